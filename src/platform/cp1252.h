@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quorv {
+
+// Windows-1252, the encoding of text files and settings brought over from
+// Windows. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined there, map to the
+// C1 controls of the same value so that every byte reads and writes back.
+QString decodeCp1252(QByteArrayView bytes);
+// nullopt when text holds a character that Windows-1252 cannot encode.
+std::optional<QByteArray> encodeCp1252(QStringView text);
+
+// True when bytes are valid UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(QByteArrayView bytes);
+
+} // namespace quorv

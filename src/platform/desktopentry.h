@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorv {
+
+// A desktop entry (.desktop file): the keys of its [Desktop Entry] group that
+// the program uses.
+struct DesktopEntry
+{
+    QString filePath;
+    QString type;
+    QString name;
+    QString exec; // unescaped value of Exec
+    QString tryExec;
+    QString icon; // a theme icon name or an absolute path
+    QString workPath; // Path
+    QStringList mimeTypes; // MimeType, split at ";"
+    bool terminal = false;
+    bool hidden = false;
+    bool noDisplay = false;
+
+    // Exec split into arguments as the desktop-entry format quotes them, with
+    // its field codes expanded: %f %u the first file, %F %U all files, %i the
+    // icon ("--icon", name), %c the name, %k the entry's path, %% a percent
+    // sign; the deprecated codes are dropped. Empty when Exec is malformed.
+    QStringList commandLine(const QStringList &files = {}) const;
+    // The program of Exec (its first argument), or empty.
+    QString program() const;
+};
+
+// Reads a desktop entry; nullopt when the file is unreadable, too large or has
+// no [Desktop Entry] group.
+std::optional<DesktopEntry> readDesktopEntry(const QString &path);
+// Parses the bytes of a desktop entry.
+std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QString &path = {});
+
+// XDG_DATA_HOME (default ~/.local/share) followed by XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share), each without trailing "/".
+QStringList xdgDataDirs();
+
+// The file of a desktop-file id such as "org.example.App.desktop" in the
+// applications folders of the data directories ("-" in the id may stand for a
+// subfolder: "a-b-c.desktop" may be a/b-c.desktop, a-b/c.desktop or
+// a/b/c.desktop); empty when there is none. The first data directory that
+// holds the id wins.
+QString findDesktopFile(const QString &desktopId);
+
+// Every .desktop file of the applications folders, earlier data directories
+// first.
+QStringList applicationDesktopFiles();
+
+// The executable file that a program name without "/" means on PATH, as an
+// absolute path; empty when there is none. A name with "/" is returned as it
+// is when it exists.
+QString findExecutableOnPath(const QString &name);
+
+} // namespace quorv

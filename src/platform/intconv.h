@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quorv {
+
+// The program's integer conversion: leading blanks, an optional "+" or "-",
+// then decimal digits or "$" and hexadecimal digits (either letter case), and
+// nothing after the digits. The value must fit 32 bits.
+std::optional<qint32> tryStrToInt(QStringView text);
+
+// As tryStrToInt; a text that does not convert raises ConvertError.
+qint32 strToInt(const QString &text);
+
+} // namespace quorv

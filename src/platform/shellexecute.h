@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorv {
+
+// Shell codes: above 32 the program was started; 0 to 32 name the reason.
+namespace ShellCode {
+inline constexpr quint32 FileNotFound = 2;
+inline constexpr quint32 PathNotFound = 3;
+inline constexpr quint32 AccessDenied = 5;
+inline constexpr quint32 OutOfMemory = 8;
+inline constexpr quint32 BadFormat = 11;
+inline constexpr quint32 NoAssociation = 31;
+inline constexpr quint32 Undocumented = 1;
+inline constexpr quint32 Started = 42;
+} // namespace ShellCode
+
+// Starts program with parameters in directory (the current one when empty),
+// detached into its own session, and answers a shell code.
+//
+// A program without "/" is looked up in directory, then on PATH; one with "/"
+// is taken as it is (relative to directory). An executable file starts
+// directly with the parameters split as a POSIX shell splits words (a script
+// without "#!" runs with /bin/sh); a .desktop file runs its Exec line with the
+// parameters as its files; any other file or a directory is a document, opened
+// with the default application of its MIME type.
+//
+// Codes: empty program, not found or parameters with an open quote 2; missing
+// directory 3; permission denied 5; out of memory or processes 8; not a
+// runnable format 11; a document without an associated program 31.
+quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory);
+
+// Splits text into words as a POSIX shell does, without expanding anything:
+// blanks (space, tab, newline) separate; single quotes keep everything; inside
+// double quotes a backslash escapes only $ ` " \ and newline; outside quotes a
+// backslash escapes the next character. "$HOME", "*", ";", "|", "~" and "#"
+// stay as typed. nullopt when a quote is left open.
+std::optional<QStringList> splitShellWords(const QString &text);
+
+// The shell code for an errno of a failed start.
+quint32 launchCodeForErrno(int error);
+
+// Starts the executable file path (absolute) with arguments (argv[0] first) in
+// directory, detached: a session of its own, only descriptors 0 to 2, default
+// signal dispositions and an empty signal mask, no zombie left behind. When
+// the kernel refuses the format (ENOEXEC) and shellFallback is set, the file
+// runs with /bin/sh. Answers ShellCode::Started or the code of the failure.
+quint32 spawnDetached(const QString &path, const QStringList &arguments, const QString &directory,
+                      bool shellFallback);
+
+} // namespace quorv

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace quorv {
+
+// Gives a shown top-level window a truly empty caption on X11. Qt names a
+// window without title after the application; the bar's caption is empty.
+// Does nothing on other platforms.
+void clearWindowCaption(QWidget *window);
+
+// Asks the window manager to keep a shown top-level window above the others,
+// or to stop doing so, without making a new native window. Returns false when
+// the platform has no such request (the caller then uses Qt's window flag).
+bool requestStayOnTop(QWidget *window, bool onTop);
+
+} // namespace quorv

@@ -1,0 +1,83 @@
+#include "platform/checked.h"
+#include "platform/errors.h"
+#include "platform/intconv.h"
+
+#include <QTest>
+
+using namespace quorv;
+
+class TestIntConv : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void convert_data();
+    void convert();
+    void errorMessage();
+    void checkedHelpers();
+};
+
+void TestIntConv::convert_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint32>("value");
+
+    QTest::newRow("zero") << u"0"_qs << true << 0;
+    QTest::newRow("leading-blanks") << u"   -7"_qs << true << -7;
+    QTest::newRow("plus-sign") << u"+12"_qs << true << 12;
+    QTest::newRow("hex-upper") << u"$1F"_qs << true << 31;
+    QTest::newRow("hex-lower") << u"$ff"_qs << true << 255;
+    QTest::newRow("signed-hex") << u"-$10"_qs << true << -16;
+    QTest::newRow("int32-max") << u"2147483647"_qs << true << 2147483647;
+    QTest::newRow("int32-min") << u"-2147483648"_qs << true << qint32(-2147483647 - 1);
+    QTest::newRow("beyond-32-bits") << u"2147483648"_qs << false << 0;
+    QTest::newRow("far-beyond-32-bits") << u"99999999999999999999999"_qs << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("only-blanks") << u"   "_qs << false << 0;
+    QTest::newRow("only-sign") << u"-"_qs << false << 0;
+    QTest::newRow("only-dollar") << u"$"_qs << false << 0;
+    QTest::newRow("blank-after-digits") << u"7 "_qs << false << 0;
+    QTest::newRow("word") << u"yes"_qs << false << 0;
+    QTest::newRow("hex-digit-in-decimal") << u"1F"_qs << false << 0;
+    QTest::newRow("c-hex-prefix") << u"0x10"_qs << false << 0;
+    QTest::newRow("tab-is-no-blank") << u"\t5"_qs << false << 0;
+    QTest::newRow("arabic-digit") << u"\u0663"_qs << false << 0;
+}
+
+void TestIntConv::convert()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint32, value);
+    const auto result = tryStrToInt(text);
+    QCOMPARE(result.has_value(), ok);
+    if (ok)
+        QCOMPARE(*result, value);
+}
+
+void TestIntConv::errorMessage()
+{
+    try {
+        strToInt(u"x"_qs);
+        QFAIL("no error");
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.message(), u"'x' is not a valid integer value"_qs);
+    }
+}
+
+void TestIntConv::checkedHelpers()
+{
+    QCOMPARE(checkedCast<qint16>(32767), qint16(32767));
+    QVERIFY_THROWS_EXCEPTION(RangeError, checkedCast<qint16>(40000));
+    QVERIFY_THROWS_EXCEPTION(RangeError, checkedCast<quint16>(-1));
+    QVERIFY_THROWS_EXCEPTION(RangeError, checkedAdd<qint32>(2147483647, 1));
+    QCOMPARE(checkedAdd<qint32>(-1, 1), 0);
+    try {
+        checkedCast<qint16>(-32769);
+    } catch (const RangeError &e) {
+        QCOMPARE(e.message(), u"Range check error"_qs);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestIntConv)
+#include "tst_intconv.moc"
