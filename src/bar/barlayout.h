@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+namespace quorv {
+
+// Slot arithmetic and the layout of the bar window, in pixels.
+namespace bar {
+
+inline constexpr int Width = 52; // outer width
+inline constexpr int SlotPitch = 39; // from one slot's top to the next
+inline constexpr int CaptionAllowance = 26; // outer height the layout leaves for frame and caption
+
+// The index of the last slot for a bar as high as the screen: (H - 150) div 39,
+// at most 29; negative when the screen is lower than 112 pixels.
+int lastSlotFor(int screenHeight);
+
+// Tops of the controls below the slots and the bar's outer height.
+struct Layout
+{
+    int scrollTop; // sbtnDown and sbtnUp
+    int controlTop; // btnControl
+    int timeTop; // pnlTime
+    int height; // the bar window
+};
+Layout layoutBelow(int lastSlot);
+
+// Design positions of the controls, kept when the slots could not all be made.
+Layout designLayout(int screenHeight);
+
+// The bar's outer rectangle at the left or right edge of the available area.
+QRect placement(bool onLeft, const QRect &available, int height);
+
+// The outer height that shows the whole layout under a frame whose top and
+// bottom together take frameHeight pixels, staying within the available area.
+int heightForFrame(int layoutHeight, int frameHeight, const QRect &available);
+
+} // namespace bar
+
+// A launch item's IconDir completed at start-up: the settings directory when
+// empty, and a trailing "/" (cut to 80 characters). changed tells whether the
+// text was completed.
+struct CompletedIconDir
+{
+    QString dir;
+    bool changed = false;
+};
+CompletedIconDir completeIconDir(const QString &stored, const QString &settingsDirectory);
+
+} // namespace quorv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace quorv {
+
+struct SplitCommand
+{
+    QString program;     // file-name part of the text before the first blank
+    QString parameters;  // everything after that blank, as it stands
+    friend bool operator==(const SplitCommand &, const SplitCommand &) = default;
+};
+
+// Splits a command line at its first blank; each part cut to 80 characters.
+SplitCommand SplitCommandLine(const QString &commandLine);
+
+// The suffix of the launch error message for a shell code from 0 to 32.
+QString LaunchErrorSuffix(quint32 code);
+
+// Starts program with parameters in directory through the shell. A code of 32
+// or less is reported in one error box naming displayName.
+void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
+                   const QString &displayName);
+
+// The shell call that LaunchProgram uses (shellExecute by default). Tests put
+// in one that records its arguments; returns the previous one.
+using ShellExecuteFn = std::function<quint32(const QString &program, const QString &parameters,
+                                             const QString &directory)>;
+ShellExecuteFn setShellExecute(ShellExecuteFn shell);
+
+} // namespace quorv

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace quorv {
+
+// A document in the profile format: "[section]" header lines and "key=value"
+// lines. Section and key names match without regard to case (Unicode case
+// folding); blanks around names and after "=" are skipped when reading. Lines
+// starting with ";" or "#", and anything else not understood, are kept as they
+// are. Lines end at LF, CR LF or CR.
+//
+// Reads take the first matching key of the first matching section; keys before
+// the first header and in a repeated section are not seen. Values are UTF-8; a
+// line that is not valid UTF-8 is read as Windows-1252.
+//
+// A write replaces the one value in place, or appends the key after the last
+// key of its section, or appends the section at the end. Every other line stays
+// byte for byte as it was; new lines take the document's line end (its first
+// one, LF when it has none). Nothing is ever erased. Writes are collected and
+// applied in one pass when the bytes or a value are next needed, so a use with
+// any number of reads and writes scans the document once per switch from
+// writing to reading.
+class ProfileDocument
+{
+public:
+    static constexpr int ValueMax = 255;
+    // Lines are indexed with 32-bit offsets: bytes beyond MaxSize are kept but not read.
+    // ProfileFile reads far smaller files.
+    static constexpr qsizetype MaxSize = 0x7fffff00;
+
+    ProfileDocument() = default;
+    explicit ProfileDocument(QByteArray bytes);
+
+    // The document's bytes, writes included.
+    QByteArray bytes() const;
+
+    // The value of section/key cut to ValueMax characters, or defaultValue when
+    // the key is missing. A key present with an empty value gives "".
+    QString readText(QStringView section, QStringView key, const QString &defaultValue) const;
+    // The value as an integer: a leading "0x" or "0X" stands for "$", then the
+    // program's integer conversion; defaultValue when missing or not a number.
+    qint32 readInteger(QStringView section, QStringView key, qint32 defaultValue) const;
+    // An integer with default 0 or 1, true when not 0.
+    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
+
+    // Stores value as UTF-8. Line breaks in it become blanks, so a value never
+    // adds lines; blanks at its start are not read back. Section and key names
+    // are the program's own: no blanks at their ends, no "=", "]" or line break.
+    void writeText(QStringView section, QStringView key, const QString &value);
+    // Stores "1" or "0".
+    void writeBool(QStringView section, QStringView key, bool value);
+
+private:
+    // A header or key line; other lines are not indexed.
+    struct Line
+    {
+        qint32 begin;
+        qint32 nameBegin;
+        qint32 nameEnd;
+        qint32 valueBegin; // -1 for a header
+        qint32 contentEnd; // before the line end
+        qint32 end; // after the line end
+        qint32 section; // key lines: the section they belong to, -1 for none
+    };
+    struct Section
+    {
+        qint32 headerLine;
+        qint32 lastKeyLine; // new keys go after this line (the header when it has none)
+    };
+    // Open-addressing table from the hash of a folded name to an index; the
+    // caller confirms candidates.
+    class NameTable
+    {
+    public:
+        void insert(quint32 hash, qint32 value);
+        template<class Match> qint32 find(quint32 hash, Match match) const;
+
+    private:
+        struct Slot
+        {
+            quint32 hash = 0;
+            qint32 value = -1;
+        };
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+    };
+    struct NewKey
+    {
+        QString folded;
+        QByteArray line; // "key=value", without line end
+    };
+    struct NewSection
+    {
+        QString folded;
+        QByteArray header;
+        std::vector<NewKey> keys;
+    };
+
+    void parse() const;
+    void ensureParsed() const;
+    void apply() const;
+    qint32 findSection(const Line &header, quint32 hash) const;
+    qint32 findKey(const Line &key, quint32 hash) const;
+    const Line *lookup(QStringView section, QStringView key) const;
+    QString foldedName(const Line &line) const;
+    QString decodeValue(const Line &line) const;
+    QString decode(const Line &line, qsizetype from, qsizetype to, qsizetype maxBytes) const;
+    quint32 nameHash(const Line &line) const;
+    QByteArray lineEnd() const;
+    static void setKey(std::vector<NewKey> &keys, QStringView key, const QByteArray &value);
+
+    mutable QByteArray m_bytes;
+    mutable std::vector<Line> m_lines;
+    mutable std::vector<Section> m_sections;
+    mutable NameTable m_sectionTable; // section name -> header line's section
+    mutable NameTable m_keyTable; // (section, key name) -> key line
+    // Pending writes.
+    mutable std::map<qint32, QByteArray> m_replaced; // key line -> new value
+    mutable std::map<qint32, std::vector<NewKey>> m_addedKeys; // section -> new keys
+    mutable std::vector<NewSection> m_newSections;
+    mutable bool m_parsed = true; // false after applied writes, until the next lookup
+};
+
+// A profile document read from a file. Reading never fails: a missing file is
+// an empty document, and so is one that cannot be read (not a regular file,
+// larger than MaxFileSize, unreadable). save() replaces the file atomically; a
+// failed or refused write raises ProfileWriteError with the file's bare name
+// and leaves the file as it was. A file that exists but could not be read is
+// never written over, so its contents are not lost.
+class ProfileFile : public ProfileDocument
+{
+public:
+    static constexpr qint64 MaxFileSize = qint64(8) * 1024 * 1024;
+
+    explicit ProfileFile(QString path);
+    const QString &path() const { return m_path; }
+
+    void save();
+
+private:
+    QString m_path;
+    bool m_writable = true;
+};
+
+} // namespace quorv

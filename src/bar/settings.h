@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorv {
+
+// The bar's four options as stored in [Quorvell].
+struct BarOptions
+{
+    bool BarOnLeft = true;
+    bool KeepOnTop = false;
+    bool ShowHints = true;
+    QString IconDir;  // at most 80 characters
+
+    friend bool operator==(const BarOptions &, const BarOptions &) = default;
+};
+
+// The settings file quorv.ini. Each operation is one use of the file: it is
+// opened, read or written, and closed; nothing of it is kept in between.
+// Reads never fail (a missing file, section or key gives the default); a write
+// that fails raises ProfileWriteError ("Unable to write to quorv.ini") and
+// leaves the file as it was.
+class SettingsFile
+{
+public:
+    static constexpr int IconDirMax = 80;
+    static constexpr int CommandLineMax = 80;
+    static constexpr int RunHistoryKeys = 10;
+
+    static QString fileName();     // "quorv.ini"
+    static QString defaultPath();  // in the settings directory
+
+    explicit SettingsFile(QString path = defaultPath());
+    const QString &path() const { return m_path; }
+
+    // Bar creation: the options with their defaults (IconDir cut to 80), then
+    // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
+    // value is read when lastSlot is negative.
+    struct BarStartup
+    {
+        BarOptions options;
+        QStringList itemValues;
+    };
+    BarStartup readBarStartup(int lastSlot) const;
+
+    // Control panel creation: CommandLine0 to CommandLine9 of [QuorvHist], each
+    // cut to 80 characters, empty ones skipped, in key order.
+    QStringList readRunHistory() const;
+
+    // One ProgClick<n> value (default ",,0,,").
+    QString readItemValue(qint32 itemNumber) const;
+    // Writes ProgClick<n>.
+    void writeItemValue(qint32 itemNumber, const QString &value);
+
+    // Bar close: when options are given, BarOnLeft, IconDir, KeepOnTop and
+    // ShowHints in this order; then CommandLine<j> for the first ten entries of
+    // the run history. Later CommandLine keys are left as they are.
+    void writeClose(const std::optional<BarOptions> &options, const QStringList &runHistory);
+
+private:
+    QString m_path;
+};
+
+} // namespace quorv
