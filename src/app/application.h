@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+
+namespace quorv {
+
+// The application object: the last safety net for an exception that escaped
+// a handler's own guard.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Runs the message loop; SIGTERM and SIGINT close the bar from then on.
+    int run();
+
+    // The help file the program names.
+    static QString helpFile() { return QStringLiteral("QUORVELL.HLP"); }
+
+Q_SIGNALS:
+    // SIGTERM or SIGINT arrived: the bar closes as through its close box.
+    void terminationRequested();
+
+private:
+    void installSignalHandlers();
+};
+
+} // namespace quorv

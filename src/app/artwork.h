@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+namespace quorv::artwork {
+
+// The splash picture: 120 x 110 pixels, 16 colours.
+QImage splashPicture();
+// The bar window's icon: 32 x 32 pixels, 16 colours.
+QImage windowIcon();
+// The scroll buttons' glyph: a 16 x 16 black triangle with a grey twin shown
+// while the button is disabled.
+QIcon scrollGlyph(bool up);
+
+} // namespace quorv::artwork

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorv {
+
+// The splash window shown while the program starts.
+class TfrmBanner : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmBanner(QWidget *parent = nullptr);
+    // Shows the splash centred on the screen and paints it at once.
+    void showNow();
+};
+
+} // namespace quorv

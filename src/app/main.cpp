@@ -1,0 +1,75 @@
+#include "app/application.h"
+#include "app/artwork.h"
+#include "app/frmbanner.h"
+#include "bar/frmlaunch.h"
+#include "dialogs/frmcontrol.h"
+#include "dialogs/frmprops.h"
+#include "editor/frmscriv.h"
+#include "platform/desktop.h"
+#include "platform/guard.h"
+#include "platform/qtdesktop.h"
+#include "platform/settingsdir.h"
+#include "platform/widgetsupport.h"
+
+#include <QSessionManager>
+
+#include <memory>
+
+using namespace quorv;
+
+int main(int argc, char *argv[])
+{
+    // Only an X11 window can place itself at a screen edge: in a Wayland
+    // session ask for XWayland unless the user chose a platform.
+    const bool forceX11 = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (forceX11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    Application app(argc, argv);
+    // The programs the bar starts choose their own platform.
+    if (forceX11)
+        qunsetenv("QT_QPA_PLATFORM");
+    Application::setApplicationName(appTitle());
+    Application::setWindowIcon(QIcon(QPixmap::fromImage(artwork::windowIcon())));
+
+    QtDesktop desktop;
+    setDesktop(&desktop);
+    // The settings directory is also the default icon directory.
+    ensureSettingsDirectory();
+
+    TfrmLaunch frmLaunch;
+    frmLaunch.FormCreate();
+    frmLaunch.showBar();
+
+    // The other windows are made hidden while the splash shows; the splash goes
+    // also when one of them fails.
+    std::unique_ptr<TfrmControl> frmControl;
+    std::unique_ptr<TfrmProps> frmProps;
+    std::unique_ptr<TfrmScriv> frmScriv;
+    {
+        TfrmBanner frmBanner;
+        frmBanner.showNow();
+        guarded([&] {
+            frmControl = std::make_unique<TfrmControl>(&frmLaunch);
+            frmLaunch.setControlPanel(frmControl.get());
+            frmControl->FormCreate();
+            frmProps = std::make_unique<TfrmProps>(&frmLaunch);
+            frmLaunch.setPropertiesDialog(frmProps.get());
+            frmScriv = std::make_unique<TfrmScriv>(&frmLaunch);
+            frmControl->setEditor(frmScriv.get());
+        });
+    }
+
+    // A close asked for by a signal or the session ends the program as the
+    // close box does, once the open dialogs have closed: the editor may keep
+    // its text, and a close that fails to write keeps the bar open.
+    const auto closeBar = [&frmLaunch] {
+        if (closeWindowsFromTop(&frmLaunch))
+            QCoreApplication::quit();
+    };
+    QObject::connect(&app, &Application::terminationRequested, &frmLaunch, closeBar);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmLaunch,
+                     [closeBar](QSessionManager &) { closeBar(); });
+    return app.run();
+}
