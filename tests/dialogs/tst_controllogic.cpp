@@ -1,0 +1,202 @@
+#include "dialogs/controllogic.h"
+
+#include <QTest>
+
+using namespace quorv;
+
+using Effects = std::vector<ControlEffect>;
+using Kind = ControlEffect::Kind;
+Q_DECLARE_METATYPE(Effects)
+Q_DECLARE_METATYPE(quorv::BarState)
+Q_DECLARE_METATYPE(quorv::ControlOptions)
+
+namespace {
+
+BarState barState(bool onLeft, bool onTop, bool hints, const QString &iconDir, bool changed)
+{
+    BarState state;
+    state.BarOnLeft = onLeft;
+    state.KeepOnTop = onTop;
+    state.ShowHints = hints;
+    state.IconDir = iconDir;
+    state.SettingsChanged = changed;
+    return state;
+}
+
+const QString Icons = QStringLiteral("/home/u/icons/");
+
+} // namespace
+
+class TestControlLogic : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void applyOptions_data();
+    void applyOptions();
+    void storedIconDir_data();
+    void storedIconDir();
+    void runRequest_data();
+    void runRequest();
+};
+
+void TestControlLogic::applyOptions_data()
+{
+    QTest::addColumn<BarState>("before");
+    QTest::addColumn<ControlOptions>("options");
+    QTest::addColumn<BarState>("after");
+    QTest::addColumn<Effects>("effects");
+
+    const ControlEffect hintsOn { Kind::HintDisplay, true };
+    const ControlEffect hintsOff { Kind::HintDisplay, false };
+    const ControlEffect warning { Kind::IconDirWarning, false };
+
+    QTest::newRow("unchanged-leaves-flag-clear")
+        << barState(true, false, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(true, false, true, Icons, false) << Effects { hintsOn };
+    QTest::newRow("unchanged-leaves-flag-set")
+        << barState(false, true, false, Icons, true) << ControlOptions { 1, true, false, Icons }
+        << barState(false, true, false, Icons, true) << Effects { hintsOff };
+    QTest::newRow("left-to-right")
+        << barState(true, false, true, Icons, false) << ControlOptions { 1, false, true, Icons }
+        << barState(false, false, true, Icons, true)
+        << Effects { { Kind::MoveToSide, false }, hintsOn };
+    QTest::newRow("right-to-left")
+        << barState(false, false, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(true, false, true, Icons, true)
+        << Effects { { Kind::MoveToSide, true }, hintsOn };
+    QTest::newRow("no-side-selected-moves-nothing")
+        << barState(false, false, true, Icons, false) << ControlOptions { -1, false, true, Icons }
+        << barState(false, false, true, Icons, false) << Effects { hintsOn };
+    QTest::newRow("keep-on-top-on")
+        << barState(true, false, true, Icons, false) << ControlOptions { 0, true, true, Icons }
+        << barState(true, true, true, Icons, true)
+        << Effects { { Kind::KeepOnTop, true }, hintsOn };
+    QTest::newRow("keep-on-top-off")
+        << barState(true, true, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(true, false, true, Icons, true)
+        << Effects { { Kind::KeepOnTop, false }, hintsOn };
+    QTest::newRow("hints-off") << barState(true, false, true, Icons, false)
+                               << ControlOptions { 0, false, false, Icons }
+                               << barState(true, false, false, Icons, true) << Effects { hintsOff };
+    QTest::newRow("hints-on") << barState(true, false, false, Icons, false)
+                              << ControlOptions { 0, false, true, Icons }
+                              << barState(true, false, true, Icons, true) << Effects { hintsOn };
+    QTest::newRow("icon-dir-gets-slash")
+        << barState(true, false, true, Icons, false)
+        << ControlOptions { 0, false, true, QStringLiteral("/opt/icons") }
+        << barState(true, false, true, QStringLiteral("/opt/icons/"), true)
+        << Effects { hintsOn, warning };
+    QTest::newRow("icon-dir-with-slash-stored-as-typed")
+        << barState(true, false, true, Icons, false)
+        << ControlOptions { 0, false, true, QStringLiteral("/opt/icons/") }
+        << barState(true, false, true, QStringLiteral("/opt/icons/"), true)
+        << Effects { hintsOn, warning };
+    QTest::newRow("icon-dir-emptied")
+        << barState(true, false, true, Icons, false) << ControlOptions { 0, false, true, QString() }
+        << barState(true, false, true, QStringLiteral("/"), true) << Effects { hintsOn, warning };
+    QTest::newRow("icon-dir-letter-case-counts")
+        << barState(true, false, true, Icons, false)
+        << ControlOptions { 0, false, true, QStringLiteral("/home/u/Icons/") }
+        << barState(true, false, true, QStringLiteral("/home/u/Icons/"), true)
+        << Effects { hintsOn, warning };
+    // A stored directory without its slash (80 characters) that the user left
+    // alone is no change.
+    const QString full80 = QString(80, QLatin1Char('d'));
+    QTest::newRow("icon-dir-80-untouched")
+        << barState(true, false, true, full80, false) << ControlOptions { 0, false, true, full80 }
+        << barState(true, false, true, full80, false) << Effects { hintsOn };
+    QTest::newRow("everything-in-order")
+        << barState(true, false, true, Icons, false)
+        << ControlOptions { 1, true, false, QStringLiteral("/opt") }
+        << barState(false, true, false, QStringLiteral("/opt/"), true)
+        << Effects { { Kind::MoveToSide, false }, { Kind::KeepOnTop, true }, hintsOff, warning };
+}
+
+void TestControlLogic::applyOptions()
+{
+    QFETCH(BarState, before);
+    QFETCH(ControlOptions, options);
+    QFETCH(BarState, after);
+    QFETCH(Effects, effects);
+
+    BarState state = before;
+    const Effects got = applyControlOptions(state, options);
+    QCOMPARE(state.BarOnLeft, after.BarOnLeft);
+    QCOMPARE(state.KeepOnTop, after.KeepOnTop);
+    QCOMPARE(state.ShowHints, after.ShowHints);
+    QCOMPARE(state.IconDir, after.IconDir);
+    QCOMPARE(state.SettingsChanged, after.SettingsChanged);
+    QCOMPARE(got.size(), effects.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        QCOMPARE(int(got[i].kind), int(effects[i].kind));
+        QCOMPARE(got[i].on, effects[i].on);
+    }
+}
+
+void TestControlLogic::storedIconDir_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("slash-appended") << u"/opt/icons"_qs << u"/opt/icons/"_qs;
+    QTest::newRow("slash-kept") << u"/opt/icons/"_qs << u"/opt/icons/"_qs;
+    QTest::newRow("empty-is-root") << QString() << u"/"_qs;
+    QTest::newRow("79-gets-slash")
+        << QString(79, QLatin1Char('a')) << QString(79, QLatin1Char('a')) + QLatin1Char('/');
+    QTest::newRow("80-slash-falls-off")
+        << QString(80, QLatin1Char('a')) << QString(80, QLatin1Char('a'));
+    QTest::newRow("longer-cut") << QString(90, QLatin1Char('a')) << QString(80, QLatin1Char('a'));
+}
+
+void TestControlLogic::storedIconDir()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(quorv::storedIconDir(typed), stored);
+}
+
+void TestControlLogic::runRequest_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("directory");
+
+    QTest::newRow("empty-runs-nothing")
+        << QString() << false << QString() << QString() << QString();
+    QTest::newRow("program-with-directory")
+        << u"/usr/bin/xcalc"_qs << true << u"xcalc"_qs << QString() << u"/usr/bin/"_qs;
+    QTest::newRow("directory-of-the-program-not-of-the-parameters")
+        << u"/usr/bin/vi /tmp/readme.txt"_qs << true << u"vi"_qs << u"/tmp/readme.txt"_qs
+        << u"/usr/bin/"_qs;
+    QTest::newRow("bare-program") << u"xterm -e top"_qs << true << u"xterm"_qs << u"-e top"_qs
+                                  << QString();
+    QTest::newRow("leading-blank-empty-program")
+        << u" /usr/bin/xcalc"_qs << true << QString() << u"/usr/bin/xcalc"_qs << QString();
+    QTest::newRow("relative-directory")
+        << u"bin/tool"_qs << true << u"tool"_qs << QString() << u"bin/"_qs;
+    const QString deep = u"/"_qs + QString(85, QLatin1Char('d')) + u"/x"_qs;
+    QTest::newRow("directory-cut-to-80") << deep << true << u"x"_qs << QString() << deep.left(80);
+}
+
+void TestControlLogic::runRequest()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, runs);
+    QFETCH(QString, program);
+    QFETCH(QString, parameters);
+    QFETCH(QString, directory);
+
+    const std::optional<RunRequest> run = runRequestFor(commandLine);
+    QCOMPARE(run.has_value(), runs);
+    if (!run)
+        return;
+    QCOMPARE(run->program, program);
+    QCOMPARE(run->parameters, parameters);
+    QCOMPARE(run->directory, directory);
+    QCOMPARE(run->displayName, program);
+}
+
+QTEST_APPLESS_MAIN(TestControlLogic)
+#include "tst_controllogic.moc"

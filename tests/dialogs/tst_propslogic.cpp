@@ -1,0 +1,339 @@
+#include "dialogs/propslogic.h"
+#include "fakeicons.h"
+#include "platform/errors.h"
+
+#include <QTest>
+
+using namespace quorv;
+using namespace quorv::props;
+
+Q_DECLARE_METATYPE(quorv::props::ExitAction)
+Q_DECLARE_METATYPE(quorv::props::Fields)
+
+class TestPropsLogic : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void exitDecisions_data();
+    void exitDecisions();
+    void icoTestIgnoresCase_data();
+    void icoTestIgnoresCase();
+    void previewIcon_data();
+    void previewIcon();
+    void previewErrorsLeavePreview_data();
+    void previewErrorsLeavePreview();
+    void previewExtractsFromGivenFile();
+    void chosenIconFile_data();
+    void chosenIconFile();
+    void nextIconIndexIsChecked();
+    void okDefaults_data();
+    void okDefaults();
+    void iconSourceOfProgram_data();
+    void iconSourceOfProgram();
+    void browseRequests();
+};
+
+void TestPropsLogic::exitDecisions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ExitAction>("action");
+
+    const auto row = [](const char *name, const char *field, const char *receiver, const char *text,
+                        ExitAction action) {
+        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(receiver)
+                            << QString::fromLatin1(text) << action;
+    };
+    row("command-to-browse", "command", "btnBrowse", "", ExitAction::SetBrowseTarget);
+    row("command-to-ok", "command", "btnOK", "/usr/bin/vi", ExitAction::Nothing);
+    row("command-to-browse-other-case", "command", "btnbrowse", "", ExitAction::Nothing);
+    row("icon-to-browse-empty", "icon", "btnBrowse", "", ExitAction::SetBrowseTarget);
+    row("icon-to-browse", "icon", "btnBrowse", "a.ico", ExitAction::SetBrowseTarget);
+    row("icon-empty-to-ok", "icon", "btnOK", "", ExitAction::Nothing);
+    row("icon-to-clear", "icon", "btnClear", "x", ExitAction::Nothing);
+    row("icon-to-cancel", "icon", "btnCancel", "x", ExitAction::Nothing);
+    row("icon-to-ok", "icon", "btnOK", "x", ExitAction::CheckIcon);
+    row("icon-to-name", "icon", "edtName", "x", ExitAction::CheckIcon);
+    row("icon-to-help", "icon", "btnHelp", "x", ExitAction::CheckIcon);
+    row("icon-to-cancel-other-case", "icon", "BTNCANCEL", "x", ExitAction::CheckIcon);
+    row("icon-to-nothing", "icon", "", "x", ExitAction::CheckIcon);
+}
+
+void TestPropsLogic::exitDecisions()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, receiver);
+    QFETCH(QString, text);
+    QFETCH(ExitAction, action);
+    QCOMPARE(field == u"command" ? commandExit(receiver) : iconFileExit(receiver, text), action);
+}
+
+void TestPropsLogic::icoTestIgnoresCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("iconFile");
+    QTest::newRow("lower") << u"/usr/share/icons/app.ico"_qs << true;
+    QTest::newRow("upper") << u"C:/ICONS/APP.ICO"_qs << true;
+    QTest::newRow("mixed-inside") << u"/tmp/a.Ico.bak"_qs << true;
+    QTest::newRow("png") << u"/usr/share/pixmaps/app.png"_qs << false;
+    QTest::newRow("icons-folder") << u"/usr/share/icons/app.png"_qs << false;
+    QTest::newRow("no-dot") << u"ico"_qs << false;
+    QTest::newRow("dot-icons-folder") << u"/home/me/.icons/app.png"_qs << false;
+    QTest::newRow("dot-icons-folder-ico") << u"/home/me/.icons/app.ico"_qs << true;
+    QTest::newRow("bare-name") << u"app.ICO"_qs << true;
+}
+
+void TestPropsLogic::icoTestIgnoresCase()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, iconFile);
+    QCOMPARE(namesIconFile(text), iconFile);
+}
+
+void TestPropsLogic::previewIcon_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("shows");
+    QTest::addColumn<int>("indexAfter");
+    QTest::addColumn<int>(
+        "iconAfter"); // library icon k; -1 empty; -2 the old preview; n >= 1000: .ico n
+    QTest::addColumn<QStringList>("asked");
+
+    QTest::newRow("library-second-icon")
+        << u"lib3.dll"_qs << 1 << true << 1 << 1 << QStringList { u"extract lib3.dll 1"_qs };
+    QTest::newRow("library-past-last-icon-wraps")
+        << u"lib3.dll"_qs << 3 << true << 0 << 0
+        << QStringList { u"extract lib3.dll 3"_qs, u"extract lib3.dll 0"_qs };
+    QTest::newRow("index-65535-is-asked")
+        << u"lib3.dll"_qs << 65535 << true << 0 << 0
+        << QStringList { u"extract lib3.dll 65535"_qs, u"extract lib3.dll 0"_qs };
+    QTest::newRow("no-icon-source")
+        << u"notes.txt"_qs << 2 << false << 2 << -2 << QStringList { u"extract notes.txt 2"_qs };
+    QTest::newRow("executable-without-icons")
+        << u"plain.exe"_qs << 0 << false << 0 << -1
+        << QStringList { u"extract plain.exe 0"_qs, u"extract plain.exe 0"_qs };
+    QTest::newRow("ico-file-keeps-index")
+        << u"app.ico"_qs << 7 << true << 7 << 1005 << QStringList { u"load app.ico"_qs };
+    QTest::newRow("ico-file-upper-case")
+        << u"APP.ICO"_qs << 0 << true << 0 << 1006 << QStringList { u"load APP.ICO"_qs };
+}
+
+void TestPropsLogic::previewIcon()
+{
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    QFETCH(bool, shows);
+    QFETCH(int, indexAfter);
+    QFETCH(int, iconAfter);
+    QFETCH(QStringList, asked);
+
+    test::FakeIcons icons;
+    icons.addLibrary(u"lib3.dll"_qs, 3);
+    icons.addLibrary(u"plain.exe"_qs, 0);
+    icons.addIconFile(u"app.ico"_qs, 1005);
+    icons.addIconFile(u"APP.ICO"_qs, 1006);
+    const Icon old = test::numberedIcon(7);
+    Preview preview { index, old };
+
+    QCOMPARE(props::previewIcon(file, preview, icons.source()), shows);
+    QCOMPARE(preview.index, indexAfter);
+    const Icon expected = iconAfter == -2 ? old
+        : iconAfter == -1                 ? Icon()
+        : iconAfter >= 1000               ? test::numberedIcon(iconAfter)
+                                          : test::FakeIcons::libraryIcon(iconAfter);
+    QVERIFY(preview.icon == expected);
+    QCOMPARE(icons.asked(), asked);
+}
+
+void TestPropsLogic::previewErrorsLeavePreview_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("negative-index") << u"lib3.dll"_qs << -1 << u"Range check error"_qs;
+    QTest::newRow("index-beyond-16-bit") << u"lib3.dll"_qs << 65536 << u"Range check error"_qs;
+    QTest::newRow("missing-ico-file")
+        << u"/nowhere/x.ico"_qs << 0 << u"Cannot open file /nowhere/x.ico"_qs;
+    QTest::newRow("invalid-ico-file") << u"bad.ico"_qs << 0 << u"Icon image is not valid"_qs;
+}
+
+void TestPropsLogic::previewErrorsLeavePreview()
+{
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    test::FakeIcons icons;
+    icons.addLibrary(u"lib3.dll"_qs, 3);
+    icons.addIconFile(u"bad.ico"_qs, -1);
+    const Icon old = test::numberedIcon(7);
+    Preview preview { index, old };
+    try {
+        props::previewIcon(file, preview, icons.source());
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), message);
+    }
+    QCOMPARE(preview.index, index);
+    QVERIFY(preview.icon == old);
+}
+
+void TestPropsLogic::previewExtractsFromGivenFile()
+{
+    test::FakeIcons icons;
+    icons.addLibrary(u"/opt/bin/tool"_qs, 1);
+    Preview preview { 0, {} };
+    QVERIFY(props::previewIcon(u"tool"_qs, preview, icons.source(), u"/opt/bin/tool"_qs));
+    QCOMPARE(icons.asked(), QStringList { u"extract /opt/bin/tool 0"_qs });
+}
+
+void TestPropsLogic::chosenIconFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("indexAfter");
+    QTest::addColumn<int>("iconAfter"); // as in previewIcon
+    QTest::newRow("library-first-icon") << u"lib3.dll"_qs << 0 << 0;
+    QTest::newRow("no-icon-source-keeps-preview") << u"notes.txt"_qs << 0 << -2;
+    QTest::newRow("executable-without-icons-empties") << u"plain.exe"_qs << 0 << -1;
+    QTest::newRow("ico-file-loaded-index-kept") << u"app.ico"_qs << 2 << 1005;
+}
+
+void TestPropsLogic::chosenIconFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, indexAfter);
+    QFETCH(int, iconAfter);
+    test::FakeIcons icons;
+    icons.addLibrary(u"lib3.dll"_qs, 3);
+    icons.addLibrary(u"plain.exe"_qs, 0);
+    icons.addIconFile(u"app.ico"_qs, 1005);
+    const Icon old = test::numberedIcon(7);
+    Preview preview { 2, old };
+    previewChosenIconFile(file, preview, icons.source());
+    QCOMPARE(preview.index, indexAfter);
+    const Icon expected = iconAfter == -2 ? old
+        : iconAfter == -1                 ? Icon()
+        : iconAfter >= 1000               ? test::numberedIcon(iconAfter)
+                                          : test::FakeIcons::libraryIcon(iconAfter);
+    QVERIFY(preview.icon == expected);
+}
+
+void TestPropsLogic::nextIconIndexIsChecked()
+{
+    QCOMPARE(nextIconIndex(2), 3);
+    QCOMPARE(nextIconIndex(-1), 0);
+    QVERIFY_THROWS_EXCEPTION(RangeError, nextIconIndex(std::numeric_limits<qint32>::max()));
+}
+
+void TestPropsLogic::okDefaults_data()
+{
+    QTest::addColumn<Fields>("in");
+    QTest::addColumn<Fields>("out");
+    QTest::addColumn<bool>("clearPreview");
+    QTest::addColumn<bool>("checkIcon");
+
+    QTest::newRow("empty-command-clears-all")
+        << Fields { u"Editor"_qs, u""_qs, u"/tmp/"_qs, u"/x/a.ico"_qs, 5 } << Fields {} << true
+        << false;
+    QTest::newRow("program-fills-dir-and-icon")
+        << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, u""_qs, u""_qs, 3 }
+        << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, u"/usr/bin/"_qs, u"/usr/bin/vi"_qs, 3 } << false
+        << true;
+    QTest::newRow("parameters-not-searched")
+        << Fields { u""_qs, u"/usr/bin/vi -R /tmp/data/x.txt"_qs, u""_qs, u""_qs, 0 }
+        << Fields { u""_qs, u"/usr/bin/vi -R /tmp/data/x.txt"_qs, u"/usr/bin/"_qs,
+                    u"/usr/bin/vi"_qs, 0 }
+        << false << true;
+    QTest::newRow("bare-name-has-no-dir")
+        << Fields { u""_qs, u"xterm -e top"_qs, u""_qs, u""_qs, 0 }
+        << Fields { u""_qs, u"xterm -e top"_qs, u""_qs, u"xterm"_qs, 0 } << false << true;
+    QTest::newRow("dir-and-icon-kept")
+        << Fields { u""_qs, u"/usr/bin/vi"_qs, u"/home/"_qs, u"/x/a.ico"_qs, 1 }
+        << Fields { u""_qs, u"/usr/bin/vi"_qs, u"/home/"_qs, u"/x/a.ico"_qs, 1 } << false << false;
+    QTest::newRow("icon-kept-dir-filled")
+        << Fields { u""_qs, u"/usr/bin/vi"_qs, u""_qs, u"/x/a.ico"_qs, 1 }
+        << Fields { u""_qs, u"/usr/bin/vi"_qs, u"/usr/bin/"_qs, u"/x/a.ico"_qs, 1 } << false
+        << false;
+    QTest::newRow("leading-blank-empty-program")
+        << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 }
+        << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 } << false << true;
+}
+
+void TestPropsLogic::okDefaults()
+{
+    QFETCH(Fields, in);
+    QFETCH(Fields, out);
+    QFETCH(bool, clearPreview);
+    QFETCH(bool, checkIcon);
+    const OkDefaults result = props::okDefaults(in);
+    QCOMPARE(result.fields.name, out.name);
+    QCOMPARE(result.fields.command, out.command);
+    QCOMPARE(result.fields.workDir, out.workDir);
+    QCOMPARE(result.fields.iconFile, out.iconFile);
+    QCOMPARE(result.fields.iconIndex, out.iconIndex);
+    QCOMPARE(result.clearPreview, clearPreview);
+    QCOMPARE(result.checkIcon, checkIcon);
+}
+
+void TestPropsLogic::iconSourceOfProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("lookedUp");
+    QTest::newRow("found-on-path")
+        << u"xterm"_qs << u"/opt/bin/xterm"_qs << QStringList { u"xterm"_qs };
+    QTest::newRow("not-on-path") << u"nothing"_qs << u"nothing"_qs << QStringList { u"nothing"_qs };
+    QTest::newRow("path-not-looked-up")
+        << u"/usr/bin/xterm"_qs << u"/usr/bin/xterm"_qs << QStringList {};
+    QTest::newRow("relative-path-not-looked-up")
+        << u"bin/xterm"_qs << u"bin/xterm"_qs << QStringList {};
+    QTest::newRow("empty") << u""_qs << u""_qs << QStringList {};
+}
+
+void TestPropsLogic::iconSourceOfProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, source);
+    QFETCH(QStringList, lookedUp);
+    QStringList asked;
+    const auto lookup = [&asked](const QString &name) {
+        asked << name;
+        return name == u"xterm" ? u"/opt/bin/xterm"_qs : QString();
+    };
+    QCOMPARE(props::iconSourceOfProgram(program, lookup), source);
+    QCOMPARE(asked, lookedUp);
+}
+
+void TestPropsLogic::browseRequests()
+{
+    const FileDialogRequest program = programBrowseRequest(u"/opt/last/Tool"_qs, 2);
+    QCOMPARE(program.title, u"Choose executable file"_qs);
+    QCOMPARE(program.filters,
+             (QStringList { u"All Programs (*)"_qs, u"Desktop entries (*.desktop)"_qs,
+                            u"All Files (*)"_qs }));
+    QCOMPARE(program.executableFilter, 0);
+    QCOMPARE(program.filterIndex, 2);
+    QCOMPARE(program.initialName, u"/opt/last/Tool"_qs);
+    QVERIFY(program.defaultSuffix.isEmpty());
+    QCOMPARE(program.mode, FileDialogRequest::Mode::Open);
+    QVERIFY(program.fileMustExist);
+
+    // The command proposed as the icon file, cut to 79 characters; a filter
+    // choice that this list does not have falls back to the first.
+    const QString command = u"/opt/"_qs + QString(90, QLatin1Char('a'));
+    const FileDialogRequest icon = iconBrowseRequest(command, 7);
+    QCOMPARE(icon.title, u"Choose icon file"_qs);
+    QCOMPARE(icon.filters,
+             (QStringList {
+                 u"All files with icons (*.exe *.dll *.icl *.ico *.png *.svg *.xpm *.desktop)"_qs,
+                 u"Icon files (*.ico)"_qs, u"All Files (*)"_qs }));
+    QCOMPARE(icon.executableFilter, -1);
+    QCOMPARE(icon.filterIndex, 0);
+    QCOMPARE(icon.initialName, command.left(79));
+    QVERIFY(icon.defaultSuffix.isEmpty());
+    QVERIFY(icon.fileMustExist);
+}
+
+QTEST_GUILESS_MAIN(TestPropsLogic)
+#include "tst_propslogic.moc"
