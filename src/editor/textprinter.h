@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+class QPrinter;
+
+namespace quorv {
+
+// Prints lines of text the way a plain text channel does: from the top-left
+// corner of the printable area down, with no margins, header or job title; a
+// line wider than the page continues on the next line; a tab moves on to the
+// next multiple of eight average character widths; a form feed or a full page
+// starts a new page.
+class TextPrinter
+{
+public:
+    // font: the font on screen; its size is kept in points on paper.
+    TextPrinter(QPrinter *printer, const QFont &font);
+
+    // Prints lines as one job. Raises PrintError ("I/O error: ...") when the
+    // printer cannot start the job, start a page or finish; nothing more is
+    // printed then.
+    void print(const QStringList &lines);
+
+private:
+    QPrinter *m_printer;
+    QFont m_font;
+};
+
+} // namespace quorv

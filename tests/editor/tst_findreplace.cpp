@@ -1,0 +1,314 @@
+#include "editor/finddialog.h"
+#include "editor/findreplace.h"
+#include "support/scripteddesktop.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace quorv;
+
+namespace {
+
+// An editor window with its text control and its find and replace.
+struct Editor
+{
+    test::ScriptedDesktop desktop;
+    QWidget window;
+    QPlainTextEdit *memo = new QPlainTextEdit(&window);
+    FindReplace *search = new FindReplace(memo, &window);
+
+    explicit Editor(const QString &text)
+    {
+        memo->setObjectName(u"Memo1"_qs);
+        memo->setPlainText(text);
+    }
+
+    void select(int anchor, int position)
+    {
+        QTextCursor cursor(memo->document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+    QString text() const { return memo->toPlainText(); }
+    std::pair<int, int> selection() const
+    {
+        return { memo->textCursor().anchor(), memo->textCursor().position() };
+    }
+
+    // Fills a dialog's controls as the user would.
+    static void fill(FindDialog *dialog, const QString &findText, FindOptions options,
+                     const QString &replaceText = {})
+    {
+        dialog->findChild<QLineEdit *>(u"edtFindText"_qs)->setText(findText);
+        if (auto *edit = dialog->findChild<QLineEdit *>(u"edtReplaceText"_qs))
+            edit->setText(replaceText);
+        dialog->findChild<QCheckBox *>(u"chkMatchCase"_qs)->setChecked(options & frMatchCase);
+        dialog->findChild<QCheckBox *>(u"chkWholeWord"_qs)->setChecked(options & frWholeWord);
+        dialog->findChild<QRadioButton *>(options & frDown ? u"rdoDown"_qs : u"rdoUp"_qs)
+            ->setChecked(true);
+    }
+    static void press(FindDialog *dialog, const QString &button)
+    {
+        dialog->findChild<QPushButton *>(button)->click();
+    }
+};
+
+QString notFoundText(const QString &text)
+{
+    return u"Cannot find \""_qs + text + u"\"."_qs;
+}
+
+} // namespace
+
+class TestFindReplace : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void dialogsStartEmptyAndKeepTheirState();
+    void optionsFollowTheControlsAndTheButton();
+    void findNextBeforeAnySearch();
+    void findSelectsMatchesInTurn();
+    void findNextUsesTheFindDialog();
+    void replaceSelectionDifferingInCase();
+    void replaceWithNothingSelected();
+    void replaceWithEmptyFindTextInsertsNothing();
+    void replaceAll_data();
+    void replaceAll();
+    void replaceAllUndoesInOneStep();
+};
+
+void TestFindReplace::dialogsStartEmptyAndKeepTheirState()
+{
+    Editor editor(u"text"_qs);
+    FindDialog *find = editor.search->findDialog();
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    QCOMPARE(find->objectName(), u"FindDialog1"_qs);
+    QCOMPARE(replace->objectName(), u"ReplaceDialog1"_qs);
+    QCOMPARE(find->FindText(), QString());
+    QCOMPARE(find->Options(), frDown);
+    QCOMPARE(replace->FindText(), QString());
+    QCOMPARE(replace->ReplaceText(), QString());
+    QCOMPARE(replace->Options(), frDown);
+
+    editor.search->Find1Click();
+    QVERIFY(find->isVisible());
+    QVERIFY(!find->isModal());
+    Editor::fill(find, QString(300, u'x'), frMatchCase);
+    QCOMPARE(find->FindText().size(), 255);
+
+    // The editor closes: hidden, texts and options kept; Find shows them again.
+    editor.search->hideDialogs();
+    QVERIFY(!find->isVisible());
+    editor.search->Find1Click();
+    QVERIFY(find->isVisible());
+    QCOMPARE(find->FindText(), QString(255, u'x'));
+    QCOMPARE(find->Options(), frMatchCase);
+    // The two dialogs share nothing.
+    QCOMPARE(replace->Options(), frDown);
+}
+
+void TestFindReplace::optionsFollowTheControlsAndTheButton()
+{
+    Editor editor(u"a cat"_qs);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    QList<FindOptions> seen;
+    connect(replace, &ReplaceDialog::find, this, [&] { seen << replace->Options(); });
+    connect(replace, &ReplaceDialog::replace, this, [&] { seen << replace->Options(); });
+    Editor::fill(replace, u"cat"_qs, frWholeWord | frMatchCase, u"dog"_qs);
+    Editor::press(replace, u"btnReplace"_qs);
+    Editor::press(replace, u"btnReplaceAll"_qs);
+    Editor::press(replace, u"btnFindNext"_qs);
+    QCOMPARE(seen,
+             QList<FindOptions>({ frWholeWord | frMatchCase | frReplace,
+                                  frWholeWord | frMatchCase | frReplaceAll,
+                                  FindOptions(frWholeWord | frMatchCase) }));
+}
+
+void TestFindReplace::findNextBeforeAnySearch()
+{
+    Editor editor(u"some text"_qs);
+    editor.select(2, 4);
+    editor.search->FindNext1Click();
+    QCOMPARE(editor.desktop.messages.size(), 1);
+    const MessageRequest &message = editor.desktop.messages[0];
+    QCOMPARE(message.kind, MessageKind::Plain);
+    QCOMPARE(message.buttons, MessageButtons::Ok);
+    QCOMPARE(message.title, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QCOMPARE(message.text, u"Cannot find \"\"."_qs);
+    QCOMPARE(editor.selection(), std::make_pair(2, 4));
+}
+
+void TestFindReplace::findSelectsMatchesInTurn()
+{
+    // Line breaks count one position, as in the text control.
+    Editor editor(u"one\r\ntwo\none two\n"_qs);
+    FindDialog *find = editor.search->findDialog();
+    Editor::fill(find, u"TWO"_qs, frDown);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(4, 7));
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(12, 15));
+    QVERIFY(editor.desktop.messages.isEmpty());
+
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(u"TWO"_qs) });
+    QCOMPARE(editor.selection(), std::make_pair(12, 15));
+
+    Editor::fill(find, u"one"_qs, frWholeWord);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(8, 11));
+    QCOMPARE(editor.memo->textCursor().selectedText(), u"one"_qs);
+}
+
+void TestFindReplace::findNextUsesTheFindDialog()
+{
+    Editor editor(u"Alpha beta alpha beta"_qs);
+    Editor::fill(editor.search->findDialog(), u"alpha"_qs, frDown | frMatchCase);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, u"beta"_qs, frDown);
+    Editor::press(replace, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(6, 10));
+
+    editor.search->FindNext1Click(); // the find dialog was never opened
+    QCOMPARE(editor.selection(), std::make_pair(11, 16));
+    editor.search->FindNext1Click();
+    QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(u"alpha"_qs) });
+}
+
+void TestFindReplace::replaceSelectionDifferingInCase()
+{
+    Editor editor(u"Cat cat"_qs);
+    editor.select(0, 3);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, u"cat"_qs, frDown | frMatchCase, u"dog"_qs);
+    Editor::press(replace, u"btnReplace"_qs);
+    QCOMPARE(editor.text(), u"dog cat"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(4, 7));
+
+    // The last one: replaced, then nothing further.
+    Editor::press(replace, u"btnReplace"_qs);
+    QCOMPARE(editor.text(), u"dog dog"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(7, 7));
+    QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(u"cat"_qs) });
+}
+
+void TestFindReplace::replaceWithNothingSelected()
+{
+    Editor editor(u"a cat\nb cat"_qs);
+    editor.select(1, 1);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, u"cat"_qs, frDown, u"lynx"_qs);
+    Editor::press(replace, u"btnReplace"_qs);
+    QCOMPARE(editor.text(), u"a cat\nb cat"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(2, 5));
+    Editor::press(replace, u"btnReplace"_qs);
+    QCOMPARE(editor.text(), u"a lynx\nb cat"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(9, 12));
+    QVERIFY(editor.desktop.messages.isEmpty());
+}
+
+void TestFindReplace::replaceWithEmptyFindTextInsertsNothing()
+{
+    Editor editor(u"abc"_qs);
+    editor.select(1, 1);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, QString(), frDown, u"X"_qs);
+    Editor::press(replace, u"btnReplace"_qs);
+    Editor::press(replace, u"btnReplaceAll"_qs);
+    QCOMPARE(editor.text(), u"abc"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(1, 1));
+    QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(QString()) });
+    QVERIFY(!editor.memo->document()->isModified());
+}
+
+void TestFindReplace::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QString>("replaceText");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret"); // -1: the selection stays
+
+    const int down = frDown;
+    QTest::newRow("no-occurrence")
+        << u"abc def"_qs << 1 << 2 << u"x"_qs << u"y"_qs << down << u"abc def"_qs << -1;
+    QTest::newRow("fwd-from-caret") << u"cat cat\ncat"_qs << 1 << 1 << u"CAT"_qs << u"dog"_qs
+                                    << down << u"cat dog\ndog"_qs << 11;
+    QTest::newRow("fwd-selected-occurrence-first")
+        << u"cat cat"_qs << 0 << 3 << u"cat"_qs << u"dog"_qs << down << u"dog dog"_qs << 7;
+    QTest::newRow("fwd-longer-and-shorter")
+        << u"ab-ab-ab-x"_qs << 0 << 0 << u"ab"_qs << u"abc"_qs << down << u"abc-abc-abc-x"_qs << 11;
+    QTest::newRow("fwd-replace-contains-find")
+        << u"cat cat cat"_qs << 0 << 0 << u"cat"_qs << u"catcat"_qs << down
+        << u"catcat catcat catcat"_qs << 20;
+    QTest::newRow("back-replace-contains-find")
+        << u"cat cat cat"_qs << 11 << 11 << u"cat"_qs << u"catcat"_qs << 0
+        << u"catcat catcat catcat"_qs << 6;
+    QTest::newRow("back-selected-occurrence-first")
+        << u"ab ab ab"_qs << 6 << 8 << u"ab"_qs << u"x"_qs << 0 << u"x x x"_qs << 1;
+    QTest::newRow("back-before-caret-only")
+        << u"ab ab ab"_qs << 4 << 4 << u"ab"_qs << u""_qs << 0 << u" ab ab"_qs << 0;
+    QTest::newRow("whole-words-match-case")
+        << u"cat Cat cats cat"_qs << 0 << 0 << u"cat"_qs << u"dog"_qs
+        << int(frDown | frWholeWord | frMatchCase) << u"cat Cat cats dog"_qs << 16;
+    QTest::newRow("overlapping-occurrences")
+        << u"aaaaa"_qs << 0 << 0 << u"aa"_qs << u"b"_qs << down << u"bba"_qs << 2;
+    QTest::newRow("keeps-no-break-spaces") << u"a\u00a0b x\u00a0x"_qs << 0 << 0 << u"x"_qs
+                                           << u"y"_qs << down << u"a\u00a0b y\u00a0y"_qs << 7;
+}
+
+void TestFindReplace::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, findText);
+    QFETCH(QString, replaceText);
+    QFETCH(int, options);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    Editor editor(text);
+    editor.select(anchor, position);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, findText, FindOptions(options), replaceText);
+    Editor::press(replace, u"btnReplaceAll"_qs);
+    QCOMPARE(editor.memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             expected);
+    QCOMPARE(editor.selection(),
+             caret < 0 ? std::make_pair(anchor, position) : std::make_pair(caret, caret));
+    QVERIFY(editor.desktop.messages.isEmpty());
+}
+
+void TestFindReplace::replaceAllUndoesInOneStep()
+{
+    const QString text = u"one cat\ntwo cat\nthree cat"_qs;
+    Editor editor(text);
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, u"cat"_qs, frDown, u"dog\u00e9"_qs);
+    Editor::press(replace, u"btnReplaceAll"_qs);
+    QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+    QVERIFY(editor.memo->document()->isModified());
+    editor.memo->undo();
+    QCOMPARE(editor.text(), text);
+    QVERIFY(!editor.memo->document()->isUndoAvailable());
+    editor.memo->redo();
+    QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+}
+
+QTEST_MAIN(TestFindReplace)
+#include "tst_findreplace.moc"

@@ -1,0 +1,272 @@
+#include "editor/scantext.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace quorv;
+
+namespace {
+
+constexpr FindOptions Fwd = frDown;
+constexpr FindOptions Back = 0;
+
+// The search as a plain character-by-character scan with the cursor and the
+// count of remaining candidates, whole-word steps included; only for texts
+// without surrogates. At the last candidate position a whole word that ends
+// the text (forward) or starts it (backward) counts as a candidate.
+std::optional<qsizetype> referenceScan(const QString &text, qsizetype s, qsizetype n,
+                                       const QString &pattern, FindOptions options)
+{
+    const qsizetype length = text.size();
+    const qsizetype m = pattern.size();
+    if (length <= 0 || m <= 0 || s < 0 || n < 0 || s + n > length)
+        return std::nullopt;
+    const bool down = options & frDown;
+    const bool matchCase = options & frMatchCase;
+    const bool wholeWord = options & frWholeWord;
+    auto at = [&](qsizetype i) { return i < length ? text[i] : QChar(0); };
+    auto word = [&](qsizetype i) { return at(i).isLetterOrNumber(); };
+    auto fold = [&](QChar c) {
+        return matchCase ? c : QChar(char16_t(QChar::toCaseFolded(c.unicode())));
+    };
+
+    qsizetype start, remaining;
+    const qsizetype direction = down ? 1 : -1;
+    if (down) {
+        start = s + n;
+        remaining = length - start - m;
+        if (remaining < 0)
+            return std::nullopt;
+    } else {
+        start = s - m;
+        remaining = start;
+    }
+    if (start > length || start < 0)
+        return std::nullopt;
+    qsizetype p = start;
+    while (remaining >= 0) {
+        if (wholeWord) {
+            if (down) {
+                const qsizetype from = p;
+                while (remaining > 0 && word(p))
+                    ++p, --remaining;
+                while (remaining > 0 && !word(p))
+                    ++p, --remaining;
+                if (remaining == 0 && !(p > from && word(p) && !word(p - 1)))
+                    return std::nullopt;
+            } else {
+                while (remaining > 0 && !word(p))
+                    --p, --remaining;
+                if (!word(p)) // only delimiters before the cursor
+                    return std::nullopt;
+                while (remaining > 0 && word(p))
+                    --p, --remaining;
+                if (!word(p))
+                    ++p, ++remaining;
+            }
+        }
+        qsizetype j = 0;
+        while (j < m && fold(at(p + j)) == fold(pattern[j]))
+            ++j;
+        if (j == m && (!wholeWord || !word(p + m)))
+            return p;
+        p += direction;
+        --remaining;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestScanText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void scan_data();
+    void scan();
+    void agreesWithReferenceScan();
+    void scanAll_data();
+    void scanAll();
+    void equalFoldedTexts();
+};
+
+void TestScanText::scan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("selStart");
+    QTest::addColumn<qsizetype>("selLength");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("expected"); // -1: none
+
+    const int ww = frWholeWord;
+    const int mc = frMatchCase;
+    auto row = [](const char *name, const QString &text, qsizetype s, qsizetype n,
+                  const QString &pattern, int options, qsizetype expected) {
+        QTest::newRow(name) << text << s << n << pattern << options << expected;
+    };
+
+    row("fwd-match-ends-text", u"abc"_qs, 0, 0, u"c"_qs, Fwd, 2);
+    row("back-match-at-start", u"abc"_qs, 3, 0, u"a"_qs, Back, 0);
+    row("fwd-starts-after-selection", u"abcabc"_qs, 0, 3, u"abc"_qs, Fwd, 3);
+    row("back-ends-before-selection", u"abcabc"_qs, 3, 3, u"abc"_qs, Back, 0);
+    row("fwd-no-overlap-after-match", u"aaa"_qs, 0, 2, u"aa"_qs, Fwd, -1);
+    row("back-pattern-does-not-fit", u"ab"_qs, 1, 0, u"ab"_qs, Back, -1);
+    row("ignore-case", u"Hello"_qs, 0, 0, u"hello"_qs, Fwd, 0);
+    row("match-case", u"Hello"_qs, 0, 0, u"hello"_qs, Fwd | mc, -1);
+    row("inside-word", u"concat cat dog"_qs, 0, 0, u"cat"_qs, Fwd, 3);
+    row("whole-word", u"concat cat dog"_qs, 0, 0, u"cat"_qs, Fwd | ww, 7);
+    row("underscore-separates", u"x_cat y"_qs, 0, 0, u"cat"_qs, Fwd | ww, 2);
+    row("fwd-word-at-start-passed-over", u"cat cat dog"_qs, 0, 0, u"cat"_qs, Fwd | ww, 4);
+    row("back-whole-word", u"dog cat dog"_qs, 11, 0, u"cat"_qs, Back | ww, 4);
+    row("pattern-starting-with-delimiter", u"a #x b"_qs, 0, 0, u"#x"_qs, Fwd | ww, -1);
+
+    // Line breaks are one character.
+    row("fwd-after-line-breaks", u"one\ntwo\ntwo"_qs, 0, 0, u"two"_qs, Fwd, 4);
+    row("fwd-word-after-line-break", u"x\ntwo"_qs, 0, 0, u"two"_qs, Fwd | ww, 2);
+    row("back-across-line-break", u"two\nx"_qs, 5, 0, u"two"_qs, Back | ww, 0);
+    row("pattern-with-line-break", u"a\nb a\nb"_qs, 1, 0, u"a\nb"_qs, Fwd, 4);
+
+    // The last candidate position in whole-word mode.
+    row("fwd-word-ends-text", u"a cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 2);
+    row("fwd-word-ends-text-after-line-break", u"a\ncat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 2);
+    row("fwd-start-on-last-word-passed-over", u"a cat"_qs, 2, 0, u"cat"_qs, Fwd | ww, -1);
+    row("fwd-text-is-the-word", u"cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, -1);
+    row("fwd-last-candidate-mid-word", u"a xcat"_qs, 0, 0, u"cat"_qs, Fwd | ww, -1);
+    row("back-word-starts-text", u"cat dog"_qs, 3, 0, u"cat"_qs, Back | ww, 0);
+    row("back-one-letter-word-at-start", u"a b"_qs, 3, 0, u"a"_qs, Back | ww, 0);
+    row("back-word-after-one-delimiter", u" cat x"_qs, 4, 0, u"cat"_qs, Back | ww, 1);
+    row("back-word-after-two-delimiters", u"  cat x"_qs, 5, 0, u"cat"_qs, Back | ww, 2);
+    row("back-only-delimiters-before", u"  x"_qs, 2, 0, u"x"_qs, Back | ww, -1);
+    row("back-word-not-ending-at-delimiter", u"cats"_qs, 4, 0, u"cat"_qs, Back | ww, -1);
+
+    // Unicode: case folding and letters as word characters.
+    row("accented-ignore-case", u"une \u00e9cole"_qs, 0, 0, u"\u00c9COLE"_qs, Fwd, 4);
+    row("accented-match-case", u"une \u00e9cole"_qs, 0, 0, u"\u00c9COLE"_qs, Fwd | mc, -1);
+    row("accented-whole-word", u"un caf\u00e9 noir"_qs, 0, 0, u"caf\u00e9"_qs, Fwd | ww, 3);
+    row("accented-not-whole-word", u"des caf\u00e9s"_qs, 0, 0, u"caf\u00e9"_qs, Fwd | ww, -1);
+    row("accented-letter-not-delimiter", u"\u00e9cat cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 5);
+    row("final-sigma-folds", u"\u03bf\u03b4\u03bf\u03c2"_qs, 0, 0, u"\u039f\u0394\u039f\u03a3"_qs,
+        Fwd, 0);
+    row("kelvin-sign-folds-to-k", u"0 \u212a"_qs, 0, 0, u"k"_qs, Fwd, 2);
+    row("back-kelvin-sign", u"\u212a k"_qs, 2, 1, u"K"_qs, Back, 0);
+    row("supplementary-case-folds", u"x\U00010428y"_qs, 0, 0, u"\U00010400Y"_qs, Fwd, 1);
+    row("supplementary-match-case", u"x\U00010428y"_qs, 0, 0, u"\U00010400y"_qs, Fwd | mc, -1);
+    row("supplementary-letter-joins-word", u"\U00010428x y"_qs, 0, 0, u"x"_qs, Fwd | ww, -1);
+    row("digits-are-word-characters", u"x1cat 2 cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 8);
+
+    // Selections and patterns that cannot be searched.
+    row("empty-text", QString(), 0, 0, u"a"_qs, Fwd, -1);
+    row("empty-pattern", u"abc"_qs, 0, 0, QString(), Fwd, -1);
+    row("selection-past-end", u"abc"_qs, 4, 0, u"a"_qs, Back, -1);
+    row("selection-length-past-end", u"abc"_qs, 1, 5, u"a"_qs, Fwd, -1);
+    row("negative-selection", u"abc"_qs, -1, 0, u"a"_qs, Fwd, -1);
+    row("pattern-longer-than-text", u"ab"_qs, 0, 0, u"abc"_qs, Fwd, -1);
+
+    // Beyond the first blocks of the candidate scan.
+    const QString longText = QString(100, u'a') + u"b"_qs + QString(100, u'a');
+    row("long-fwd", longText, 0, 0, u"ab"_qs, Fwd, 99);
+    row("long-back", longText, 201, 0, u"ba"_qs, Back, 100);
+    row("long-back-ignore-case", longText, 201, 0, u"BA"_qs, Back, 100);
+}
+
+void TestScanText::scan()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, selStart);
+    QFETCH(qsizetype, selLength);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(qsizetype, expected);
+
+    const auto result = ScanText(text, selStart, selLength, pattern, FindOptions(options));
+    QCOMPARE(result.value_or(-1), expected);
+}
+
+// Random texts over a small alphabet of letters, case variants and delimiters,
+// every option, every selection: the fast scan against the plain one.
+void TestScanText::agreesWithReferenceScan()
+{
+    // Case pairs one bit apart (a/A, \u00e9/\u00c9, \u0101/\u0100) and further
+    // apart (\u00ff/\u0178), and sets of three.
+    const QString alphabet
+        = u"aAbB  ._\n\u00e9\u00c9\u0101\u0100\u00ff\u0178k\u212a\u03c3\u03c2\u03a31"_qs;
+    QRandomGenerator rng(20240611);
+    auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[rng.bounded(int(alphabet.size()))];
+        return text;
+    };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Short texts for the edges, long ones for the vector scan's blocks.
+        const int length = rng.bounded(round < 2000 ? 12 : round < 2800 ? 120 : 400);
+        const QString text = randomText(length);
+        QString pattern;
+        if (length > 0 && rng.bounded(3) != 0) {
+            const int from = rng.bounded(length);
+            pattern = text.mid(from, 1 + rng.bounded(3));
+        } else {
+            pattern = randomText(1 + rng.bounded(3));
+        }
+        const qsizetype s = rng.bounded(length + 1);
+        const qsizetype n = rng.bounded(int(length - s + 1));
+        for (int options = 0; options < 8; ++options) {
+            const FindOptions o
+                = FindOptions((options & 1 ? frDown : 0) | (options & 2 ? frMatchCase : 0)
+                              | (options & 4 ? frWholeWord : 0));
+            const auto expected = referenceScan(text, s, n, pattern, o);
+            const auto actual = ScanText(text, s, n, pattern, o);
+            if (expected != actual) {
+                qWarning() << "text" << text << "sel" << s << n << "pattern" << pattern << "options"
+                           << Qt::hex << o;
+                QCOMPARE(actual.value_or(-1), expected.value_or(-1));
+            }
+            found += expected.has_value();
+        }
+    }
+    QVERIFY(found > 1000); // the cases are not all misses
+}
+
+void TestScanText::scanAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QList<qsizetype>>("expected");
+
+    using L = QList<qsizetype>;
+    QTest::newRow("fwd-not-overlapping")
+        << u"aaaaa"_qs << qsizetype(0) << u"aa"_qs << int(Fwd) << L { 0, 2 };
+    QTest::newRow("back-not-overlapping")
+        << u"aaaaa"_qs << qsizetype(5) << u"aa"_qs << int(Back) << L { 3, 1 };
+    QTest::newRow("fwd-from-middle")
+        << u"ab ab ab"_qs << qsizetype(2) << u"AB"_qs << int(Fwd) << L { 3, 6 };
+    QTest::newRow("back-whole-words") << u"cat cats cat"_qs << qsizetype(12) << u"cat"_qs
+                                      << int(Back | frWholeWord) << L { 9, 0 };
+    QTest::newRow("none") << u"abc"_qs << qsizetype(0) << u"x"_qs << int(Fwd) << L {};
+}
+
+void TestScanText::scanAll()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, from);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(QList<qsizetype>, expected);
+    QCOMPARE(ScanAll(text, from, pattern, FindOptions(options)), expected);
+}
+
+void TestScanText::equalFoldedTexts()
+{
+    QVERIFY(equalFolded(u"\u00c9cole", u"\u00e9COLE"));
+    QVERIFY(equalFolded(u"\U00010400", u"\U00010428"));
+    QVERIFY(!equalFolded(u"cat", u"cats"));
+    QVERIFY(!equalFolded(u"cat", u"cot"));
+    QVERIFY(equalFolded(u"", u""));
+}
+
+QTEST_APPLESS_MAIN(TestScanText)
+#include "tst_scantext.moc"
