@@ -1,0 +1,138 @@
+# Shared helpers of the end-to-end tests: a virtual X server with a window
+# manager, a private settings home, and polling with a deadline.
+set -eEuo pipefail
+trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND" >&2' ERR
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${APP_PID:-}" ] && windows
+    exit 1
+}
+pass() { echo "PASS: $*"; }
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or time runs out.
+wait_for() {
+    local deadline=$((SECONDS + $1)); shift
+    until "$@" > /dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# start_x WIDTH HEIGHT: starts Xvfb and openbox; sets DISPLAY.
+start_x() {
+    # The server picks a free display itself and tells its number.
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$WORK/display")"
+    wait_for 10 xdpyinfo || fail "Xvfb does not answer"
+    # A loaded machine may take a while; a window manager that gave up is
+    # started once more.
+    local try
+    for try in 1 2; do
+        openbox > "$WORK/openbox.log" 2>&1 &
+        WM_PID=$!
+        wait_for 20 wmctrl -m && return 0
+        kill "$WM_PID" 2> /dev/null || true
+    done
+    cat "$WORK/openbox.log" >&2
+    fail "openbox did not start"
+}
+
+# new_home: a settings home of its own; sets HOME, XDG_CONFIG_HOME, CONF.
+new_home() {
+    export HOME="$WORK/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    CONF="$XDG_CONFIG_HOME/quorvell"
+    mkdir -p "$CONF"
+}
+
+cleanup() {
+    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2> /dev/null || true
+    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2> /dev/null || true
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2> /dev/null || true
+    rm -rf "$WORK"
+}
+
+WORK=$(mktemp -d)
+trap cleanup EXIT
+
+# The bar's window: the visible top-level window of the program's process.
+bar_window() {
+    local w ids
+    ids=$(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null) || return 0
+    for w in $ids; do
+        # The splash has no name either; the bar is the normal window.
+        if [ "$(xdotool getwindowname "$w" 2> /dev/null)" = "" ] \
+            && xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_NORMAL; then
+            echo "$w"
+            return 0
+        fi
+    done
+}
+
+# frame_geometry WINDOW: "x y width height" of the window with its frame.
+frame_geometry() {
+    local w=$1 x y width height l r t b
+    x=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $4}')
+    width=$(xwininfo -id "$w" | awk '/Width:/ {print $2}')
+    height=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
+    read -r l r t b < <(xprop -id "$w" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((width + l + r)) $((height + t + b))"
+}
+
+# window_named TITLE: the first visible window of the program with that title.
+window_named() {
+    # xdotool's name match also takes windows without a name: compare exactly.
+    local w ids
+    ids=$(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null) || return 0
+    for w in $ids; do
+        if [ "$(xdotool getwindowname "$w" 2> /dev/null)" = "$1" ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+}
+
+# stuck PID: what a program that did not end is doing, for the test's log.
+stuck() {
+    grep -E '^(State|SigPnd|ShdPnd|SigBlk|SigCgt)' "/proc/$1/status" >&2 || true
+    if command -v gdb > /dev/null; then
+        gdb -p "$1" -batch -ex 'thread apply all bt 20' 2> /dev/null | grep -E '^(#|Thread)' >&2 || true
+    fi
+}
+
+has_bar() { [ -n "$(bar_window)" ]; }
+# find_bar: sets BAR to the bar's window once it is there.
+find_bar() { BAR=$(bar_window); [ -n "$BAR" ]; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+
+# gone WINDOW: the window is unmapped or destroyed.
+gone() { ! xwininfo -id "$1" 2> /dev/null | grep -q IsViewable; }
+
+# active WINDOW: the window has the input focus.
+active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
+
+# bar_at X: the bar's frame stands at X, 1 (the window manager has framed it
+# and the bar has fitted itself to the frame).
+bar_at() {
+    local fx fy fw fh
+    xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
+    read -r fx fy fw fh < <(frame_geometry "$BAR")
+    BAR_FRAME="$fx $fy $fw $fh"
+    [ "$fx $fy $fw" = "$1 1 52" ]
+}
+
+# windows: the program's windows, for the test's log.
+windows() {
+    local w
+    for w in $(xdotool search --pid "$APP_PID" 2> /dev/null); do
+        echo "window $w [$(xdotool getwindowname "$w" 2> /dev/null)]" \
+            "$(xwininfo -id "$w" 2> /dev/null | grep -E 'Map State|geometry' | tr -s ' ' | tr '\n' ' ')" \
+            "$(xprop -id "$w" _NET_WM_WINDOW_TYPE WM_CLASS 2> /dev/null | tr '\n' ' ')" >&2
+    done
+    echo "bar: $BAR; window manager: $(wmctrl -m 2> /dev/null | head -n 1)" >&2
+}
