@@ -1,0 +1,103 @@
+// Settings file operations on a quorv.ini with N ProgClick keys. Each
+// operation loads and parses the whole file, so the cost grows with N; it must
+// grow linearly.
+#include "bar/launchitem.h"
+#include "bar/profilefile.h"
+#include "bar/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace quorv;
+
+namespace {
+
+QByteArray settingsContent(int items)
+{
+    QByteArray bytes = "[Quorvell]\nBarOnLeft=1\nIconDir=/home/ana/.config/quorvell/\n"
+                       "KeepOnTop=0\nShowHints=1\n";
+    for (int i = 0; i < items; ++i) {
+        bytes += "ProgClick" + QByteArray::number(i) + "=/usr/bin/program" + QByteArray::number(i)
+            + " --option,/usr/share/icons/program.png,0,/home/ana/,Program " + QByteArray::number(i)
+            + ",0\n";
+    }
+    bytes += "[QuorvHist]\nCommandLine0=ls -l\nCommandLine1=/usr/bin/vi README\n";
+    return bytes;
+}
+
+// A temporary directory holding a settings file with N items.
+struct Fixture
+{
+    explicit Fixture(int items)
+    {
+        path = dir.filePath(QStringLiteral("quorv.ini"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(settingsContent(items));
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+void BM_ParseDocument(benchmark::State &state)
+{
+    const QByteArray bytes = settingsContent(int(state.range(0)));
+    const QString key = QStringLiteral("ProgClick") + QString::number(state.range(0) - 1);
+    for (auto _ : state) {
+        const ProfileDocument doc(bytes);
+        benchmark::DoNotOptimize(doc.readText(u"Quorvell", key, QString()));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_ReadItemValueLast(benchmark::State &state)
+{
+    const Fixture fixture(int(state.range(0)));
+    const SettingsFile settings(fixture.path);
+    const auto last = qint32(state.range(0) - 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.readItemValue(last));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_WriteItemValueMiddle(benchmark::State &state)
+{
+    const Fixture fixture(int(state.range(0)));
+    SettingsFile settings(fixture.path);
+    const auto middle = qint32(state.range(0) / 2);
+    LaunchItem item;
+    item.Command = QStringLiteral("/usr/bin/gedit notes.txt");
+    item.Name = QStringLiteral("Notes");
+    bool ask = false;
+    for (auto _ : state) {
+        item.AskParams = ask = !ask;
+        settings.writeItemValue(middle, FormatLaunchItem(item));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadBarStartup(benchmark::State &state)
+{
+    const Fixture fixture(int(state.range(0)));
+    const SettingsFile settings(fixture.path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.readBarStartup(29));
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseDocument)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadItemValueLast)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteItemValueMiddle)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadBarStartup)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();

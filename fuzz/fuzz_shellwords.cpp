@@ -1,0 +1,18 @@
+#include "platform/shellexecute.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Parameters as typed: split into words; every word is a piece of the text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto words = quorv::splitShellWords(text)) {
+        qsizetype total = 0;
+        for (const QString &word : *words)
+            total += word.size();
+        if (total > text.size())
+            __builtin_trap();
+    }
+    return 0;
+}
