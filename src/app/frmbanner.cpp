@@ -22,9 +22,7 @@ constexpr ComponentRow BannerComponents[] = {
 
 QFont serif(int pixels, bool bold, bool italic)
 {
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(pixels);
+    QFont font = formFont(FontFace::Serif, pixels);
     font.setBold(bold);
     font.setItalic(italic);
     return font;
@@ -44,9 +42,7 @@ TfrmBanner::TfrmBanner(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBanner"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(formFont(FontFace::Sans, 13));
     setFixedSize(316, 176);
 
     buildForm(this, BannerComponents);

@@ -45,14 +45,6 @@ constexpr ComponentRow BarComponents[] = {
     { ComponentKind::SpeedButton, u"sbtnUp", u"", 25, 168, 20, 20, u"", u"Scroll up" },
 };
 
-QFont serif(int pixels)
-{
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // A slot image as the icon store sees it.
 class SlotImageRef final : public SlotPicture
 {
@@ -86,7 +78,7 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
-    setFont(serif(13));
+    setFont(formFont(FontFace::Serif, 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -98,9 +90,9 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
     lblTime = component<QLabel>(this, u"lblTime"_qs);
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setWordWrap(true);
-    lblTime->setFont(serif(9));
+    lblTime->setFont(formFont(FontFace::Serif, 9));
     btnControl = component<QPushButton>(this, u"btnControl"_qs);
-    btnControl->setFont(serif(11));
+    btnControl->setFont(formFont(FontFace::Serif, 11));
     sbtnDown = component<SpeedButton>(this, u"sbtnDown"_qs);
     sbtnDown->setIcon(artwork::scrollGlyph(false));
     sbtnDown->setEnabled(false);

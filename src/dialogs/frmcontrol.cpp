@@ -47,14 +47,6 @@ constexpr ComponentRow ControlComponents[] = {
     { ComponentKind::HelpButton, u"btnHelp", u"", 280, 80, 81, 27, u"Help" },
 };
 
-QFont fontOf(const QString &family, QFont::StyleHint hint, int pixels)
-{
-    QFont font(family);
-    font.setStyleHint(hint);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // List items of the Run box, 15 pixels high.
 class RunListDelegate final : public QStyledItemDelegate
 {
@@ -75,7 +67,7 @@ TfrmControl::TfrmControl(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
-    setFont(fontOf(QStringLiteral("Liberation Sans"), QFont::SansSerif, 12));
+    setFont(formFont(FontFace::Sans, 12));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -93,7 +85,7 @@ TfrmControl::TfrmControl(QWidget *parent)
     edtIconDir = component<QLineEdit>(this, u"edtIconDir"_qs);
     limitTyping(edtIconDir, IconDirMax);
     lblName = component<QLabel>(this, u"lblName"_qs);
-    QFont nameFont = fontOf(QStringLiteral("Liberation Serif"), QFont::Serif, 19);
+    QFont nameFont = formFont(FontFace::Serif, 19);
     nameFont.setItalic(true);
     lblName->setFont(nameFont);
     QPalette namePalette = lblName->palette();

@@ -73,14 +73,6 @@ constexpr struct
     { u"btnOK", "dialog-ok", QStyle::SP_DialogOkButton },
 };
 
-QFont formFont()
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
-}
-
 } // namespace
 
 TfrmProps::TfrmProps(QWidget *parent)
@@ -90,7 +82,7 @@ TfrmProps::TfrmProps(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmProps"));
     setWindowTitle(QStringLiteral("Properties"));
-    setFont(formFont());
+    setFont(formFont(FontFace::Sans, 12));
     QPalette pal = palette();
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         pal.setColor(role, Qt::black);

@@ -3,6 +3,7 @@
 #include "editor/finddialog.h"
 #include "editor/findreplace.h"
 #include "editor/textprinter.h"
+#include "platform/components.h"
 #include "platform/desktop.h"
 #include "platform/guard.h"
 #include "platform/text.h"
@@ -75,13 +76,6 @@ QStringList textFileFilters()
              QStringLiteral("All Files (*)") };
 }
 
-QFont pixelFont(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // The text as the control holds it, lines joined by '\n'. Unlike
 // toPlainText(), no-break spaces stay what they are.
 QString memoText(const QPlainTextEdit *memo)
@@ -118,7 +112,7 @@ TfrmScriv::~TfrmScriv() = default;
 void TfrmScriv::buildForm()
 {
     setObjectName(QStringLiteral("frmScriv"));
-    setFont(pixelFont(QStringLiteral("Liberation Sans"), 13));
+    setFont(formFont(FontFace::Sans, 13));
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::WindowText, Qt::black);
     setPalette(windowPalette);
@@ -150,7 +144,7 @@ void TfrmScriv::buildForm()
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(pixelFont(QStringLiteral("Liberation Mono"), 13));
+    Memo1->setFont(formFont(FontFace::Mono, 13));
     QPalette memoPalette = Memo1->palette();
     for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         memoPalette.setColor(group, QPalette::Text, Qt::black);

@@ -11,6 +11,23 @@
 
 namespace quorv {
 
+QFont formFont(FontFace face, int pixels)
+{
+    static constexpr struct {
+        const char *family;
+        QFont::StyleHint hint;
+    } Faces[] = {
+        { "Liberation Sans", QFont::SansSerif },
+        { "Liberation Serif", QFont::Serif },
+        { "Liberation Mono", QFont::Monospace },
+    };
+    const auto &f = Faces[int(face)];
+    QFont font(QString::fromLatin1(f.family));
+    font.setStyleHint(f.hint);
+    font.setPixelSize(pixels);
+    return font;
+}
+
 namespace {
 
 void drawBevel(QPainter &p, QRect &r, Panel::Bevel bevel, int width, const QPalette &palette)

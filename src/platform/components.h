@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QGroupBox>
 #include <QList>
 #include <QPushButton>
@@ -10,6 +11,12 @@ class QRadioButton;
 #include "bar/icon.h"
 
 namespace quorv {
+
+// The faces of the forms' fonts: the Liberation families.
+enum class FontFace { Sans, Serif, Mono };
+
+// A form's font in the given face, sized in pixels.
+QFont formFont(FontFace face, int pixels);
 
 // A widget that reports its mouse events as the form's handlers take them:
 // the button, the shift state and 16-bit coordinates relative to itself. The

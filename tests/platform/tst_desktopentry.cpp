@@ -1,4 +1,5 @@
 #include "platform/desktopentry.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,49 +9,7 @@
 #include <sys/stat.h>
 
 using namespace quorv;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    if (permissions)
-        QVERIFY(file.setPermissions(permissions));
-}
-
-// Sets an environment variable for the lifetime of the object.
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QString &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvOverride()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
-
-constexpr auto Exe = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr auto NoExe = QFile::ReadOwner | QFile::WriteOwner;
-
-} // namespace
+using namespace quorv::test;
 
 class TestDesktopEntry : public QObject
 {

@@ -1,4 +1,5 @@
 #include "platform/mimeapps.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,45 +7,8 @@
 #include <QTest>
 
 using namespace quorv;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QString &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvOverride()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
-
-} // namespace
+using quorv::test::EnvOverride;
+using quorv::test::writeFile;
 
 class TestMimeApps : public QObject
 {

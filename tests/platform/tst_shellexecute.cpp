@@ -1,5 +1,6 @@
 #include "platform/desktopentry.h"
 #include "platform/shellexecute.h"
+#include "support/testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::Exe;
+using quorv::test::NoExe;
+using quorv::test::writeFile;
 
 namespace {
 
@@ -91,20 +95,6 @@ QString shellQuote(const QString &text)
     quoted.replace(u"'"_qs, u"'\\''"_qs);
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
-
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    if (permissions)
-        QVERIFY(file.setPermissions(permissions));
-}
-
-constexpr auto Exe = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr auto NoExe = QFile::ReadOwner | QFile::WriteOwner;
 
 int openDescriptorCount()
 {
