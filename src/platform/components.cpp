@@ -13,7 +13,8 @@ namespace quorv {
 
 QFont formFont(FontFace face, int pixels)
 {
-    static constexpr struct {
+    static constexpr struct
+    {
         const char *family;
         QFont::StyleHint hint;
     } Faces[] = {
