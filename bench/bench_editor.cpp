@@ -1,6 +1,6 @@
 // Opening, saving and showing a 10 MiB text file in the editor, beside a plain
 // copy of the same file with cp.
-#include "editor/textfile.h"
+#include "base/text/textfile.h"
 
 #include <QApplication>
 #include <QFile>

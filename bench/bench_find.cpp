@@ -7,9 +7,9 @@
 // occurrences within 1.5 times setPlainText; 100,000 occurrences cost at most
 // ten times 10,000.
 
-#include "editor/finddialog.h"
-#include "editor/findreplace.h"
-#include "editor/scantext.h"
+#include "gui/editor/finddialog.h"
+#include "gui/editor/findreplace.h"
+#include "base/text/scantext.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Loading the icons of a full bar (30 slot icons) and extracting an icon from
 // a Windows library.
-#include "bar/extracticon.h"
-#include "bar/iconstore.h"
+#include "base/icons/extracticon.h"
+#include "base/icons/iconstore.h"
 #include "support/iconfixtures.h"
 
 #include <QTemporaryDir>

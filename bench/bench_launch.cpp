@@ -1,5 +1,5 @@
-#include "platform/desktopentry.h"
-#include "platform/shellexecute.h"
+#include "base/xdg/desktopentry.h"
+#include "base/launch/shellexecute.h"
 
 #include <benchmark/benchmark.h>
 

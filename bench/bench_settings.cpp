@@ -1,9 +1,9 @@
 // Settings file operations on a quorv.ini with N ProgClick keys. Each
 // operation loads and parses the whole file, so the cost grows with N; it must
 // grow linearly.
-#include "bar/launchitem.h"
-#include "bar/profilefile.h"
-#include "bar/settings.h"
+#include "base/profile/launchitem.h"
+#include "base/profile/profilefile.h"
+#include "base/profile/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The bar's creation with 30 slots whose items all have icons: reading the
 // settings, parsing the items, loading 30 icon files, building and showing the
 // window, on Qt's offscreen platform with a 1300-pixel-high screen.
-#include "bar/frmlaunch.h"
-#include "bar/icon.h"
-#include "platform/desktop.h"
+#include "gui/bar/frmlaunch.h"
+#include "base/icons/icon.h"
+#include "gui/kit/desktop.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Icon::fromIcoData on arbitrary bytes: an icon or InvalidIconError.
-#include "bar/icon.h"
-#include "platform/errors.h"
+#include "base/icons/icon.h"
+#include "base/core/errors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // gives the same bytes; a write changes one value or adds lines at one place,
 // every other byte staying as it was; the written value reads back and every
 // other key reads as before.
-#include "bar/profilefile.h"
-#include "platform/text.h"
+#include "base/profile/profilefile.h"
+#include "base/core/text.h"
 
 #include <QStringList>
 

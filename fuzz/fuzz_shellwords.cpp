@@ -1,4 +1,4 @@
-#include "platform/shellexecute.h"
+#include "base/launch/shellexecute.h"
 
 #include <cstddef>
 #include <cstdint>

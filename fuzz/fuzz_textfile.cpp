@@ -1,7 +1,7 @@
 // Decoding any bytes as a text file, and writing the text back in the format
 // read, must never crash and must give a text that reads back the same, but
 // for the line end that saving adds after a last line without one.
-#include "editor/textfile.h"
+#include "base/text/textfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bar/winicons.h"
-#include "platform/errors.h"
+#include "base/icons/winicons.h"
+#include "base/core/errors.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "platform/guard.h"
+#include "gui/kit/guard.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
-#include "app/helpbook.h"
-#include "app/helpwindow.h"
-#include "platform/qtdesktop.h"
+#include "gui/help/helpbook.h"
+#include "gui/help/helpwindow.h"
+#include "app/qtdesktop.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "bar/barlayout.h"
-#include "bar/slotwindow.h"
-#include "platform/errors.h"
+#include "base/bar/barlayout.h"
+#include "base/bar/slotwindow.h"
+#include "base/core/errors.h"
 
 #include <QTest>
 

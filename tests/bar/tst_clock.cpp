@@ -1,4 +1,4 @@
-#include "bar/clock.h"
+#include "base/bar/clock.h"
 
 #include <QTest>
 

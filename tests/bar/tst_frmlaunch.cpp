@@ -1,9 +1,9 @@
-#include "bar/frmlaunch.h"
-#include "bar/icon.h"
-#include "bar/launcher.h"
-#include "dialogs/frmcontrol.h"
-#include "dialogs/frmprops.h"
-#include "platform/components.h"
+#include "gui/bar/frmlaunch.h"
+#include "base/icons/icon.h"
+#include "base/launch/launcher.h"
+#include "gui/dialogs/frmcontrol.h"
+#include "gui/dialogs/frmprops.h"
+#include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>

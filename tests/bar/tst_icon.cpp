@@ -1,6 +1,6 @@
-#include "bar/icon.h"
-#include "platform/atomicfile.h"
-#include "platform/errors.h"
+#include "base/icons/icon.h"
+#include "base/core/atomicfile.h"
+#include "base/core/errors.h"
 #include "support/iconfixtures.h"
 
 #include <QFile>

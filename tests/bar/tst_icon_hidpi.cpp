@@ -1,4 +1,4 @@
-#include "bar/icon.h"
+#include "base/icons/icon.h"
 #include "support/iconfixtures.h"
 
 #include <QTemporaryDir>

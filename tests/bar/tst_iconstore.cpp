@@ -1,5 +1,5 @@
-#include "bar/iconstore.h"
-#include "platform/errors.h"
+#include "base/icons/iconstore.h"
+#include "base/core/errors.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 

@@ -1,5 +1,5 @@
-#include "bar/launcher.h"
-#include "platform/shellexecute.h"
+#include "base/launch/launcher.h"
+#include "base/launch/shellexecute.h"
 #include "support/scripteddesktop.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "bar/launchitem.h"
-#include "platform/errors.h"
+#include "base/profile/launchitem.h"
+#include "base/core/errors.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "bar/pressstate.h"
+#include "base/bar/pressstate.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "bar/profilefile.h"
-#include "platform/errors.h"
+#include "base/profile/profilefile.h"
+#include "base/core/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "bar/settings.h"
-#include "platform/atomicfile.h"
-#include "platform/errors.h"
+#include "base/profile/settings.h"
+#include "base/core/atomicfile.h"
+#include "base/core/errors.h"
 
 #include <QDir>
 #include <QFile>

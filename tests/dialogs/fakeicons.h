@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/propslogic.h"
-#include "platform/errors.h"
+#include "base/dialogs/propslogic.h"
+#include "base/core/errors.h"
 
 #include <QColor>
 #include <QImage>

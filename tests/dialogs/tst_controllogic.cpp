@@ -1,4 +1,4 @@
-#include "dialogs/controllogic.h"
+#include "base/dialogs/controllogic.h"
 
 #include <QTest>
 

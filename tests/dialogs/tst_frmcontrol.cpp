@@ -1,9 +1,9 @@
-#include "bar/frmlaunch.h"
-#include "bar/launcher.h"
-#include "dialogs/frmcontrol.h"
-#include "editor/frmscriv.h"
-#include "platform/components.h"
-#include "platform/settingsdir.h"
+#include "gui/bar/frmlaunch.h"
+#include "base/launch/launcher.h"
+#include "gui/dialogs/frmcontrol.h"
+#include "gui/editor/frmscriv.h"
+#include "gui/kit/components.h"
+#include "base/core/settingsdir.h"
 #include "support/scripteddesktop.h"
 
 #include <QApplication>

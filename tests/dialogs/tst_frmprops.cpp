@@ -1,6 +1,6 @@
-#include "dialogs/frmprops.h"
+#include "gui/dialogs/frmprops.h"
 #include "fakeicons.h"
-#include "platform/components.h"
+#include "gui/kit/components.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 

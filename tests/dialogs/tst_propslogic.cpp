@@ -1,6 +1,6 @@
-#include "dialogs/propslogic.h"
+#include "base/dialogs/propslogic.h"
 #include "fakeicons.h"
-#include "platform/errors.h"
+#include "base/core/errors.h"
 
 #include <QTest>
 

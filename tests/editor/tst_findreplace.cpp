@@ -1,5 +1,5 @@
-#include "editor/finddialog.h"
-#include "editor/findreplace.h"
+#include "gui/editor/finddialog.h"
+#include "gui/editor/findreplace.h"
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>

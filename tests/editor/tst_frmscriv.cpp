@@ -1,6 +1,6 @@
-#include "editor/frmscriv.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "gui/editor/frmscriv.h"
+#include "base/core/errors.h"
+#include "base/core/text.h"
 #include "support/scripteddesktop.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "editor/scantext.h"
+#include "base/text/scantext.h"
 
 #include <QRandomGenerator>
 #include <QTest>

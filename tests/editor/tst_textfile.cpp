@@ -1,6 +1,6 @@
-#include "editor/textfile.h"
-#include "platform/atomicfile.h"
-#include "platform/errors.h"
+#include "base/text/textfile.h"
+#include "base/core/atomicfile.h"
+#include "base/core/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "editor/textprinter.h"
-#include "platform/errors.h"
+#include "gui/editor/textprinter.h"
+#include "base/core/errors.h"
 
 #include <QFile>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "platform/widgetsupport.h"
+#include "gui/kit/widgetsupport.h"
 
 #include <QCloseEvent>
 #include <QDialog>

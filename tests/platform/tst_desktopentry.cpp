@@ -1,4 +1,4 @@
-#include "platform/desktopentry.h"
+#include "base/xdg/desktopentry.h"
 #include "support/testfiles.h"
 
 #include <QDir>

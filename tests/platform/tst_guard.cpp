@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/guard.h"
+#include "base/core/errors.h"
+#include "gui/kit/guard.h"
 #include "support/scripteddesktop.h"
 
 #include <QTest>

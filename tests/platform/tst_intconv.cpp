@@ -1,6 +1,6 @@
-#include "platform/checked.h"
-#include "platform/errors.h"
-#include "platform/intconv.h"
+#include "base/core/checked.h"
+#include "base/core/errors.h"
+#include "base/core/intconv.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/mimeapps.h"
+#include "base/xdg/mimeapps.h"
 #include "support/testfiles.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/programfilter.h"
+#include "gui/kit/programfilter.h"
 
 #include <QFile>
 #include <QFileSystemModel>

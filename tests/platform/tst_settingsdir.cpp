@@ -1,4 +1,4 @@
-#include "platform/settingsdir.h"
+#include "base/core/settingsdir.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "base/core/text.h"
 
 #include <QTest>
 

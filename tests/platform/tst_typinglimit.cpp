@@ -1,4 +1,4 @@
-#include "platform/typinglimit.h"
+#include "gui/kit/typinglimit.h"
 
 #include <QApplication>
 #include <QClipboard>

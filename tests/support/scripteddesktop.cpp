@@ -1,6 +1,6 @@
 #include "scripteddesktop.h"
 
-#include "platform/widgetsupport.h"
+#include "gui/kit/widgetsupport.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop.h"
+#include "gui/kit/desktop.h"
 
 #include <QList>
 

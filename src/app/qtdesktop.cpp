@@ -1,0 +1,126 @@
+#include "app/qtdesktop.h"
+
+#include "gui/kit/programfilter.h"
+#include "gui/kit/widgetsupport.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+
+namespace quorv {
+
+MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &request)
+{
+    QWidget *owner = parent ? parent : defaultBoxParent();
+    QMessageBox box(owner);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    switch (request.kind) {
+    case MessageKind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    if (request.buttons == MessageButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int pressed = box.exec();
+    notifyReturnedFromMessageBox(owner);
+    switch (pressed) {
+    case QMessageBox::Yes:
+        return MessageButton::Yes;
+    case QMessageBox::No:
+        return MessageButton::No;
+    case QMessageBox::Cancel:
+        return MessageButton::Cancel;
+    default:
+        return request.buttons == MessageButtons::YesNoCancel ? MessageButton::Cancel
+                                                              : MessageButton::Ok;
+    }
+}
+
+std::optional<QString> QtDesktop::inputBox(QWidget *parent, const QString &caption,
+                                           const QString &prompt, const QString &initial)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent ? parent : defaultBoxParent(), caption, prompt,
+                                         QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest &request)
+{
+    QFileDialog dialog(parent ? parent : defaultBoxParent(), request.title);
+    // Qt's own dialog: it can list only executables and keeps the filters' names.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.mode == FileDialogRequest::Mode::Save ? QFileDialog::AcceptSave
+                                                                       : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
+        dialog.selectNameFilter(request.filters.at(request.filterIndex));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.initialName.isEmpty()) {
+        const QFileInfo initial(request.initialName);
+        if (initial.isAbsolute() || request.initialName.contains(QLatin1Char('/')))
+            dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    }
+
+    dialog.setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+    auto *programs = new ProgramFilter(&dialog);
+    dialog.setProxyModel(programs);
+    const auto applyExecutableFilter = [programs, &request](const QString &filter) {
+        programs->setProgramsOnly(request.executableFilter >= 0
+                                  && request.filters.indexOf(filter) == request.executableFilter);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyExecutableFilter);
+    applyExecutableFilter(dialog.selectedNameFilter());
+
+    FileDialogAnswer answer;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        answer.accepted = true;
+        answer.path = dialog.selectedFiles().constFirst();
+    }
+    answer.filterIndex
+        = std::max<qsizetype>(0, request.filters.indexOf(dialog.selectedNameFilter()));
+    return answer;
+}
+
+bool QtDesktop::printDialog(QWidget *parent, QPrinter *printer)
+{
+    QPrintDialog dialog(printer, parent ? parent : defaultBoxParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDesktop::pageSetupDialog(QWidget *parent, QPrinter *printer)
+{
+    QPageSetupDialog dialog(printer, parent ? parent : defaultBoxParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int QtDesktop::execModal(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+} // namespace quorv

@@ -1,0 +1,60 @@
+#include "base/bar/barlayout.h"
+
+#include "base/profile/settings.h"
+#include "base/core/text.h"
+
+#include <algorithm>
+
+namespace quorv {
+
+namespace bar {
+
+int lastSlotFor(int screenHeight)
+{
+    // div truncates toward zero, as C++ division does.
+    return std::min((screenHeight - 150) / SlotPitch, 29);
+}
+
+Layout layoutBelow(int lastSlot)
+{
+    const int top = SlotPitch * lastSlot; // top of the last slot's panel
+    const int scrollTop = top + 43;
+    const int controlTop = scrollTop + 23;
+    const int timeTop = controlTop + 23;
+    return { scrollTop, controlTop, timeTop, timeTop + 60 };
+}
+
+Layout designLayout(int screenHeight)
+{
+    return { 168, 200, 232, screenHeight };
+}
+
+QRect placement(bool onLeft, const QRect &available, int height)
+{
+    const int left = onLeft ? available.left() + 1 : available.left() + available.width() - 53;
+    return QRect(left, available.top() + 1, Width, height);
+}
+
+int heightForFrame(int layoutHeight, int frameHeight, const QRect &available)
+{
+    const int grown = layoutHeight + std::max(0, frameHeight - CaptionAllowance);
+    return std::max(layoutHeight, std::min(grown, available.height() - 1));
+}
+
+} // namespace bar
+
+CompletedIconDir completeIconDir(const QString &stored, const QString &settingsDirectory)
+{
+    CompletedIconDir result { cutText(stored, SettingsFile::IconDirMax), false };
+    if (result.dir.isEmpty()) {
+        result.dir = settingsDirectory;
+        result.changed = true;
+    }
+    if (!result.dir.endsWith(QLatin1Char('/'))) {
+        result.dir = cutText(result.dir + QLatin1Char('/'), SettingsFile::IconDirMax);
+        result.changed = true;
+    }
+    return result;
+}
+
+} // namespace quorv

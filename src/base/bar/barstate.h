@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/profile/launchitem.h"
+
+#include <array>
+
+namespace quorv {
+
+inline constexpr int MaxSlots = 30;
+
+// The bar window's own fields.
+struct BarState
+{
+    bool BarOnLeft = true;
+    bool KeepOnTop = false;
+    bool ShowHints = true;
+    bool SettingsChanged = false;
+    QString IconDir; // at most 80 characters, ends with "/" after start-up
+    qint16 LastSlot = -1;
+    std::array<LaunchItem, MaxSlots> Items {};
+};
+
+} // namespace quorv

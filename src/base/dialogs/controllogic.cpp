@@ -1,0 +1,62 @@
+#include "base/dialogs/controllogic.h"
+
+#include "base/launch/launcher.h"
+#include "base/core/text.h"
+
+namespace quorv {
+
+std::vector<ControlEffect> applyControlOptions(BarState &state, const ControlOptions &options)
+{
+    using Kind = ControlEffect::Kind;
+    std::vector<ControlEffect> effects;
+
+    if (!state.BarOnLeft && options.barPosIndex == 0) {
+        state.BarOnLeft = true;
+        state.SettingsChanged = true;
+        effects.push_back({ Kind::MoveToSide, true });
+    } else if (state.BarOnLeft && options.barPosIndex == 1) {
+        state.BarOnLeft = false;
+        state.SettingsChanged = true;
+        effects.push_back({ Kind::MoveToSide, false });
+    }
+
+    if (options.keepOnTop != state.KeepOnTop) {
+        state.KeepOnTop = options.keepOnTop;
+        state.SettingsChanged = true;
+        effects.push_back({ Kind::KeepOnTop, options.keepOnTop });
+    }
+
+    if (options.showHints != state.ShowHints) {
+        state.ShowHints = options.showHints;
+        state.SettingsChanged = true;
+    }
+    effects.push_back({ Kind::HintDisplay, state.ShowHints });
+
+    if (options.iconDir != state.IconDir) {
+        effects.push_back({ Kind::IconDirWarning, false });
+        state.IconDir = storedIconDir(options.iconDir);
+        state.SettingsChanged = true;
+    }
+    return effects;
+}
+
+QString storedIconDir(const QString &typed)
+{
+    QString dir = typed;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return cutText(dir, IconDirMax);
+}
+
+std::optional<RunRequest> runRequestFor(const QString &commandLine)
+{
+    if (commandLine.isEmpty())
+        return std::nullopt;
+    const SplitCommand split = SplitCommandLine(commandLine);
+    // The program's own directory: a directory taken from the whole line would
+    // end inside the parameters ("/usr/bin/vi /tmp/") and could not exist.
+    const QString directory = cutText(directoryPart(programPart(commandLine)), RunTextMax);
+    return RunRequest { split.program, split.parameters, directory, split.program };
+}
+
+} // namespace quorv

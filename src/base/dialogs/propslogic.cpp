@@ -1,0 +1,147 @@
+#include "base/dialogs/propslogic.h"
+
+#include "base/core/checked.h"
+#include "base/core/text.h"
+
+namespace quorv::props {
+
+namespace {
+
+constexpr int InitialNameMax = 79;
+
+int keptFilter(int filterIndex, const QStringList &filters)
+{
+    return filterIndex >= 0 && filterIndex < filters.size() ? filterIndex : 0;
+}
+
+} // namespace
+
+ExitAction commandExit(const QString &receiver)
+{
+    return receiver == u"btnBrowse" ? ExitAction::SetBrowseTarget : ExitAction::Nothing;
+}
+
+ExitAction iconFileExit(const QString &receiver, const QString &iconFileText)
+{
+    if (receiver == u"btnBrowse")
+        return ExitAction::SetBrowseTarget;
+    if (iconFileText.isEmpty())
+        return ExitAction::Nothing;
+    if (receiver == u"btnClear" || receiver == u"btnCancel")
+        return ExitAction::Nothing;
+    return ExitAction::CheckIcon;
+}
+
+bool namesIconFile(const QString &text)
+{
+    // Only the file name counts: folders such as ~/.icons hold images of
+    // every kind.
+    const QStringView name = QStringView(text).mid(text.lastIndexOf(u'/') + 1);
+    return name.contains(u".ico", Qt::CaseInsensitive);
+}
+
+IconSource IconSource::system()
+{
+    return { &Icon::load, &extractIcon };
+}
+
+bool previewIcon(const QString &iconFile, Preview &preview, const IconSource &source,
+                 const QString &extractFrom)
+{
+    if (namesIconFile(iconFile)) {
+        preview.icon = source.load(iconFile);
+        return !preview.icon.isEmpty();
+    }
+    const QString file = extractFrom.isEmpty() ? iconFile : extractFrom;
+    ExtractedIcon answer = source.extract(file, checkedCast<quint16>(preview.index));
+    if (answer.answer == ExtractedIcon::Answer::NotASource)
+        return false;
+    if (answer.answer == ExtractedIcon::Answer::NoIcon) {
+        answer = source.extract(file, 0);
+        preview.index = 0;
+    }
+    // Only an icon becomes the preview; "no icon" empties it, and "no icon
+    // source" on the second asking (the file changed meanwhile) as well.
+    preview.icon = answer.answer == ExtractedIcon::Answer::Found ? answer.icon : Icon();
+    return !preview.icon.isEmpty();
+}
+
+void previewChosenIconFile(const QString &iconFile, Preview &preview, const IconSource &source)
+{
+    if (namesIconFile(iconFile)) {
+        preview.icon = source.load(iconFile);
+        return;
+    }
+    const ExtractedIcon answer = source.extract(iconFile, 0);
+    preview.index = 0;
+    if (answer.answer == ExtractedIcon::Answer::NotASource)
+        return;
+    preview.icon = answer.answer == ExtractedIcon::Answer::Found ? answer.icon : Icon();
+}
+
+qint32 nextIconIndex(qint32 index)
+{
+    return checkedAdd<qint32>(index, 1);
+}
+
+OkDefaults okDefaults(const Fields &fields)
+{
+    OkDefaults result { fields };
+    Fields &f = result.fields;
+    if (f.command.isEmpty()) {
+        f.name.clear();
+        f.workDir.clear();
+        f.iconFile.clear();
+        f.iconIndex = 0;
+        result.clearPreview = true;
+        return result;
+    }
+    const QString program = programPart(f.command);
+    if (f.workDir.isEmpty())
+        f.workDir = directoryPart(program);
+    if (!f.iconFile.isEmpty())
+        return result;
+    f.iconFile = program;
+    result.checkIcon = true;
+    return result;
+}
+
+QString iconSourceOfProgram(const QString &program,
+                            const std::function<QString(const QString &)> &findOnPath)
+{
+    if (program.isEmpty() || program.contains(QLatin1Char('/')))
+        return program;
+    const QString found = findOnPath(program);
+    return found.isEmpty() ? program : found;
+}
+
+FileDialogRequest programBrowseRequest(const QString &lastName, int filterIndex)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = u"Choose executable file"_qs;
+    request.filters = QStringList { u"All Programs (*)"_qs, u"Desktop entries (*.desktop)"_qs,
+                                    u"All Files (*)"_qs };
+    request.executableFilter = 0;
+    request.filterIndex = keptFilter(filterIndex, request.filters);
+    request.initialName = lastName;
+    request.fileMustExist = true;
+    return request;
+}
+
+FileDialogRequest iconBrowseRequest(const QString &commandText, int filterIndex)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = u"Choose icon file"_qs;
+    request.filters = QStringList {
+        u"All files with icons (*.exe *.dll *.icl *.ico *.png *.svg *.xpm *.desktop)"_qs,
+        u"Icon files (*.ico)"_qs, u"All Files (*)"_qs
+    };
+    request.filterIndex = keptFilter(filterIndex, request.filters);
+    request.initialName = cutText(commandText, InitialNameMax);
+    request.fileMustExist = true;
+    return request;
+}
+
+} // namespace quorv::props

@@ -1,0 +1,105 @@
+#include "base/icons/icon.h"
+
+#include "base/icons/icoformat.h"
+#include "base/core/atomicfile.h"
+#include "base/core/errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorv {
+
+namespace {
+
+// No icon file comes near this; a larger file is no icon.
+constexpr qint64 MaxIconFileSize = 16 << 20;
+
+} // namespace
+
+Icon::Icon(QImage image)
+    : m_image(std::move(image))
+{
+}
+
+Icon Icon::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(path);
+    if (file.size() > MaxIconFileSize)
+        throw InvalidIconError();
+    const QByteArray data = file.read(MaxIconFileSize + 1);
+    if (data.size() > MaxIconFileSize)
+        throw InvalidIconError();
+    return fromIcoData(data);
+}
+
+Icon Icon::fromIcoData(const QByteArray &data)
+{
+    const auto entries = ico::parseIcoDirectory(data);
+    if (!entries)
+        throw InvalidIconError();
+    QList<QByteArrayView> images;
+    for (const auto &entry : *entries) {
+        if (entry)
+            images << *entry;
+    }
+    QImage image = ico::decodeBest(images, storeSize());
+    if (image.isNull())
+        throw InvalidIconError();
+    return Icon(std::move(image));
+}
+
+void Icon::save(const QString &path) const
+{
+    if (isEmpty())
+        throw InvalidIconError();
+    const int side = storeSize();
+    QImage image = m_image;
+    if (image.width() != side || image.height() != side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.width() != side || image.height() != side) {
+        // Not square: centred on a transparent square.
+        QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.drawImage((side - image.width()) / 2, (side - image.height()) / 2, image);
+        painter.end();
+        image = std::move(square);
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "ico");
+        if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
+            throw FileCreateError(path);
+    }
+    if (!writeFileAtomically(path, bytes))
+        throw FileCreateError(path);
+}
+
+int Icon::storeSize()
+{
+    constexpr int Base = 32;
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return Base;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Base;
+    const qreal ratio = screen->devicePixelRatio();
+    if (!std::isfinite(ratio) || ratio <= 1.0)
+        return Base;
+    // An .ico directory describes images of at most 256 pixels.
+    return std::clamp(int(std::lround(Base * ratio)), Base, ico::MaxDibSide);
+}
+
+} // namespace quorv

@@ -1,0 +1,524 @@
+#include "base/profile/profilefile.h"
+
+#include "base/core/atomicfile.h"
+#include "base/core/cp1252.h"
+#include "base/core/errors.h"
+#include "base/core/intconv.h"
+#include "base/core/text.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorv {
+
+namespace {
+
+constexpr quint32 FnvBasis = 2166136261u;
+constexpr quint32 FnvPrime = 16777619u;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+quint32 hashUnits(QStringView folded)
+{
+    quint32 h = FnvBasis;
+    for (const QChar c : folded)
+        h = (h ^ c.unicode()) * FnvPrime;
+    return h;
+}
+
+// Mixes the section into a key's hash, and spreads the bits for the table.
+quint32 mix(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+quint32 keyHash(qint32 section, quint32 nameHash)
+{
+    return mix(nameHash ^ (quint32(section) * 0x9e3779b1u));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QByteArray sanitized(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    for (char &c : bytes) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void ProfileDocument::NameTable::insert(quint32 hash, qint32 value)
+{
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
+        m_count = 0;
+        for (const Slot &slot : old) {
+            if (slot.value >= 0)
+                insert(slot.hash, slot.value);
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].value >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot { hash, value };
+    ++m_count;
+}
+
+template<class Match> qint32 ProfileDocument::NameTable::find(quint32 hash, Match match) const
+{
+    if (m_slots.empty())
+        return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
+        if (m_slots[i].hash == hash && match(m_slots[i].value))
+            return m_slots[i].value;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+ProfileDocument::ProfileDocument(QByteArray bytes)
+    : m_bytes(std::move(bytes))
+{
+    parse();
+}
+
+void ProfileDocument::parse() const
+{
+    m_lines.clear();
+    m_sections.clear();
+    m_sectionTable = NameTable();
+    m_keyTable = NameTable();
+    m_replaced.clear();
+    m_addedKeys.clear();
+    m_newSections.clear();
+    m_parsed = true;
+
+    const char *d = m_bytes.constData();
+    const auto n = qint32(std::min(m_bytes.size(), MaxSize));
+    qint32 current = -1; // section that key lines belong to; -1: none or a repeated one
+    qint32 pos = 0;
+    qint32 lfAt = -1; // the next LF at or after pos, or n; kept across lines of CR line ends
+    while (pos < n) {
+        const qint32 begin = pos;
+        if (lfAt < pos) {
+            const auto *lf
+                = static_cast<const char *>(std::memchr(d + pos, '\n', std::size_t(n - pos)));
+            lfAt = lf ? qint32(lf - d) : n;
+        }
+        const auto *cr
+            = static_cast<const char *>(std::memchr(d + pos, '\r', std::size_t(lfAt - pos)));
+        const qint32 contentEnd = cr ? qint32(cr - d) : lfAt;
+        const bool crlf = cr && contentEnd + 1 == lfAt && lfAt < n;
+        const qint32 end = crlf || !cr ? std::min(lfAt + 1, n) : contentEnd + 1;
+        pos = end;
+
+        qint32 b = begin;
+        if (b == 0 && contentEnd >= 3 && d[0] == '\xef' && d[1] == '\xbb' && d[2] == '\xbf')
+            b = 3; // a UTF-8 byte-order mark
+        while (b < contentEnd && isBlank(d[b]))
+            ++b;
+        if (b == contentEnd || d[b] == ';' || d[b] == '#')
+            continue;
+
+        if (d[b] == '[') {
+            const auto *close = static_cast<const char *>(
+                std::memchr(d + b + 1, ']', std::size_t(contentEnd - b - 1)));
+            if (!close)
+                continue;
+            qint32 nameBegin = b + 1;
+            qint32 nameEnd = qint32(close - d);
+            while (nameBegin < nameEnd && isBlank(d[nameBegin]))
+                ++nameBegin;
+            while (nameEnd > nameBegin && isBlank(d[nameEnd - 1]))
+                --nameEnd;
+            const Line header { begin, nameBegin, nameEnd, -1, contentEnd, end, -1 };
+            const quint32 hash = mix(nameHash(header));
+            if (findSection(header, hash) >= 0) {
+                // A repeated section: its keys are not seen, and new keys never go there.
+                current = -1;
+                continue;
+            }
+            current = qint32(m_sections.size());
+            const auto index = qint32(m_lines.size());
+            m_lines.push_back(header);
+            m_sections.push_back(Section { index, index });
+            m_sectionTable.insert(hash, current);
+            continue;
+        }
+
+        if (current < 0)
+            continue;
+        const auto *eq
+            = static_cast<const char *>(std::memchr(d + b, '=', std::size_t(contentEnd - b)));
+        if (!eq)
+            continue;
+        qint32 nameEnd = qint32(eq - d);
+        while (nameEnd > b && isBlank(d[nameEnd - 1]))
+            --nameEnd;
+        if (nameEnd == b)
+            continue;
+        qint32 valueBegin = qint32(eq - d) + 1;
+        while (valueBegin < contentEnd && isBlank(d[valueBegin]))
+            ++valueBegin;
+        const Line key { begin, b, nameEnd, valueBegin, contentEnd, end, current };
+        const quint32 hash = keyHash(current, nameHash(key));
+        const auto index = qint32(m_lines.size());
+        // A repeated key stays in the text but out of the index: the first one counts. New
+        // keys still go after it, at the end of the section's keys.
+        if (findKey(key, hash) < 0)
+            m_keyTable.insert(hash, index);
+        m_lines.push_back(key);
+        m_sections[current].lastKeyLine = index;
+    }
+}
+
+QString ProfileDocument::decode(const Line &line, qsizetype from, qsizetype to,
+                                qsizetype maxBytes) const
+{
+    const QByteArrayView part(m_bytes.constData() + from, std::min(to - from, maxBytes));
+    if (isAscii(part))
+        return QString::fromLatin1(part);
+    const QByteArrayView whole(m_bytes.constData() + line.begin, line.contentEnd - line.begin);
+    return isValidUtf8(whole) ? QString::fromUtf8(part) : decodeCp1252(part);
+}
+
+QString ProfileDocument::foldedName(const Line &line) const
+{
+    return decode(line, line.nameBegin, line.nameEnd, line.nameEnd - line.nameBegin).toCaseFolded();
+}
+
+quint32 ProfileDocument::nameHash(const Line &line) const
+{
+    const char *d = m_bytes.constData();
+    quint32 h = FnvBasis;
+    for (qint32 i = line.nameBegin; i < line.nameEnd; ++i) {
+        const auto c = static_cast<unsigned char>(d[i]);
+        if (c >= 0x80)
+            return hashUnits(foldedName(line));
+        h = (h ^ ((c >= 'A' && c <= 'Z') ? c + 32u : c)) * FnvPrime;
+    }
+    return h;
+}
+
+QString ProfileDocument::decodeValue(const Line &line) const
+{
+    // ValueMax characters take at most four bytes each; what lies beyond is cut anyway.
+    return cutText(decode(line, line.valueBegin, line.contentEnd, qsizetype(ValueMax) * 4),
+                   ValueMax);
+}
+
+qint32 ProfileDocument::findSection(const Line &header, quint32 hash) const
+{
+    QString folded;
+    bool haveFolded = false;
+    return m_sectionTable.find(hash, [&](qint32 section) {
+        if (!haveFolded) {
+            folded = foldedName(header);
+            haveFolded = true;
+        }
+        return foldedName(m_lines[m_sections[section].headerLine]) == folded;
+    });
+}
+
+qint32 ProfileDocument::findKey(const Line &key, quint32 hash) const
+{
+    QString folded;
+    bool haveFolded = false;
+    return m_keyTable.find(hash, [&](qint32 other) {
+        if (m_lines[other].section != key.section)
+            return false;
+        if (!haveFolded) {
+            folded = foldedName(key);
+            haveFolded = true;
+        }
+        return foldedName(m_lines[other]) == folded;
+    });
+}
+
+void ProfileDocument::ensureParsed() const
+{
+    if (!m_parsed)
+        parse();
+}
+
+const ProfileDocument::Line *ProfileDocument::lookup(QStringView section, QStringView key) const
+{
+    apply();
+    ensureParsed();
+    const QString foldedSection = section.toString().toCaseFolded();
+    const qint32 s = m_sectionTable.find(mix(hashUnits(foldedSection)), [&](qint32 index) {
+        return foldedName(m_lines[m_sections[index].headerLine]) == foldedSection;
+    });
+    if (s < 0)
+        return nullptr;
+    const QString foldedKey = key.toString().toCaseFolded();
+    const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
+        return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
+    });
+    return k < 0 ? nullptr : &m_lines[k];
+}
+
+QString ProfileDocument::readText(QStringView section, QStringView key,
+                                  const QString &defaultValue) const
+{
+    const Line *line = lookup(section, key);
+    return line ? decodeValue(*line) : defaultValue;
+}
+
+qint32 ProfileDocument::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
+{
+    const Line *line = lookup(section, key);
+    if (!line)
+        return defaultValue;
+    QString text = decodeValue(*line);
+    if (text.startsWith(u"0x", Qt::CaseInsensitive))
+        text.replace(0, 2, QLatin1Char('$'));
+    return tryStrToInt(text).value_or(defaultValue);
+}
+
+bool ProfileDocument::readBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void ProfileDocument::setKey(std::vector<NewKey> &keys, QStringView key, const QByteArray &value)
+{
+    QString folded = key.toString().toCaseFolded();
+    for (NewKey &added : keys) {
+        if (added.folded == folded) {
+            added.line.truncate(added.line.indexOf('=') + 1);
+            added.line += value;
+            return;
+        }
+    }
+    keys.push_back(NewKey { std::move(folded), key.toUtf8() + '=' + value });
+}
+
+void ProfileDocument::writeText(QStringView section, QStringView key, const QString &value)
+{
+    const QByteArray bytes = sanitized(value);
+    ensureParsed();
+    // Against the document as parsed: earlier writes of this batch are pending beside it.
+    const QString foldedSection = section.toString().toCaseFolded();
+    const qint32 s = m_sectionTable.find(mix(hashUnits(foldedSection)), [&](qint32 index) {
+        return foldedName(m_lines[m_sections[index].headerLine]) == foldedSection;
+    });
+    if (s >= 0) {
+        const QString foldedKey = key.toString().toCaseFolded();
+        const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
+            return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
+        });
+        if (k >= 0)
+            m_replaced[k] = bytes;
+        else
+            setKey(m_addedKeys[s], key, bytes);
+        return;
+    }
+    for (NewSection &added : m_newSections) {
+        if (added.folded == foldedSection) {
+            setKey(added.keys, key, bytes);
+            return;
+        }
+    }
+    m_newSections.push_back(NewSection { foldedSection, '[' + section.toUtf8() + ']', {} });
+    setKey(m_newSections.back().keys, key, bytes);
+}
+
+void ProfileDocument::writeBool(QStringView section, QStringView key, bool value)
+{
+    writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray ProfileDocument::lineEnd() const
+{
+    const char *d = m_bytes.constData();
+    const qsizetype n = m_bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == '\n')
+            return QByteArrayLiteral("\n");
+        if (d[i] == '\r')
+            return (i + 1 < n && d[i + 1] == '\n') ? QByteArrayLiteral("\r\n")
+                                                   : QByteArrayLiteral("\r");
+    }
+    return QByteArrayLiteral("\n");
+}
+
+void ProfileDocument::apply() const
+{
+    if (m_replaced.empty() && m_addedKeys.empty() && m_newSections.empty())
+        return;
+    const QByteArray eol = lineEnd();
+
+    // Edits by line, in file order: a new value, new keys after the line, or both.
+    struct Edit
+    {
+        const QByteArray *value = nullptr;
+        const std::vector<NewKey> *keys = nullptr;
+    };
+    std::map<qint32, Edit> edits;
+    qsizetype added = 0;
+    for (const auto &[line, value] : m_replaced) {
+        edits[line].value = &value;
+        added += value.size();
+    }
+    for (const auto &[section, keys] : m_addedKeys) {
+        edits[m_sections[section].lastKeyLine].keys = &keys;
+        for (const NewKey &key : keys)
+            added += key.line.size() + eol.size();
+    }
+    for (const NewSection &section : m_newSections) {
+        added += section.header.size() + eol.size();
+        for (const NewKey &key : section.keys)
+            added += key.line.size() + eol.size();
+    }
+
+    QByteArray out;
+    out.reserve(m_bytes.size() + added + eol.size());
+    qsizetype pos = 0;
+    const auto copyTo = [&](qsizetype to) {
+        out.append(m_bytes.constData() + pos, to - pos);
+        pos = to;
+    };
+    for (const auto &[index, edit] : edits) {
+        const Line &line = m_lines[std::size_t(index)];
+        if (edit.value) {
+            const QByteArrayView name(m_bytes.constData() + line.nameBegin,
+                                      line.valueBegin - line.nameBegin);
+            const QByteArrayView whole(m_bytes.constData() + line.begin,
+                                       line.contentEnd - line.begin);
+            if (!isAscii(name) && !isValidUtf8(whole)) {
+                // The name was read as Windows-1252; the new value is UTF-8. Re-encode the
+                // name so that the line stays one encoding and reads back the same.
+                copyTo(line.nameBegin);
+                out += decodeCp1252(name).toUtf8();
+            } else {
+                copyTo(line.valueBegin);
+            }
+            out += *edit.value;
+            pos = line.contentEnd;
+        }
+        if (edit.keys) {
+            copyTo(line.end);
+            if (line.end == line.contentEnd)
+                out += eol; // the file's last line had no line end
+            for (const NewKey &key : *edit.keys)
+                out += key.line + eol;
+            // In a file of CR line ends, a last new line before an LF would join it into one
+            // CR LF and swallow an empty line.
+            if (eol == "\r" && line.end < m_bytes.size() && m_bytes.at(line.end) == '\n')
+                out += '\n';
+        }
+    }
+    copyTo(m_bytes.size());
+    if (!m_newSections.empty()) {
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out += eol;
+        for (const NewSection &section : m_newSections) {
+            out += section.header + eol;
+            for (const NewKey &key : section.keys)
+                out += key.line + eol;
+        }
+    }
+
+    m_bytes = std::move(out);
+    m_replaced.clear();
+    m_addedKeys.clear();
+    m_newSections.clear();
+    m_parsed = false; // parsed again when a name is next looked up
+}
+
+QByteArray ProfileDocument::bytes() const
+{
+    apply();
+    return m_bytes;
+}
+
+// ---------------------------------------------------------------------------
+
+ProfileFile::ProfileFile(QString path)
+    : m_path(std::move(path))
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        // Missing (or a directory on the way is missing or a file): an empty document that a
+        // save creates. Anything else exists but cannot be read and is not written over.
+        m_writable = errno == ENOENT || errno == ENOTDIR;
+        return;
+    }
+    QByteArray bytes;
+    bool complete = false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxFileSize) {
+        bytes.resize(qsizetype(info.st_size) + 1); // one more byte to see the end
+        qsizetype got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                // The file may have grown since fstat.
+                if (bytes.size() > MaxFileSize)
+                    break;
+                bytes.resize(std::min<qsizetype>(MaxFileSize + 1, bytes.size() + 4096));
+            }
+            const ssize_t r = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                break;
+            if (r == 0) {
+                complete = true;
+                break;
+            }
+            got += r;
+        }
+        bytes.truncate(got);
+        if (got > MaxFileSize)
+            complete = false;
+    }
+    ::close(fd);
+    if (!complete) {
+        m_writable = false;
+        return;
+    }
+    static_cast<ProfileDocument &>(*this) = ProfileDocument(std::move(bytes));
+}
+
+void ProfileFile::save()
+{
+    if (!m_writable || !writeFileAtomically(m_path, bytes()))
+        throw ProfileWriteError(fileNamePart(m_path));
+}
+
+} // namespace quorv

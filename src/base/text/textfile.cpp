@@ -1,0 +1,325 @@
+#include "base/text/textfile.h"
+
+#include "base/core/atomicfile.h"
+#include "base/core/cp1252.h"
+#include "base/core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorv {
+
+namespace {
+
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+// Turns CR LF and lone CR into LF, in place.
+void normalizeLineEnds(QString &text)
+{
+    const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
+    if (firstCr < 0)
+        return;
+    QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    const QChar *read = begin + firstCr;
+    QChar *write = begin + firstCr;
+    while (read < end) {
+        if (*read == QLatin1Char('\r')) {
+            *write++ = QLatin1Char('\n');
+            ++read;
+            if (read < end && *read == QLatin1Char('\n'))
+                ++read;
+        } else {
+            *write++ = *read++;
+        }
+    }
+    text.truncate(write - begin);
+}
+
+// UTF-8 to text, keeping a byte order mark that QString::fromUtf8 would drop.
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+LineEnd firstLineEnd(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            return LineEnd::Lf;
+        if (bytes[i] == '\r')
+            return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+    }
+    return LineEnd::Lf;
+}
+
+QString lineEndText(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::CrLf:
+        return QStringLiteral("\r\n");
+    case LineEnd::Cr:
+        return QStringLiteral("\r");
+    case LineEnd::Lf:
+        break;
+    }
+    return QStringLiteral("\n");
+}
+
+QString sizeLimitText()
+{
+    return QStringLiteral("%1 MiB").arg(MaxTextFileSize >> 20);
+}
+
+// The file a save really replaces: the final target of a symbolic link.
+QString saveTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies everything from one descriptor to another from their current offsets.
+bool copyAll(int from, int to)
+{
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), std::size_t(buffer.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        int error = 0;
+        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), &error))
+            return false;
+    }
+}
+
+// A copy of the file at target, beside it when its directory can be written,
+// else in the temporary directory. Empty when no copy could be made.
+QByteArray keepCopy(const QByteArray &target, int source)
+{
+    const QByteArray besides = target + ".quorv-old-XXXXXX";
+    const QByteArray inTemp = QFile::encodeName(QDir::tempPath()) + "/quorvell-old-XXXXXX";
+    for (QByteArray name : { besides, inTemp }) {
+        Fd copy(::mkstemp(name.data()));
+        if (copy.get() < 0)
+            continue;
+        ::fchmod(copy.get(), 0600);
+        if (::lseek(source, 0, SEEK_SET) == 0 && copyAll(source, copy.get())
+            && ::fsync(copy.get()) == 0 && copy.close())
+            return name;
+        ::unlink(name.constData());
+    }
+    return {};
+}
+
+// Puts the kept copy back into the file fd.
+bool restore(int fd, const QByteArray &copyName)
+{
+    Fd copy(::open(copyName.constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (copy.get() < 0 || ::fstat(copy.get(), &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    return copyAll(copy.get(), fd) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
+}
+
+void writeInPlace(const QString &path, const QByteArray &target, const QByteArray &data)
+{
+    Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw FileCreateError(path);
+    const QByteArray copyName = keepCopy(target, fd.get());
+    if (copyName.isEmpty())
+        throw FileCreateError(path);
+
+    int error = 0;
+    if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), data, &error)
+        && ::ftruncate(fd.get(), data.size()) == 0 && ::fsync(fd.get()) == 0 && fd.close()) {
+        ::unlink(copyName.constData());
+        return;
+    }
+    if (fd.get() >= 0 && restore(fd.get(), copyName)) {
+        ::unlink(copyName.constData());
+        throw StreamWriteError();
+    }
+    // The old contents could not be put back: the copy stays, and the user
+    // learns where.
+    throw Error(QStringLiteral("Stream write error; the old contents of %1 are kept in %2")
+                    .arg(path, QFile::decodeName(copyName)));
+}
+
+} // namespace
+
+bool containsNul(QByteArrayView bytes)
+{
+    return bytes.contains('\0');
+}
+
+DecodedText decodeText(QByteArrayView bytes)
+{
+    DecodedText result;
+    const QByteArrayView bom(Utf8Bom, 3);
+    if (bytes.startsWith(bom) && isValidUtf8(bytes.sliced(3))) {
+        result.format.utf8Bom = true;
+        bytes = bytes.sliced(3);
+        result.text = decodeUtf8(bytes);
+    } else if (isValidUtf8(bytes)) {
+        result.text = decodeUtf8(bytes);
+    } else {
+        result.format.encoding = TextEncoding::Cp1252;
+        result.text = decodeCp1252(bytes);
+    }
+    result.format.lineEnd = firstLineEnd(bytes);
+    normalizeLineEnds(result.text);
+    return result;
+}
+
+std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
+{
+    // The text with its line ends, built in one pass.
+    QString body;
+    if (!text.isEmpty()) {
+        const QString end = lineEndText(format.lineEnd);
+        const bool finalEnd = !text.endsWith(QLatin1Char('\n'));
+        const qsizetype breaks = text.count(QLatin1Char('\n')) + (finalEnd ? 1 : 0);
+        body.reserve(text.size() + breaks * (end.size() - 1));
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = text.indexOf(QLatin1Char('\n'), from);
+            if (at < 0)
+                break;
+            body.append(text.sliced(from, at - from));
+            body.append(end);
+            from = at + 1;
+        }
+        body.append(text.sliced(from));
+        if (finalEnd)
+            body.append(end);
+    }
+    if (format.encoding == TextEncoding::Cp1252)
+        return encodeCp1252(body);
+    QByteArray bytes = body.toUtf8();
+    if (format.utf8Bom)
+        bytes.prepend(Utf8Bom, 3);
+    return bytes;
+}
+
+QStringList textLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
+}
+
+DecodedText loadTextFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw FileOpenError(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(path);
+    const auto tooLarge = [&path] {
+        return Error(QStringLiteral("File %1 is too large to edit: the limit is %2")
+                         .arg(path, sizeLimitText()));
+    };
+    if (file.size() > MaxTextFileSize)
+        throw tooLarge();
+    // Read one byte past the limit, in case the file grew since its size was taken.
+    const QByteArray bytes = file.read(MaxTextFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw FileOpenError(path);
+    if (bytes.size() > MaxTextFileSize)
+        throw tooLarge();
+    if (containsNul(bytes))
+        throw Error(QStringLiteral("File %1 contains NUL bytes: it is a binary file, not a text")
+                        .arg(path));
+    return decodeText(bytes);
+}
+
+void saveTextFile(const QString &path, const QByteArray &data)
+{
+    if (path.isEmpty())
+        throw FileCreateError(path);
+    const QByteArray target = QFile::encodeName(saveTarget(path));
+
+    struct stat old
+    {
+    };
+    if (::stat(target.constData(), &old) == 0) {
+        if (!S_ISREG(old.st_mode))
+            throw FileCreateError(path);
+        // The mode bits decide, also for root, who may write any file.
+        if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+            throw FileCreateError(path);
+
+        const QByteArray dir
+            = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+        struct stat dirStat
+        {
+        };
+        const bool dirWritable
+            = ::stat(dir.constData(), &dirStat) == 0 && ::access(dir.constData(), W_OK | X_OK) == 0;
+        const gid_t newGroup
+            = dirWritable && (dirStat.st_mode & S_ISGID) ? dirStat.st_gid : ::getegid();
+        if (!dirWritable || old.st_nlink > 1 || old.st_uid != ::geteuid()
+            || old.st_gid != newGroup) {
+            writeInPlace(path, target, data);
+            return;
+        }
+    }
+
+    AtomicWriteFailure failure = AtomicWriteFailure::None;
+    if (!writeFileAtomically(QFile::decodeName(target), data, nullptr, &failure)) {
+        if (failure == AtomicWriteFailure::Write)
+            throw StreamWriteError();
+        throw FileCreateError(path);
+    }
+}
+
+} // namespace quorv

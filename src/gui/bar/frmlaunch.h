@@ -1,0 +1,116 @@
+#pragma once
+
+#include "base/bar/barlayout.h"
+#include "base/bar/barstate.h"
+#include "base/bar/pressstate.h"
+#include "base/bar/slotwindow.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace quorv {
+
+class ImageBox;
+class Panel;
+class SettingsFile;
+class SpeedButton;
+class TfrmControl;
+class TfrmProps;
+
+// The bar window: a column of icon slots at a screen edge, two scroll
+// buttons, the Control button and a clock.
+class TfrmLaunch : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmLaunch(QWidget *parent = nullptr);
+    ~TfrmLaunch() override;
+
+    // The creation handler: reads the options and the first items, builds and
+    // lays out the slots, loads their icons and sets the clock. Errors are
+    // reported; the creation then stops where it failed.
+    void FormCreate();
+    // Shows the bar at its place.
+    void showBar();
+
+    // The other windows the bar works with.
+    void setControlPanel(TfrmControl *control) { m_control = control; }
+    void setPropertiesDialog(TfrmProps *props) { m_props = props; }
+
+    BarState &state() { return m_state; }
+    const BarState &state() const { return m_state; }
+    const SlotWindow &slotWindow() const { return m_window; }
+
+    // Handlers.
+    void Timer1Timer();
+    void sbtnUpClick();
+    void sbtnDownClick();
+    void btnControlClick();
+    void pnlIcon0MouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                           int x, int y);
+    void pnlIcon0MouseMove(QObject *sender, Qt::KeyboardModifiers shift, int x, int y);
+    void pnlIcon0MouseUp(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                         int x, int y);
+    // Writes the options (when changed) and the run history; raises on failure.
+    void FormClose();
+
+    // Moves the bar to a side, keeping its height.
+    void moveToSide(bool onLeft);
+    void setKeepOnTop(bool onTop);
+    void setShowHints(bool show);
+    // Filters the tool-tip events of the bar and its controls while hints are off.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Components.
+    QTimer *Timer1 = nullptr;
+    Panel *pnlTime = nullptr;
+    QLabel *lblTime = nullptr;
+    QPushButton *btnControl = nullptr;
+    SpeedButton *sbtnDown = nullptr;
+    SpeedButton *sbtnUp = nullptr;
+    Panel *slotPanel(int k) const;
+    ImageBox *slotImage(int k) const;
+    int slotCount() const { return int(m_panels.size()); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Slot
+    {
+        Panel *panel;
+        ImageBox *image;
+        int index;
+    };
+    Slot ResolveSlot(QObject *sender) const;
+    void setLook(const Slot &slot, SlotLook look);
+    void createSlot(int k, int top);
+    void connectSlot(Panel *panel, ImageBox *image);
+    void loadExposedSlot(int k, qint32 itemNumber);
+    void launchSlot(int k);
+    void editSlot(int k);
+    void applyPlacement();
+
+public:
+    // The place of a dialog opened from the bar: left as given when the bar is
+    // on the left, screen width less rightOffset when it is on the right.
+    QRect dialogPlace(int leftOnLeftSide, int rightOffset, int top) const;
+    QRect availableGeometry() const;
+
+private:
+    BarState m_state;
+    SlotWindow m_window;
+    std::vector<Panel *> m_panels;
+    std::vector<ImageBox *> m_images;
+    int m_layoutHeight = 0;
+    QMargins m_appliedFrame;
+    TfrmControl *m_control = nullptr;
+    TfrmProps *m_props = nullptr;
+};
+
+} // namespace quorv

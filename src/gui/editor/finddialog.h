@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/text/scantext.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace quorv {
+
+// The editor's modeless find dialog ("FindDialog1"). It keeps its texts and
+// options while hidden, for the whole run. FindText() and Options() read the
+// controls; the press bits (frReplace, frReplaceAll) are those of the button
+// that raised the last event.
+class FindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxTextLength = 255;
+
+    explicit FindDialog(QWidget *parent = nullptr);
+
+    QString FindText() const;
+    FindOptions Options() const;
+
+Q_SIGNALS:
+    void find(); // Find Next was pressed
+
+protected:
+    enum class Kind { Find, Replace };
+    FindDialog(QWidget *parent, Kind kind);
+
+    QLineEdit *m_findText = nullptr;
+    QLineEdit *m_replaceText = nullptr; // replace dialog only
+    QCheckBox *m_wholeWord = nullptr;
+    QCheckBox *m_matchCase = nullptr;
+    QRadioButton *m_down = nullptr;
+    FindOptions m_pressed = 0;
+};
+
+// The editor's modeless replace dialog ("ReplaceDialog1").
+class ReplaceDialog : public FindDialog
+{
+    Q_OBJECT
+public:
+    explicit ReplaceDialog(QWidget *parent = nullptr);
+
+    QString ReplaceText() const;
+
+Q_SIGNALS:
+    void replace(); // Replace (frReplace) or Replace All (frReplaceAll) was pressed
+};
+
+} // namespace quorv

@@ -1,0 +1,229 @@
+#include "gui/editor/findreplace.h"
+
+#include "gui/editor/finddialog.h"
+#include "base/core/checked.h"
+#include "gui/kit/desktop.h"
+#include "gui/kit/guard.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorv {
+
+namespace {
+
+// A cursor's selection as QTextDocument::toPlainText() has it: a block break
+// reads as one line feed, a no-break space as a space.
+QString plainSelection(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0xfdd0: // frame start and end
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+void select(QPlainTextEdit *memo, qsizetype anchor, qsizetype position)
+{
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(checkedCast<int>(anchor));
+    cursor.setPosition(checkedCast<int>(position), QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+}
+
+} // namespace
+
+bool FindInEditor(QPlainTextEdit *memo, const QString &pattern, FindOptions options)
+{
+    if (!memo || pattern.isEmpty())
+        return false;
+    const QString text = memo->document()->toPlainText();
+    if (text.isEmpty())
+        return false;
+    const QTextCursor cursor = memo->textCursor();
+    const qsizetype start = cursor.selectionStart();
+    const auto match = ScanText(text, start, cursor.selectionEnd() - start, pattern, options);
+    if (!match)
+        return false;
+    select(memo, *match, *match + pattern.size());
+    return true;
+}
+
+FindReplace::FindReplace(QPlainTextEdit *memo, QWidget *owner)
+    : QObject(owner)
+    , m_memo(memo)
+    , m_owner(owner)
+    , m_findDialog(new FindDialog(owner))
+    , m_replaceDialog(new ReplaceDialog(owner))
+{
+    guardedConnect(m_findDialog.data(), &FindDialog::find, this, [this] { Find(m_findDialog); });
+    guardedConnect(m_replaceDialog.data(), &ReplaceDialog::find, this,
+                   [this] { Find(m_replaceDialog); });
+    guardedConnect(m_replaceDialog.data(), &ReplaceDialog::replace, this, &FindReplace::Replace);
+}
+
+FindReplace::~FindReplace()
+{
+    // Without an owner the dialogs are ours; with one, the owner deletes them.
+    if (!m_owner) {
+        delete m_findDialog;
+        delete m_replaceDialog;
+    }
+}
+
+void FindReplace::Find1Click()
+{
+    guarded([&] {
+        m_findDialog->show();
+        m_findDialog->raise();
+        m_findDialog->activateWindow();
+    });
+}
+
+void FindReplace::FindNext1Click()
+{
+    guarded([&] { Find(m_findDialog); });
+}
+
+void FindReplace::Replace1Click()
+{
+    guarded([&] {
+        m_replaceDialog->show();
+        m_replaceDialog->raise();
+        m_replaceDialog->activateWindow();
+    });
+}
+
+void FindReplace::Find(FindDialog *dialog)
+{
+    guarded([&] {
+        if (!dialog)
+            return;
+        const QString text = dialog->FindText();
+        if (!FindInEditor(m_memo, text, dialog->Options()))
+            notFound(text);
+    });
+}
+
+void FindReplace::Replace()
+{
+    guarded([&] {
+        const QString findText = m_replaceDialog->FindText();
+        const QString replaceText = m_replaceDialog->ReplaceText();
+        const FindOptions options = m_replaceDialog->Options();
+        bool found = false;
+        if (options & frReplaceAll) {
+            replaceAll(findText, replaceText, options);
+        } else {
+            // The selected occurrence, compared without regard to case whatever
+            // the options say. An empty find text matches nothing, so Replace
+            // never inserts at a bare caret.
+            QTextCursor cursor = m_memo->textCursor();
+            if (!findText.isEmpty() && cursor.hasSelection()
+                && equalFolded(plainSelection(cursor), findText)) {
+                cursor.insertText(replaceText);
+                m_memo->setTextCursor(cursor);
+            }
+            found = FindInEditor(m_memo, findText, options);
+        }
+        if ((options & frReplace) && !found)
+            notFound(findText);
+    });
+}
+
+// Replace All as one edit (one undo step). It replaces what repeated Replace
+// would: the selection if it is an occurrence, then every further occurrence
+// in the search direction. The occurrences are those of the text as it was, so
+// a replacement's own text is never searched again, forwards or backwards.
+// The caret ends after the last replacement made in the search direction.
+void FindReplace::replaceAll(const QString &findText, const QString &replaceText,
+                             FindOptions options)
+{
+    if (findText.isEmpty())
+        return;
+    QTextDocument *document = m_memo->document();
+    const QString text = document->toPlainText();
+    const QTextCursor cursor = m_memo->textCursor();
+    const qsizetype selStart = cursor.selectionStart();
+    const qsizetype selLength = cursor.selectionEnd() - selStart;
+    const qsizetype m = findText.size();
+    const bool forward = options & frDown;
+
+    const bool selectionMatches
+        = selLength == m && equalFolded(QStringView(text).mid(selStart, selLength), findText);
+    QList<qsizetype> found
+        = ScanAll(text, forward ? selStart + selLength : selStart, findText, options);
+    // Ascending, non-overlapping (start, length) pairs.
+    QList<std::pair<qsizetype, qsizetype>> edits;
+    edits.reserve(found.size() + 1);
+    if (forward) {
+        if (selectionMatches)
+            edits.append({ selStart, selLength });
+        for (qsizetype at : found)
+            edits.append({ at, m });
+    } else {
+        for (auto it = found.crbegin(); it != found.crend(); ++it)
+            edits.append({ *it, m });
+        if (selectionMatches)
+            edits.append({ selStart, selLength });
+    }
+    if (edits.isEmpty())
+        return;
+
+    // From the end backwards, so the positions still to come stay valid.
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
+        edit.setPosition(checkedCast<int>(it->first));
+        edit.setPosition(checkedCast<int>(it->first + it->second), QTextCursor::KeepAnchor);
+        edit.insertText(replaceText);
+    }
+    edit.endEditBlock();
+
+    // Forward the last replacement is the highest, backward the lowest.
+    const qsizetype r = replaceText.size();
+    qsizetype caret;
+    if (forward) {
+        caret = edits.back().first + r;
+        for (qsizetype i = 0; i + 1 < edits.size(); ++i)
+            caret += r - edits[i].second;
+    } else {
+        caret = edits.front().first + r;
+    }
+    select(m_memo, caret, caret);
+}
+
+void FindReplace::hideDialogs()
+{
+    guarded([&] {
+        m_findDialog->hide();
+        m_replaceDialog->hide();
+    });
+}
+
+void FindReplace::notFound(const QString &text)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    desktop().plain(m_owner, program, u"Cannot find \""_qs + text + u"\"."_qs);
+}
+
+} // namespace quorv

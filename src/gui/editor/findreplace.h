@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/text/scantext.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace quorv {
+
+class FindDialog;
+class ReplaceDialog;
+
+// Searches the editor's text from its selection (ScanText) and selects the
+// match. False for an empty pattern, an empty text or no match; the selection
+// then stays as it was.
+bool FindInEditor(QPlainTextEdit *memo, const QString &pattern, FindOptions options);
+
+// Find and replace for one editor: owns its two modeless dialogs and handles
+// their events and the editor's Search menu. Every handler runs guarded.
+class FindReplace : public QObject
+{
+    Q_OBJECT
+public:
+    FindReplace(QPlainTextEdit *memo, QWidget *owner);
+    ~FindReplace() override;
+
+    FindDialog *findDialog() const { return m_findDialog; }
+    ReplaceDialog *replaceDialog() const { return m_replaceDialog; }
+
+    void Find1Click(); // Search > Find: show the find dialog
+    void FindNext1Click(); // Search > Find Next (F3): the find dialog's text and options
+    void Replace1Click(); // Search > Replace: show the replace dialog
+    // The find event of either dialog.
+    void Find(FindDialog *dialog);
+    // The replace event of the replace dialog: Replace or Replace All.
+    void Replace();
+    // The editor closes: the dialogs hide, keeping their texts and options.
+    void hideDialogs();
+
+private:
+    void notFound(const QString &text);
+    void replaceAll(const QString &findText, const QString &replaceText, FindOptions options);
+
+    QPlainTextEdit *m_memo;
+    QWidget *m_owner;
+    QPointer<FindDialog> m_findDialog;
+    QPointer<ReplaceDialog> m_replaceDialog;
+};
+
+} // namespace quorv

@@ -1,0 +1,414 @@
+#include "gui/editor/frmscriv.h"
+
+#include "gui/editor/finddialog.h"
+#include "gui/editor/findreplace.h"
+#include "gui/editor/textprinter.h"
+#include "gui/kit/components.h"
+#include "gui/kit/desktop.h"
+#include "gui/kit/guard.h"
+#include "base/core/text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace quorv {
+
+namespace {
+
+const QString UntitledCaption = QStringLiteral("Scrivlet/W - [Untitled]");
+const QString CaptionPrefix = QStringLiteral("Scrivlet/W - ");
+
+// The menu bar, row for row: a row with a menu starts that menu; the rows
+// after it are its items, a row without a caption a separator.
+struct MenuRow
+{
+    QMenu *TfrmScriv::*menu;
+    QAction *TfrmScriv::*item;
+    const char16_t *name;
+    const char16_t *caption;
+    const char16_t *shortcut;
+    void (TfrmScriv::*handler)();
+};
+
+const MenuRow MenuTable[] = {
+    { &TfrmScriv::File1, nullptr, u"File1", u"&File", u"", nullptr },
+    { nullptr, &TfrmScriv::New1, u"New1", u"&New", u"", &TfrmScriv::New1Click },
+    { nullptr, &TfrmScriv::Open1, u"Open1", u"&Open ...", u"", &TfrmScriv::FileOpenClick },
+    { nullptr, &TfrmScriv::Save1, u"Save1", u"&Save", u"", &TfrmScriv::Save1Click },
+    { nullptr, &TfrmScriv::SaveAs1, u"SaveAs1", u"Save &As ...", u"", &TfrmScriv::SaveAs1Click },
+    { nullptr, &TfrmScriv::N1, u"N1", u"", u"", nullptr },
+    { nullptr, &TfrmScriv::Print1, u"Print1", u"&Print", u"", &TfrmScriv::Print1Click },
+    { nullptr, &TfrmScriv::PrintSetup1, u"PrintSetup1", u"P&rint Setup ...", u"",
+      &TfrmScriv::PrintSetup1Click },
+    { nullptr, &TfrmScriv::N2, u"N2", u"", u"", nullptr },
+    { nullptr, &TfrmScriv::Exit1, u"Exit1", u"E&xit", u"", &TfrmScriv::FileExitClick },
+    { &TfrmScriv::Edit1, nullptr, u"Edit1", u"&Edit", u"", &TfrmScriv::Edit1Click },
+    { nullptr, &TfrmScriv::Cut1, u"Cut1", u"Cu&t", u"Ctrl+X", &TfrmScriv::Cut1Click },
+    { nullptr, &TfrmScriv::Copy1, u"Copy1", u"&Copy", u"Ctrl+C", &TfrmScriv::Copy1Click },
+    { nullptr, &TfrmScriv::Paste1, u"Paste1", u"&Paste", u"Ctrl+V", &TfrmScriv::Paste1Click },
+    { nullptr, &TfrmScriv::Delete1, u"Delete1", u"&Delete", u"Ctrl+Del", &TfrmScriv::Delete1Click },
+    { &TfrmScriv::Search1, nullptr, u"Search1", u"&Search", u"", nullptr },
+    { nullptr, &TfrmScriv::Find1, u"Find1", u"&Find ...", u"", nullptr },
+    { nullptr, &TfrmScriv::FindNext1, u"FindNext1", u"Find &Next", u"F3", nullptr },
+    { nullptr, &TfrmScriv::Replace1, u"Replace1", u"&Replace ...", u"", nullptr },
+    { &TfrmScriv::Help1, nullptr, u"Help1", u"&Help", u"", nullptr },
+    { nullptr, &TfrmScriv::Contents1, u"Contents1", u"&Contents", u"", &TfrmScriv::Contents1Click },
+    { nullptr, &TfrmScriv::TopicSearch1, u"TopicSearch1", u"&Topic Search", u"",
+      &TfrmScriv::TopicSearch1Click },
+    { nullptr, &TfrmScriv::TextEditor1, u"TextEditor1", u"Text &Editor", u"",
+      &TfrmScriv::TextEditor1Click },
+};
+
+QStringList textFileFilters()
+{
+    return { QStringLiteral("All Text Files (*.txt *.bat *.ini)"),
+             QStringLiteral("All Files (*)") };
+}
+
+// The text as the control holds it, lines joined by '\n'. Unlike
+// toPlainText(), no-break spaces stay what they are.
+QString memoText(const QPlainTextEdit *memo)
+{
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QString encodingName(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Cp1252 ? QStringLiteral("Windows-1252")
+                                            : QStringLiteral("UTF-8");
+}
+
+} // namespace
+
+TfrmScriv::TfrmScriv(QWidget *parent)
+    : QDialog(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    buildForm();
+    // The Search menu works through the find and replace dialogs.
+    FindReplace1 = new FindReplace(Memo1, this);
+    guardedConnect(Find1, &QAction::triggered, FindReplace1, &FindReplace::Find1Click);
+    guardedConnect(FindNext1, &QAction::triggered, FindReplace1, &FindReplace::FindNext1Click);
+    guardedConnect(Replace1, &QAction::triggered, FindReplace1, &FindReplace::Replace1Click);
+    guardedConnect(this, &TfrmScriv::formClosed, FindReplace1, &FindReplace::hideDialogs);
+}
+
+TfrmScriv::~TfrmScriv() = default;
+
+void TfrmScriv::buildForm()
+{
+    setObjectName(QStringLiteral("frmScriv"));
+    setFont(formFont(FontFace::Sans, 13));
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(windowPalette);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *menu = nullptr;
+    for (const MenuRow &row : MenuTable) {
+        const QString name = QString::fromUtf16(row.name);
+        const QString caption = QString::fromUtf16(row.caption);
+        if (row.menu) {
+            menu = MainMenu1->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            this->*row.menu = menu;
+            if (row.handler)
+                guardedConnect(menu, &QMenu::aboutToShow, this, row.handler);
+            continue;
+        }
+        QAction *action = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
+        action->setObjectName(name);
+        const QString shortcut = QString::fromUtf16(row.shortcut);
+        if (!shortcut.isEmpty())
+            action->setShortcut(QKeySequence(shortcut));
+        this->*row.item = action;
+        if (row.handler)
+            guardedConnect(action, &QAction::triggered, this, row.handler);
+    }
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(formFont(FontFace::Mono, 13));
+    QPalette memoPalette = Memo1->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        memoPalette.setColor(group, QPalette::Text, Qt::black);
+    // The selection stays visible while the control has no focus.
+    memoPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         memoPalette.color(QPalette::Active, QPalette::Highlight));
+    memoPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         memoPalette.color(QPalette::Active, QPalette::HighlightedText));
+    Memo1->setPalette(memoPalette);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setTabChangesFocus(false);
+    Memo1->setTabStopDistance(8 * QFontMetricsF(Memo1->font()).averageCharWidth());
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->viewport()->setCursor(Qt::IBeamCursor);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(Memo1);
+
+    resize(436, 241 + MainMenu1->sizeHint().height());
+    setUntitled();
+}
+
+void TfrmScriv::loadFile(const QString &path)
+{
+    DecodedText decoded = loadTextFile(path);
+    replaceText(decoded.text);
+    m_format = decoded.format;
+    m_currentFileName = path;
+    setTitled(path);
+}
+
+int TfrmScriv::showModal()
+{
+    return desktop().execModal(this);
+}
+
+bool TfrmScriv::isModified() const
+{
+    return Memo1->document()->isModified();
+}
+
+QPrinter *TfrmScriv::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+void TfrmScriv::replaceText(const QString &text)
+{
+    Memo1->setPlainText(text);
+    Memo1->moveCursor(QTextCursor::Start);
+    Memo1->document()->setModified(false);
+}
+
+void TfrmScriv::setTitled(const QString &fileName)
+{
+    setWindowTitle(CaptionPrefix + fileNamePart(fileName));
+}
+
+void TfrmScriv::setUntitled()
+{
+    setWindowTitle(UntitledCaption);
+}
+
+void TfrmScriv::emptyWindow()
+{
+    replaceText(QString());
+    m_currentFileName.clear();
+    m_format = TextFormat {};
+    setUntitled();
+}
+
+void TfrmScriv::New1Click()
+{
+    if (querySaveChanges())
+        emptyWindow();
+}
+
+void TfrmScriv::FileOpenClick()
+{
+    if (!querySaveChanges())
+        return;
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Open");
+    request.filters = textFileFilters();
+    request.filterIndex = m_openFilterIndex;
+    request.initialName = m_currentFileName;
+    request.defaultSuffix = QStringLiteral("txt");
+    const FileDialogAnswer answer = desktop().fileDialog(this, request);
+    if (!answer.accepted)
+        return;
+    m_openFilterIndex = answer.filterIndex;
+    loadFile(answer.path);
+}
+
+void TfrmScriv::Save1Click()
+{
+    save();
+}
+
+void TfrmScriv::SaveAs1Click()
+{
+    saveAs();
+}
+
+TfrmScriv::SaveOutcome TfrmScriv::save()
+{
+    if (m_currentFileName.isEmpty())
+        return saveAs();
+    const SaveOutcome outcome = writeTo(m_currentFileName);
+    if (outcome == SaveOutcome::Saved)
+        Memo1->document()->setModified(false);
+    return outcome;
+}
+
+TfrmScriv::SaveOutcome TfrmScriv::saveAs()
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save As");
+    request.filters = textFileFilters();
+    request.filterIndex = m_saveFilterIndex;
+    request.initialName = m_saveAsFileName;
+    request.defaultSuffix = QStringLiteral("txt");
+    const FileDialogAnswer answer = desktop().fileDialog(this, request);
+    if (!answer.accepted)
+        return SaveOutcome::DialogCancelled;
+    m_saveFilterIndex = answer.filterIndex;
+    m_saveAsFileName = answer.path;
+    const SaveOutcome outcome = writeTo(answer.path);
+    if (outcome == SaveOutcome::Saved) {
+        setTitled(answer.path);
+        m_currentFileName = answer.path;
+        Memo1->document()->setModified(false);
+    }
+    return outcome;
+}
+
+TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
+{
+    const QString text = memoText(Memo1);
+    TextFormat format = m_format;
+    std::optional<QByteArray> bytes = encodeText(text, format);
+    if (!bytes) {
+        const QString question = QStringLiteral("The text holds characters that %1 cannot encode. "
+                                                "Save %2 in UTF-8?")
+                                     .arg(encodingName(format.encoding), path);
+        if (desktop().question(this, question) != MessageButton::Yes)
+            return SaveOutcome::Declined;
+        format = TextFormat { TextEncoding::Utf8, false, format.lineEnd };
+        bytes = encodeText(text, format);
+    }
+    saveTextFile(path, *bytes);
+    m_format = format;
+    return SaveOutcome::Saved;
+}
+
+void TfrmScriv::FileExitClick()
+{
+    close();
+}
+
+bool TfrmScriv::querySaveChanges()
+{
+    if (!isModified())
+        return true;
+    const QString question
+        = QStringLiteral("File %1 has been modified. Save file?").arg(m_currentFileName);
+    switch (desktop().question(this, question)) {
+    case MessageButton::Yes:
+        // A failed save raises; the text stays as it was.
+        return save() == SaveOutcome::Saved;
+    case MessageButton::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmScriv::FormCloseQuery()
+{
+    return querySaveChanges();
+}
+
+void TfrmScriv::FormClose()
+{
+    emptyWindow();
+    Q_EMIT formClosed();
+}
+
+void TfrmScriv::done(int result)
+{
+    bool mayClose = false;
+    guarded([&] { mayClose = FormCloseQuery(); });
+    if (!mayClose)
+        return;
+    guarded([&] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TfrmScriv::Edit1Click()
+{
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    Paste1->setEnabled(clipboard && clipboard->hasText());
+    const bool selection = Memo1->textCursor().hasSelection();
+    Cut1->setEnabled(selection);
+    Copy1->setEnabled(selection);
+    Delete1->setEnabled(selection);
+}
+
+void TfrmScriv::Cut1Click()
+{
+    Memo1->cut();
+}
+
+void TfrmScriv::Copy1Click()
+{
+    Memo1->copy();
+}
+
+void TfrmScriv::Paste1Click()
+{
+    Memo1->paste();
+}
+
+void TfrmScriv::Delete1Click()
+{
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.removeSelectedText();
+    Memo1->setTextCursor(cursor);
+}
+
+void TfrmScriv::PrintSetup1Click()
+{
+    desktop().pageSetupDialog(this, printer());
+}
+
+void TfrmScriv::Print1Click()
+{
+    if (!desktop().printDialog(this, printer()))
+        return;
+    TextPrinter(printer(), Memo1->font()).print(textLines(memoText(Memo1)));
+}
+
+void TfrmScriv::Contents1Click()
+{
+    desktop().showHelp(this, HelpRequest::forTopic(QStringLiteral("Contents")));
+}
+
+void TfrmScriv::TopicSearch1Click()
+{
+    desktop().showHelp(this, HelpRequest::search());
+}
+
+void TfrmScriv::TextEditor1Click()
+{
+    desktop().showHelp(this, HelpRequest::forTopic(QStringLiteral("The_Text_Editor")));
+}
+
+} // namespace quorv
