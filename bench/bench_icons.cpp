@@ -42,7 +42,7 @@ void BM_LoadThirtySlotIcons(benchmark::State &state)
         slots.emplace_back(n);
     for (auto _ : state) {
         for (Slot &slot : slots)
-            LoadSlotIcon(slot, item, iconDir);
+            loadSlotIcon(slot, item, iconDir);
         benchmark::DoNotOptimize(slots.back().picture().isEmpty());
     }
     state.SetItemsProcessed(state.iterations() * 30);

@@ -1,4 +1,5 @@
 #include "base/icons/iconstore.h"
+#include "gui/kit/reporting.h"
 #include "base/core/errors.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"

@@ -1,4 +1,5 @@
 #include "base/launch/launcher.h"
+#include "gui/kit/reporting.h"
 #include "base/launch/shellexecute.h"
 #include "support/scripteddesktop.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/icons/extracticon.h"
 #include "base/icons/icon.h"
-#include "gui/kit/desktop.h"
+#include "base/core/desktoprequests.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "base/icons/iconstore.h"
 
-#include "gui/kit/desktop.h"
 #include "base/core/errors.h"
 
 namespace quorv {
@@ -23,11 +22,12 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber)
     return iconDir + u"qicon"_qs + QString::number(itemNumber) + u".ico"_qs;
 }
 
-void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir)
+std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
+                                    const QString &iconDir)
 {
     if (item.IconFile.isEmpty()) {
         image.setPicture(Icon());
-        return;
+        return std::nullopt;
     }
     Icon icon;
     try {
@@ -36,10 +36,10 @@ void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &ico
         // A file that is missing, unreadable or damaged: the user recreates
         // it the same way in each case.
         image.setPicture(Icon());
-        desktop().warning(nullptr, missingIconText(item.Name));
-        return;
+        return missingIconText(item.Name);
     }
     image.setPicture(icon);
+    return std::nullopt;
 }
 
 void StoreSlotIcon(SlotPicture &image, const Icon &dialogIcon, const QString &iconDir)

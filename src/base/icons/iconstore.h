@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorv {
 
 // A slot image as the icon store sees it: the ItemNumber it shows (its tag) and
@@ -23,8 +25,9 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber);
 
 // Fills the slot's picture from the item's icon file, or empties it when the
 // item has no icon. A file that cannot be opened, or that is no valid icon,
-// empties the picture and shows the missing-icon warning; it never raises.
-void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir);
+// empties the picture and answers the missing-icon warning; it never raises.
+std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
+                                    const QString &iconDir);
 
 // Puts the dialog's icon into the slot and writes it to the slot's icon file;
 // an empty icon only empties the picture. Raises FileCreateError.

@@ -1,6 +1,5 @@
 #include "base/launch/launcher.h"
 
-#include "gui/kit/desktop.h"
 #include "base/launch/shellexecute.h"
 #include "base/core/text.h"
 
@@ -69,16 +68,15 @@ QString LaunchErrorSuffix(quint32 code)
     return code <= 32 ? QStringLiteral("(undocumented error).") : QString();
 }
 
-void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName)
+std::optional<QString> startProgram(const QString &program, const QString &parameters,
+                                    const QString &directory, const QString &displayName)
 {
     const ShellExecuteFn &shell = shellFunction();
     const quint32 code = shell ? shell(program, parameters, directory) : ShellCode::FileNotFound;
     if (code > 32)
-        return;
-    desktop().error(nullptr,
-                    QStringLiteral("Quorvell encountered an error attempting to launch ")
-                        + displayName + LaunchErrorSuffix(code));
+        return std::nullopt;
+    return QStringLiteral("Quorvell encountered an error attempting to launch ") + displayName
+        + LaunchErrorSuffix(code);
 }
 
 ShellExecuteFn setShellExecute(ShellExecuteFn shell)

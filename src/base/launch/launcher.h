@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quorv {
 
@@ -20,11 +21,11 @@ SplitCommand SplitCommandLine(const QString &commandLine);
 QString LaunchErrorSuffix(quint32 code);
 
 // Starts program with parameters in directory through the shell. A code of 32
-// or less is reported in one error box naming displayName.
-void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName);
+// or less answers the one error message naming displayName; success nullopt.
+std::optional<QString> startProgram(const QString &program, const QString &parameters,
+                                    const QString &directory, const QString &displayName);
 
-// The shell call that LaunchProgram uses (shellExecute by default). Tests put
+// The shell call that startProgram uses (shellExecute by default). Tests put
 // in one that records its arguments; returns the previous one.
 using ShellExecuteFn = std::function<quint32(const QString &program, const QString &parameters,
                                              const QString &directory)>;

@@ -1,4 +1,5 @@
 #include "gui/bar/frmlaunch.h"
+#include "gui/kit/reporting.h"
 
 #include "gui/kit/artwork.h"
 #include "base/bar/clock.h"

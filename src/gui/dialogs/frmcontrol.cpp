@@ -1,4 +1,5 @@
 #include "gui/dialogs/frmcontrol.h"
+#include "gui/kit/reporting.h"
 
 #include "gui/bar/frmlaunch.h"
 #include "base/launch/launcher.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/kit/desktop.h"
+#include "base/core/desktoprequests.h"
 
 #include <QList>
 #include <QString>

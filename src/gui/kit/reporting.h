@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/icons/iconstore.h"
+
+#include <QString>
+
+// The base layer's answers shown as the boxes the user sees.
+namespace quorv {
+
+// Starts the program; a refusal shows one error box naming displayName.
+void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
+                   const QString &displayName);
+
+// Loads the slot's icon; a missing or damaged icon file shows the missing-icon
+// warning.
+void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir);
+
+} // namespace quorv
