@@ -65,7 +65,7 @@ void TestCp1252::utf8Validity()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    QCOMPARE(isValidUtf8(bytes), valid);
+    QCOMPARE(QByteArrayView(bytes).isValidUtf8(), valid); // the decoders rely on it
 }
 
 QTEST_APPLESS_MAIN(TestCp1252)

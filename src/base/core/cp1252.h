@@ -14,7 +14,4 @@ QString decodeCp1252(QByteArrayView bytes);
 // nullopt when text holds a character that Windows-1252 cannot encode.
 std::optional<QByteArray> encodeCp1252(QStringView text);
 
-// True when bytes are valid UTF-8 (no overlong forms, no surrogates).
-bool isValidUtf8(QByteArrayView bytes);
-
 } // namespace quorv

@@ -210,7 +210,7 @@ QString ProfileDocument::decode(const Line &line, qsizetype from, qsizetype to,
     if (isAscii(part))
         return QString::fromLatin1(part);
     const QByteArrayView whole(m_bytes.constData() + line.begin, line.contentEnd - line.begin);
-    return isValidUtf8(whole) ? QString::fromUtf8(part) : decodeCp1252(part);
+    return whole.isValidUtf8() ? QString::fromUtf8(part) : decodeCp1252(part);
 }
 
 QString ProfileDocument::foldedName(const Line &line) const
@@ -417,7 +417,7 @@ void ProfileDocument::apply() const
                                       line.valueBegin - line.nameBegin);
             const QByteArrayView whole(m_bytes.constData() + line.begin,
                                        line.contentEnd - line.begin);
-            if (!isAscii(name) && !isValidUtf8(whole)) {
+            if (!isAscii(name) && !whole.isValidUtf8()) {
                 // The name was read as Windows-1252; the new value is UTF-8. Re-encode the
                 // name so that the line stays one encoding and reads back the same.
                 copyTo(line.nameBegin);

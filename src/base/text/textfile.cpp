@@ -201,11 +201,11 @@ DecodedText decodeText(QByteArrayView bytes)
 {
     DecodedText result;
     const QByteArrayView bom(Utf8Bom, 3);
-    if (bytes.startsWith(bom) && isValidUtf8(bytes.sliced(3))) {
+    if (bytes.startsWith(bom) && bytes.sliced(3).isValidUtf8()) {
         result.format.utf8Bom = true;
         bytes = bytes.sliced(3);
         result.text = decodeUtf8(bytes);
-    } else if (isValidUtf8(bytes)) {
+    } else if (bytes.isValidUtf8()) {
         result.text = decodeUtf8(bytes);
     } else {
         result.format.encoding = TextEncoding::Cp1252;
