@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace quorv {
 
@@ -287,18 +288,11 @@ QStringList applicationDesktopFiles()
 
 QString findExecutableOnPath(const QString &name)
 {
-    if (name.isEmpty())
-        return {};
+    // Qt's lookup would refuse a file given with "/" that is not executable,
+    // which then reads as missing instead of refused.
     if (name.contains(QLatin1Char('/')))
         return QFileInfo::exists(name) ? name : QString();
-    const QString path
-        = qEnvironmentVariable("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-    for (const QString &dir : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QFileInfo candidate(dir + QLatin1Char('/') + name);
-        if (candidate.isFile() && candidate.isExecutable())
-            return candidate.absoluteFilePath();
-    }
-    return {};
+    return name.isEmpty() ? QString() : QStandardPaths::findExecutable(name);
 }
 
 } // namespace quorv
