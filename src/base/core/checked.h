@@ -28,22 +28,4 @@ T checkedAdd(T a, T b)
     return result;
 }
 
-template<std::integral T>
-T checkedSub(T a, T b)
-{
-    T result;
-    if (__builtin_sub_overflow(a, b, &result))
-        throw RangeError();
-    return result;
-}
-
-template<std::integral T>
-T checkedMul(T a, T b)
-{
-    T result;
-    if (__builtin_mul_overflow(a, b, &result))
-        throw RangeError();
-    return result;
-}
-
 } // namespace quorv
