@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-// One detached start of a program that exits at once: both forks, the exec
-// and the report pipe, as a click on a slot pays for them.
+// One detached start of a program that exits at once: the middle process, the
+// spawn and the exec, as a click on a slot pays for them.
 static void BM_ShellExecuteTrue(benchmark::State &state)
 {
     const QString program = quorv::findExecutableOnPath(QStringLiteral("true"));

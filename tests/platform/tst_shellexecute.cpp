@@ -29,7 +29,7 @@ using quorv::test::writeFile;
 namespace {
 
 // The test binary run with this first argument records how it was started:
-// its arguments after the record file, working directory, open descriptors,
+// its argv[0], its arguments after the record file, working directory, open descriptors,
 // blocked and ignored signals and session, as JSON into the record file.
 constexpr char RecordFlag[] = "--record-launch";
 
@@ -62,7 +62,8 @@ int recordLaunch(int argc, char **argv)
     QJsonArray args;
     for (int i = 3; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    QJsonObject record { { u"args"_qs, args },
+    QJsonObject record { { u"argv0"_qs, QString::fromLocal8Bit(argv[0]) },
+                         { u"args"_qs, args },
                          { u"cwd"_qs, QDir::currentPath() },
                          { u"fds"_qs, fds },
                          { u"sigblk"_qs, statusLine(status, "SigBlk:") },
@@ -129,6 +130,9 @@ private Q_SLOTS:
     void argumentsArriveAsTyped_data();
     void argumentsArriveAsTyped();
     void startsDetachedAndClean();
+    void argumentZeroIsTheProgramAsTyped();
+    void spawnCodes_data();
+    void spawnCodes();
     void failureCodes_data();
     void failureCodes();
     void searchOrder();
@@ -350,6 +354,70 @@ void TestShellExecute::startsDetachedAndClean()
     QCOMPARE(record.value(u"sigign"_qs).toString(), u"0000000000000000"_qs);
     QVERIFY(record.value(u"sid"_qs).toInteger() != qint64(::getsid(0)));
     QVERIFY(record.value(u"ppid"_qs).toInteger() != qint64(::getpid())); // not our child
+}
+
+void TestShellExecute::argumentZeroIsTheProgramAsTyped()
+{
+    QVERIFY(QFile::link(selfPath(), m_work + u"/qvself"_qs));
+    const auto removeLink = qScopeGuard([&] { QFile::remove(m_work + u"/qvself"_qs); });
+    const QString file = recordFile();
+    QCOMPARE(shellExecute(u"qvself"_qs, QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file),
+                          m_work),
+             ShellCode::Started);
+    QCOMPARE(waitForRecord(file).value(u"argv0"_qs).toString(), u"qvself"_qs);
+}
+
+void TestShellExecute::spawnCodes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("shellFallback");
+    QTest::addColumn<quint32>("code");
+
+    QTest::newRow("started-in-directory") << u"started"_qs << false << 42u;
+    QTest::newRow("missing-program") << u"missing-program"_qs << false << 2u;
+    QTest::newRow("missing-directory") << u"missing-directory"_qs << false << 3u;
+    QTest::newRow("directory-is-a-file") << u"directory-is-a-file"_qs << false << 3u;
+    QTest::newRow("not-executable") << u"not-executable"_qs << false << 5u;
+    QTest::newRow("script-without-fallback") << u"script"_qs << false << 11u;
+    QTest::newRow("script-with-fallback") << u"script"_qs << true << 42u;
+}
+
+// The spawner alone, past the checks of the lookup.
+void TestShellExecute::spawnCodes()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, shellFallback);
+    QFETCH(quint32, code);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString d = dir.path();
+    const QString file = recordFile();
+    QString program = selfPath();
+    QStringList arguments { program, QString::fromLatin1(RecordFlag), file };
+    QString directory = d;
+
+    if (kind == u"started") {
+    } else if (kind == u"missing-program") {
+        program = d + u"/none"_qs;
+    } else if (kind == u"missing-directory") {
+        directory = d + u"/none"_qs;
+    } else if (kind == u"directory-is-a-file") {
+        writeFile(d + u"/file"_qs, "x");
+        directory = d + u"/file"_qs;
+    } else if (kind == u"not-executable") {
+        program = d + u"/plain"_qs;
+        writeFile(program, "true\n", NoExe);
+    } else if (kind == u"script") {
+        program = d + u"/script"_qs;
+        writeFile(program, "exec " + QFile::encodeName(shellQuote(selfPath())) + " \"$@\"\n", Exe);
+    } else {
+        QFAIL("unknown kind");
+    }
+    QCOMPARE(spawnDetached(program, arguments, directory, shellFallback), code);
+    if (code == ShellCode::Started) {
+        const QJsonObject record = waitForRecord(file);
+        QCOMPARE(record.value(u"cwd"_qs).toString(), QDir(d).canonicalPath());
+    }
 }
 
 void TestShellExecute::failureCodes_data()

@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,141 +43,72 @@ bool looksBinary(const QString &path)
     return file.read(256).contains('\0');
 }
 
-// Everything the two child processes use. They share our memory (clone with
-// CLONE_VM | CLONE_VFORK, as posix_spawn does: no copy of the address space),
-// so they report a failure by writing stage and error here; we are suspended
-// until both have exec'd or exited.
-struct SpawnContext
+// The code of a directory that cannot be opened.
+quint32 codeForDirectoryErrno(int error)
 {
-    enum Stage : int { None = -1, Fork, Directory, Exec };
-
-    const char *file = nullptr;
-    char *const *argv = nullptr;
-    char *const *shellArgv = nullptr;
-    const char *directory = nullptr; // null: stay in the current one
-    bool shellFallback = false;
-    int maxFd = 0;
-    char *programStack = nullptr; // top of the program process's stack
-
-    volatile int stage = None;
-    volatile int error = 0;
-};
-
-// Code run in the child processes must not touch the sanitizers' shadow of
-// their private stacks: it runs on memory that is unmapped afterwards.
-#define QUORV_CHILD_CODE __attribute__((no_sanitize("address", "undefined"), noinline))
-
-[[noreturn]] QUORV_CHILD_CODE void failChild(SpawnContext *context, int stage, int error)
-{
-    context->error = error;
-    context->stage = stage;
-    ::_exit(127);
-}
-
-// Closes every descriptor from 3 on. Only async-signal-safe calls.
-QUORV_CHILD_CODE void closeDescriptors(int maxFd)
-{
-    if (::close_range(3, ~0U, 0) == 0)
-        return;
-    for (int fd = 3; fd < maxFd; ++fd)
-        ::close(fd);
-}
-
-// The program's process: default signal dispositions, the directory, only
-// descriptors 0 to 2, an empty signal mask, then exec.
-QUORV_CHILD_CODE int programMain(void *arg)
-{
-    auto *context = static_cast<SpawnContext *>(arg);
-    // Every signal is blocked (the caller blocked them before the clone), so
-    // no handler of ours runs here. Caught signals would be reset by exec
-    // anyway; ignored ones would stay ignored.
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction current = {};
-        if (signal == SIGKILL || signal == SIGSTOP || ::sigaction(signal, nullptr, &current) != 0)
-            continue;
-        if (current.sa_handler != SIG_DFL)
-            ::sigaction(signal, &defaultAction, nullptr);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return ShellCode::PathNotFound;
+    default:
+        return launchCodeForErrno(error);
     }
-    if (context->directory && ::chdir(context->directory) != 0)
-        failChild(context, SpawnContext::Directory, errno);
-    closeDescriptors(context->maxFd);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-
-    ::execve(context->file, context->argv, environ);
-    int error = errno;
-    if (error == ENOEXEC && context->shellFallback) {
-        ::execve(context->shellArgv[0], context->shellArgv, environ);
-        error = ENOEXEC;
-    }
-    failChild(context, SpawnContext::Exec, error);
 }
 
-// The middle process: a session of its own, the program's process, and gone,
-// so that the program belongs to init and leaves no zombie with us.
-QUORV_CHILD_CODE int middleMain(void *arg)
-{
-    auto *context = static_cast<SpawnContext *>(arg);
-    if (::setsid() < 0)
-        failChild(context, SpawnContext::Fork, errno);
-    if (::clone(programMain, context->programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, context) < 0)
-        failChild(context, SpawnContext::Fork, errno);
-    ::_exit(0);
-}
-
-// Two child stacks, each with a guard page below it.
-class ChildStacks
+// How the program's process starts: a session of its own, the directory,
+// only descriptors 0 to 2, every signal at its default and none blocked.
+class SpawnSetup
 {
 public:
-    static constexpr size_t Guard = 4096;
-    static constexpr size_t Size = 128 * 1024;
-
-    ChildStacks()
+    explicit SpawnSetup(int directoryFd)
     {
-        void *memory = ::mmap(nullptr, 2 * (Guard + Size), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        if (memory == MAP_FAILED)
+        m_ok = ::posix_spawn_file_actions_init(&m_actions) == 0;
+        if (!m_ok)
             return;
-        m_base = static_cast<char *>(memory);
-        ::mprotect(m_base, Guard, PROT_NONE);
-        ::mprotect(m_base + Guard + Size, Guard, PROT_NONE);
+        m_ok = ::posix_spawnattr_init(&m_attr) == 0;
+        if (!m_ok) {
+            ::posix_spawn_file_actions_destroy(&m_actions);
+            return;
+        }
+        sigset_t none, all;
+        sigemptyset(&none);
+        // Every bit: sigfillset leaves out the C library's own signals (32
+        // and 33), which posix_spawn would then hand on ignored.
+        std::memset(&all, 0xff, sizeof all);
+        m_ok = (directoryFd < 0
+                || ::posix_spawn_file_actions_addfchdir_np(&m_actions, directoryFd) == 0)
+            && ::posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0
+            && ::posix_spawnattr_setflags(
+                   &m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)
+                == 0
+            && ::posix_spawnattr_setsigmask(&m_attr, &none) == 0
+            && ::posix_spawnattr_setsigdefault(&m_attr, &all) == 0;
     }
-    ~ChildStacks()
+    ~SpawnSetup()
     {
-        if (m_base)
-            ::munmap(m_base, 2 * (Guard + Size));
-    }
-    ChildStacks(const ChildStacks &) = delete;
-    ChildStacks &operator=(const ChildStacks &) = delete;
-
-    bool valid() const { return m_base != nullptr; }
-    // Stacks grow down: the tops.
-    char *first() const { return m_base + Guard + Size; }
-    char *second() const { return m_base + 2 * (Guard + Size); }
-
-private:
-    char *m_base = nullptr;
-};
-
-quint32 codeForFailure(int stage, int error)
-{
-    if (stage == SpawnContext::Directory) {
-        switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-        case ENAMETOOLONG:
-            return ShellCode::PathNotFound;
-        default:
-            break;
+        if (m_ok) {
+            ::posix_spawnattr_destroy(&m_attr);
+            ::posix_spawn_file_actions_destroy(&m_actions);
         }
     }
-    return launchCodeForErrno(error);
-}
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    bool ok() const { return m_ok; }
+    // The errno of a failed start, 0 when the program runs.
+    int spawn(const char *file, char *const *argv) const
+    {
+        pid_t pid = 0;
+        return ::posix_spawn(&pid, file, &m_actions, &m_attr, argv, environ);
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions {};
+    posix_spawnattr_t m_attr {};
+    bool m_ok = false;
+};
 
 // The MIME type of path with its aliases and ancestors, most specific first.
 QStringList mimeTypesOf(const QString &path)
@@ -341,8 +274,7 @@ quint32 launchCodeForErrno(int error)
 quint32 spawnDetached(const QString &path, const QStringList &arguments, const QString &directory,
                       bool shellFallback)
 {
-    // Everything the children need is built here: they make only
-    // async-signal-safe calls and allocate nothing.
+    // Everything the middle process needs is built here: it allocates nothing.
     const QByteArray file = QFile::encodeName(path);
     std::vector<QByteArray> storage;
     storage.reserve(size_t(arguments.size()) + 1);
@@ -360,42 +292,47 @@ quint32 spawnDetached(const QString &path, const QStringList &arguments, const Q
     std::vector<char *> shellArgv { shell, scriptFile.data() };
     shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
 
+    // Opened here so that a missing directory is told apart from a missing
+    // program; the program's process changes into it, then closes it.
     const QByteArray dir = QFile::encodeName(directory);
-    rlimit limit {};
-    const int maxFd = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
-        ? int(limit.rlim_cur)
-        : 65536;
-
-    ChildStacks stacks;
-    if (!stacks.valid())
+    const int directoryFd
+        = dir.isEmpty() ? -1 : ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!dir.isEmpty() && directoryFd < 0)
+        return codeForDirectoryErrno(errno);
+    const auto closeDirectory = qScopeGuard([directoryFd] {
+        if (directoryFd >= 0)
+            ::close(directoryFd);
+    });
+    const SpawnSetup setup(directoryFd);
+    if (!setup.ok())
         return ShellCode::OutOfMemory;
-    SpawnContext context;
-    context.file = file.constData();
-    context.argv = argv.data();
-    context.shellArgv = shellArgv.data();
-    context.directory = dir.isEmpty() ? nullptr : dir.constData();
-    context.shellFallback = shellFallback;
-    context.maxFd = maxFd;
-    context.programStack = stacks.second();
 
-    // No signal handler may run in the children, which share our memory.
+    // posix_spawn makes the program our child, so a short-lived middle
+    // process spawns it and exits at once: the program belongs to init and
+    // never becomes our zombie. The middle only calls posix_spawn and _exit
+    // (no allocation), and answers the errno in its exit status. Every signal
+    // stays blocked in it, so that none of our handlers runs there.
     sigset_t all, old;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
-    const pid_t middle
-        = ::clone(middleMain, stacks.first(), CLONE_VM | CLONE_VFORK | SIGCHLD, &context);
-    const int cloneError = errno;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        int error = setup.spawn(file.constData(), argv.data());
+        if (error == ENOEXEC && shellFallback && setup.spawn(shellArgv[0], shellArgv.data()) == 0)
+            error = 0;
+        ::_exit(error);
+    }
+    const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (middle < 0)
-        return launchCodeForErrno(cloneError);
+        return launchCodeForErrno(forkError);
 
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
-    if (context.stage != SpawnContext::None)
-        return codeForFailure(context.stage, context.error);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status))
         return ShellCode::OutOfMemory;
-    return ShellCode::Started;
+    const int error = WEXITSTATUS(status);
+    return error == 0 ? ShellCode::Started : launchCodeForErrno(error);
 }
 
 quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory)
