@@ -7,6 +7,7 @@
 
 namespace quorv {
 
+// Our own: Qt has Windows-1252 only through ICU, which a Qt build may leave out.
 // Windows-1252, the encoding of text files and settings brought over from
 // Windows. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined there, map to the
 // C1 controls of the same value so that every byte reads and writes back.

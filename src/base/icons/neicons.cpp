@@ -1,3 +1,4 @@
+// Our own: Debian ships no library for these resource tables (icoutils has only tools).
 // The resource table of 16-bit NE executables and libraries (.exe, .dll,
 // .icl): an alignment shift, then for each resource type a record with its
 // count and the location of each resource in alignment units.

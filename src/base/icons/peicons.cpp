@@ -1,3 +1,4 @@
+// Our own: Debian ships no library for these resource tables (icoutils has only tools).
 // The resource table of PE32 and PE32+ images (.exe, .dll): a tree of three
 // levels (type, name, language) in the resource section, whose leaves give
 // the data of each resource as an address relative to the image base.

@@ -34,6 +34,7 @@ inline constexpr quint32 Started = 42;
 // runnable format 11; a document without an associated program 31.
 quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory);
 
+// Our own: QProcess::splitCommand knows only double quotes ('a b' gives two words).
 // Splits text into words as a POSIX shell does, without expanding anything:
 // blanks (space, tab, newline) separate; single quotes keep everything; inside
 // double quotes a backslash escapes only $ ` " \ and newline; outside quotes a

@@ -8,6 +8,7 @@
 
 namespace quorv {
 
+// Our own: QSettings rewrites the whole file, dropping lines and bytes it does not know.
 // A document in the profile format: "[section]" header lines and "key=value"
 // lines. Section and key names match without regard to case (Unicode case
 // folding); blanks around names and after "=" are skipped when reading. Lines

@@ -7,6 +7,7 @@
 
 namespace quorv {
 
+// Our own: Qt has no reader; QSettings' INI differs (escapes, ';' lists, [locale] keys).
 // A desktop entry (.desktop file): the keys of its [Desktop Entry] group that
 // the program uses.
 struct DesktopEntry

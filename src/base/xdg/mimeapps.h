@@ -10,6 +10,7 @@
 
 namespace quorv {
 
+// Our own: Qt knows MIME types but not their applications; GIO would tie us to GLib.
 // The groups of one mimeapps.list file: MIME type to desktop-file ids.
 struct MimeAppsList
 {
