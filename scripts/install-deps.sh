@@ -8,7 +8,7 @@ run_packages=(
     g++ cmake ninja-build pkg-config
     libxcb1-dev qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
     fonts-liberation2 xdg-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme
-    xvfb x11-utils imagemagick openbox librsvg2-bin
+    xvfb x11-utils imagemagick openbox
 )
 test_packages=(
     xdotool openbox wmctrl poppler-utils
