@@ -5,6 +5,7 @@
 #include "platform/formtable.h"
 #include "platform/guard.h"
 #include "platform/typinglimit.h"
+#include "platform/widgetsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -261,6 +262,7 @@ void TfrmProps::FormActivate()
 {
     m_keepOpen = 0;
     edtName->setFocus(Qt::OtherFocusReason);
+    restoreDefaultButton(btnOK);
     // In a window that is not active yet the focus moves when it becomes
     // active; Browse follows the Name field at once all the same.
     if (!edtName->hasFocus())

@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +23,13 @@ QWidget *defaultBoxParent()
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
+}
+
+void restoreDefaultButton(QPushButton *button)
+{
+    // Setting it anew takes the mark off every other button of the dialog.
+    button->setDefault(false);
+    button->setDefault(true);
 }
 
 void captureMouse(QWidget *widget)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPushButton;
 class QWidget;
 
 namespace quorv {
@@ -11,6 +12,11 @@ void notifyReturnedFromMessageBox(QWidget *parent);
 // The window a box without an explicit parent belongs to: the active modal
 // dialog, else the active window.
 QWidget *defaultBoxParent();
+
+// Makes button its dialog's default button (Enter) again. A click leaves the
+// focus on the clicked button, and the dialog's next showing makes that one
+// the default without ever taking it back when the focus moves on.
+void restoreDefaultButton(QPushButton *button);
 
 // Captures the mouse to widget where the platform can (an X server can, Qt's
 // offscreen platform cannot: there the press's implicit grab serves).
