@@ -8,6 +8,7 @@
 #include "platform/formtable.h"
 #include "platform/guard.h"
 #include "platform/typinglimit.h"
+#include "platform/widgetsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +105,7 @@ TfrmControl::TfrmControl(QWidget *parent)
     btnCancel = component<QPushButton>(this, u"btnCancel"_qs);
     btnHelp = component<QPushButton>(this, u"btnHelp"_qs);
     btnOK->setDefault(true);
+    m_defaultButton = btnOK;
 
     const QList<QWidget *> tabOrder = {
         rdoBarPos->item(0), rdoBarPos->item(1),
@@ -196,6 +198,7 @@ void TfrmControl::open(TfrmLaunch &bar)
 void TfrmControl::FormActivate()
 {
     rdoBarPos->setFocus(Qt::ActiveWindowFocusReason);
+    restoreDefaultButton(m_defaultButton);
 }
 
 void TfrmControl::PaintBox1Paint()
@@ -209,6 +212,7 @@ void TfrmControl::PaintBox1Paint()
 
 void TfrmControl::cboRunFileChange()
 {
+    m_defaultButton = btnRunFile;
     btnRunFile->setDefault(true);
 }
 
