@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: the normal build,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short run of every fuzz target. FUZZ_SECONDS sets the length of each fuzz run.
+# its install into a temporary prefix and its Debian package, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
+# every fuzz target. FUZZ_SECONDS sets the length of each fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -30,6 +31,18 @@ run_ctest() {
 echo "== build"
 scripts/build.sh build -DQUORV_TESTS=ON -DQUORV_BENCH=ON
 run_ctest build
+
+echo "== install and package"
+install_log=build/check-install.log
+if scripts/check-install.sh build 2>&1 | tee "$install_log"; then :; fi
+line=$(grep -E '^install: [0-9]+ passed, [0-9]+ failed$' "$install_log" | tail -n 1 || true)
+if [ -z "$line" ]; then
+    echo "install check ended early"
+    failed=$((failed + 1))
+else
+    passed=$((passed + $(sed -E 's/install: ([0-9]+) passed.*/\1/' <<<"$line")))
+    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed/\1/' <<<"$line")))
+fi
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DQUORV_SANITIZE=ON -DQUORV_TESTS=ON -DQUORV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

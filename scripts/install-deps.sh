@@ -14,6 +14,7 @@ test_packages=(
     xdotool openbox wmctrl poppler-utils
     clang libclang-rt-14-dev libbenchmark-dev
     binutils-mingw-w64-x86-64 procps sed
+    desktop-file-utils appstream dpkg-dev
 )
 
 wanted=("${run_packages[@]}")
@@ -27,6 +28,33 @@ done
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# Another install (a desktop's updater, a second terminal) holds the package
+# manager's locks: wait for it instead of failing. apt-get install waits on the
+# dpkg lock itself with Lock::Timeout; apt-get update fails at once on the
+# lists lock, so every step is retried while its failure is a held lock.
+# APT_LOCK_WAIT sets the longest wait in seconds.
+lock_wait=${APT_LOCK_WAIT:-900}
+apt_get() {
+    local deadline=$((SECONDS + lock_wait)) log rc told=""
+    log=$(mktemp)
+    while :; do
+        rc=0
+        $sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=60 "$@" 2> "$log" || rc=$?
+        if [ "$rc" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$log" \
+            || [ "$SECONDS" -ge "$deadline" ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            return "$rc"
+        fi
+        if [ -z "$told" ]; then
+            echo "Another program is installing packages; waiting for it to finish (at most ${lock_wait}s)..." >&2
+            told=1
+        fi
+        sleep 3
+    done
+}
+
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

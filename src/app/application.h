@@ -12,14 +12,14 @@ class Application : public QApplication
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-    // Runs the message loop; SIGTERM and SIGINT close the bar from then on.
+    // Runs the message loop; SIGTERM, SIGINT and SIGHUP close the bar from then on.
     int run();
 
     // The help file the program names.
     static QString helpFile() { return QStringLiteral("QUORVELL.HLP"); }
 
 Q_SIGNALS:
-    // SIGTERM or SIGINT arrived: the bar closes as through its close box.
+    // SIGTERM, SIGINT or SIGHUP arrived: the bar closes as through its close box.
     void terminationRequested();
 
 private:

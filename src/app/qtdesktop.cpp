@@ -2,6 +2,7 @@
 
 #include "gui/kit/programfilter.h"
 #include "gui/kit/widgetsupport.h"
+#include "base/core/errors.h"
 
 #include <QDialog>
 #include <QDir>
@@ -16,6 +17,10 @@ namespace quorv {
 
 MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &request)
 {
+    // No box opens for a program that is ending; one that a termination closed
+    // has no answer.
+    if (programEnding())
+        throw Dismissed();
     QWidget *owner = parent ? parent : defaultBoxParent();
     QMessageBox box(owner);
     box.setWindowTitle(request.title);
@@ -42,6 +47,7 @@ MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &r
         box.setStandardButtons(QMessageBox::Ok);
     }
     const int pressed = box.exec();
+    throwIfDismissed(&box);
     notifyReturnedFromMessageBox(owner);
     switch (pressed) {
     case QMessageBox::Yes:
@@ -59,16 +65,24 @@ MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &r
 std::optional<QString> QtDesktop::inputBox(QWidget *parent, const QString &caption,
                                            const QString &prompt, const QString &initial)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent ? parent : defaultBoxParent(), caption, prompt,
-                                         QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    if (programEnding())
+        throw Dismissed();
+    QInputDialog dialog(parent ? parent : defaultBoxParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(initial);
+    const int result = dialog.exec();
+    throwIfDismissed(&dialog);
+    if (result != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest &request)
 {
+    if (programEnding())
+        throw Dismissed();
     QFileDialog dialog(parent ? parent : defaultBoxParent(), request.title);
     // Qt's own dialog: it can list only executables and keeps the filters' names.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -97,7 +111,9 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
     applyExecutableFilter(dialog.selectedNameFilter());
 
     FileDialogAnswer answer;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const int result = dialog.exec();
+    throwIfDismissed(&dialog);
+    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         answer.accepted = true;
         answer.path = dialog.selectedFiles().constFirst();
     }
@@ -108,19 +124,33 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
 
 bool QtDesktop::printDialog(QWidget *parent, QPrinter *printer)
 {
+    if (programEnding())
+        throw Dismissed();
     QPrintDialog dialog(printer, parent ? parent : defaultBoxParent());
-    return dialog.exec() == QDialog::Accepted;
+    const int result = dialog.exec();
+    throwIfDismissed(&dialog);
+    return result == QDialog::Accepted;
 }
 
 bool QtDesktop::pageSetupDialog(QWidget *parent, QPrinter *printer)
 {
+    if (programEnding())
+        throw Dismissed();
     QPageSetupDialog dialog(printer, parent ? parent : defaultBoxParent());
-    return dialog.exec() == QDialog::Accepted;
+    const int result = dialog.exec();
+    throwIfDismissed(&dialog);
+    return result == QDialog::Accepted;
 }
 
 int QtDesktop::execModal(QDialog *dialog)
 {
-    return dialog->exec();
+    if (programEnding())
+        throw Dismissed();
+    // The windows are reused: a mark of an earlier showing is gone.
+    windowDismissed(dialog);
+    const int result = dialog->exec();
+    throwIfDismissed(dialog);
+    return result;
 }
 
 } // namespace quorv

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void placement();
     void tallFrameGrowsTheBar_data();
     void tallFrameGrowsTheBar();
+    void slotsFitUnderTheFrame_data();
+    void slotsFitUnderTheFrame();
     void iconDirCompletion_data();
     void iconDirCompletion();
     void slotWindow();
@@ -106,6 +108,48 @@ void TestBarLayout::tallFrameGrowsTheBar()
     QFETCH(int, availableHeight);
     QFETCH(int, expected);
     QCOMPARE(bar::heightForFrame(461, frameHeight, QRect(0, 0, 640, availableHeight)), expected);
+}
+
+void TestBarLayout::slotsFitUnderTheFrame_data()
+{
+    QTest::addColumn<int>("screen"); // available height
+    QTest::addColumn<int>("frameHeight"); // frame top and bottom together
+    QTest::addColumn<int>("lastSlot");
+
+    // Slots as the screen gives them while the frame takes at most the 26
+    // pixels the layout leaves for it.
+    QTest::newRow("768-no-frame") << 768 << 0 << 15;
+    QTest::newRow("768-frame-26") << 768 << 26 << 15;
+    QTest::newRow("768-frame-49-room-left") << 768 << 49 << 15; // 734 + 23 <= 767
+    QTest::newRow("774-frame-26-exact") << 774 << 26 << 16; // 773
+    QTest::newRow("774-frame-27-one-fewer") << 774 << 27 << 15;
+    QTest::newRow("774-frame-31") << 774 << 31 << 15;
+    QTest::newRow("774-frame-49") << 774 << 49 << 15; // 734 + 23 = 757
+    QTest::newRow("774-frame-66-two-fewer") << 774 << 66 << 14; // 734 + 40 > 773
+    QTest::newRow("1050-frame-29-room-left") << 1050 << 29 << 23; // 1046 + 3 = 1049
+    QTest::newRow("1050-frame-31") << 1050 << 31 << 22;
+    QTest::newRow("1050-frame-49") << 1050 << 49 << 22; // 1007 + 23
+    QTest::newRow("1310-thirty-stay") << 1310 << 49 << 29; // 1280 + 23 <= 1309
+    QTest::newRow("1281-thirty-one-fewer") << 1281 << 28 << 28;
+    QTest::newRow("one-slot-at-least") << 160 << 49 << 0;
+}
+
+void TestBarLayout::slotsFitUnderTheFrame()
+{
+    QFETCH(int, screen);
+    QFETCH(int, frameHeight);
+    QFETCH(int, lastSlot);
+    const QRect available(0, 0, 1024, screen);
+    const int fitted = bar::lastSlotForFrame(bar::lastSlotFor(screen), frameHeight, available);
+    QCOMPARE(fitted, lastSlot);
+    // The grown bar shows the whole layout and stays on the screen.
+    const int layout = bar::layoutBelow(fitted).height;
+    const int outer = bar::heightForFrame(layout, frameHeight, available);
+    if (fitted > 0) {
+        QCOMPARE(outer - std::max(frameHeight, bar::CaptionAllowance),
+                 layout - bar::CaptionAllowance);
+        QVERIFY(outer <= screen - 1);
+    }
 }
 
 void TestBarLayout::iconDirCompletion_data()

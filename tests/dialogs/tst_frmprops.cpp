@@ -48,6 +48,10 @@ private Q_SLOTS:
     void failedOkKeepsOpenOnce_data();
     void failedOkKeepsOpenOnce();
     void loadErrorReportedOnly();
+    void commaRefusedAtOk_data();
+    void commaRefusedAtOk();
+    void commaRefusedAtBrowse_data();
+    void commaRefusedAtBrowse();
     void changeIcon_data();
     void changeIcon();
     void changeIconOverLibraryFile_data();
@@ -470,6 +474,87 @@ void TestFrmProps::loadErrorReportedOnly()
              QStringList { u"Cannot open file /nowhere/missing.ico."_qs });
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TestFrmProps::commaRefusedAtOk_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("withComma");
+    QTest::addColumn<QString>("without");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name") << u"edtName"_qs << u"Edit, quick"_qs << u"Edit"_qs
+                          << u"The Name must not contain a comma"_qs;
+    QTest::newRow("command") << u"edtCommand"_qs << u"/opt/app/edit a,b"_qs
+                             << u"/opt/app/edit a b"_qs
+                             << u"The Command Line must not contain a comma"_qs;
+    QTest::newRow("working-directory") << u"edtWrkDir"_qs << u"/tmp/a,b/"_qs << u"/tmp/"_qs
+                                       << u"The Working Directory must not contain a comma"_qs;
+    QTest::newRow("icon-file") << u"edtIconFile"_qs << u"/icons/a,b.ico"_qs << u"/icons/app.ico"_qs
+                               << u"The Icon File must not contain a comma"_qs;
+}
+
+void TestFrmProps::commaRefusedAtOk()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, withComma);
+    QFETCH(QString, without);
+    QFETCH(QString, message);
+    TfrmProps &d = *m_dialog;
+    d.edtCommand->setText(u"/opt/app/edit"_qs);
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(withComma);
+    QVERIFY(showDialog());
+    click(d.btnOK);
+
+    // One message naming the field; the dialog stays open with the focus in
+    // that field, and OK filled in nothing.
+    QCOMPARE(m_desktop->messageTexts(), QStringList { message });
+    QCOMPARE(m_desktop->messages[0].kind, MessageKind::Error);
+    QVERIFY(d.isVisible());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), withComma);
+    if (field != u"edtWrkDir")
+        QVERIFY(d.edtWrkDir->text().isEmpty());
+    QCOMPARE(d.keepOpen(), 0);
+
+    // Without the comma OK closes the dialog.
+    edit->setText(without);
+    click(d.btnOK);
+    QCOMPARE(m_desktop->messages.size(), 1);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TestFrmProps::commaRefusedAtBrowse_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("program") << u"edtCommand"_qs << u"The Command Line must not contain a comma"_qs;
+    QTest::newRow("icon-file") << u"edtIconFile"_qs << u"The Icon File must not contain a comma"_qs;
+}
+
+void TestFrmProps::commaRefusedAtBrowse()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    TfrmProps &d = *m_dialog;
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(u"/opt/app/edit"_qs);
+    const Icon old = test::numberedIcon(7);
+    d.imgIcon->setPicture(old);
+    QVERIFY(showDialog());
+    m_desktop->fileAnswers.push_back({ true, u"/lib/a,b/three.dll"_qs, 0 });
+    click(edit);
+    click(d.btnBrowse);
+
+    QCOMPARE(m_desktop->fileRequests.size(), 1);
+    QCOMPARE(m_desktop->messageTexts(), QStringList { message });
+    QCOMPARE(edit->text(), u"/opt/app/edit"_qs);
+    QVERIFY(d.imgIcon->picture() == old);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(d.isVisible());
 }
 
 void TestFrmProps::changeIcon_data()

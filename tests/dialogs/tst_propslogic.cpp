@@ -1,4 +1,5 @@
 #include "base/dialogs/propslogic.h"
+#include "base/profile/launchitem.h"
 #include "fakeicons.h"
 #include "base/core/errors.h"
 
@@ -9,6 +10,7 @@ using namespace quorv::props;
 
 Q_DECLARE_METATYPE(quorv::props::ExitAction)
 Q_DECLARE_METATYPE(quorv::props::Fields)
+Q_DECLARE_METATYPE(quorv::props::TextField)
 
 class TestPropsLogic : public QObject
 {
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void nextIconIndexIsChecked();
     void okDefaults_data();
     void okDefaults();
+    void commaRefused_data();
+    void commaRefused();
     void iconSourceOfProgram_data();
     void iconSourceOfProgram();
     void browseRequests();
@@ -274,6 +278,64 @@ void TestPropsLogic::okDefaults()
     QCOMPARE(result.fields.iconIndex, out.iconIndex);
     QCOMPARE(result.clearPreview, clearPreview);
     QCOMPARE(result.checkIcon, checkIcon);
+}
+
+void TestPropsLogic::commaRefused_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<TextField>("refused");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("name") << Fields { u"Vi, the editor"_qs, u"/usr/bin/vi"_qs, {}, {}, 0 }
+                          << TextField::Name << u"The Name must not contain a comma"_qs;
+    QTest::newRow("command-parameters")
+        << Fields { u"Vi"_qs, u"/usr/bin/vi a,b"_qs, {}, {}, 0 } << TextField::Command
+        << u"The Command Line must not contain a comma"_qs;
+    QTest::newRow("working-directory")
+        << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, u"/tmp/a,b/"_qs, {}, 0 } << TextField::WorkDir
+        << u"The Working Directory must not contain a comma"_qs;
+    QTest::newRow("icon-file") << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, {}, u"/x/a,b.ico"_qs, 0 }
+                               << TextField::IconFile
+                               << u"The Icon File must not contain a comma"_qs;
+    QTest::newRow("first-in-tab-order")
+        << Fields { u"a,b"_qs, u"/usr/bin/vi,x"_qs, u","_qs, u","_qs, 0 } << TextField::Name
+        << u"The Name must not contain a comma"_qs;
+    QTest::newRow("empty-command-clears-the-rest")
+        << Fields { u"a,b"_qs, {}, u"/tmp/a,b/"_qs, u"/x/a,b.ico"_qs, 0 } << TextField::None
+        << QString();
+    QTest::newRow("plain") << Fields { u"Vi"_qs, u"/usr/bin/vi -R x"_qs, u"/tmp/"_qs,
+                                       u"/x/a.ico"_qs, 3 }
+                           << TextField::None << QString();
+    QTest::newRow("quotes-semicolons-blanks")
+        << Fields { u"A; \"B\""_qs, u"/usr/bin/vi 'a b' ; c"_qs, u"/tmp/a b/"_qs, u"/x/a;b.ico"_qs,
+                    0 }
+        << TextField::None << QString();
+}
+
+void TestPropsLogic::commaRefused()
+{
+    QFETCH(Fields, fields);
+    QFETCH(TextField, refused);
+    QFETCH(QString, message);
+    QCOMPARE(fieldWithComma(fields), refused);
+    QCOMPARE(commaMessage(refused), message);
+    if (refused != TextField::None || fields.command.isEmpty())
+        return;
+    // What is not refused reads back as it was stored.
+    LaunchItem item;
+    item.Command = fields.command;
+    item.IconFile = fields.iconFile;
+    item.IconIndex = qint16(fields.iconIndex);
+    item.WorkDir = fields.workDir;
+    item.Name = fields.name;
+    item.AskParams = true;
+    const LaunchItem back = ParseLaunchItem(FormatLaunchItem(item));
+    QCOMPARE(back.Command, item.Command);
+    QCOMPARE(back.IconFile, item.IconFile);
+    QCOMPARE(back.IconIndex, item.IconIndex);
+    QCOMPARE(back.WorkDir, item.WorkDir);
+    QCOMPARE(back.Name, item.Name);
+    QCOMPARE(back.AskParams, item.AskParams);
 }
 
 void TestPropsLogic::iconSourceOfProgram_data()

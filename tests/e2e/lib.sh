@@ -19,19 +19,27 @@ wait_for() {
     done
 }
 
-# start_x WIDTH HEIGHT: starts Xvfb and openbox; sets DISPLAY.
+# start_x WIDTH HEIGHT [RC]: starts Xvfb and openbox (with the configuration
+# file RC when given); sets DISPLAY.
 start_x() {
     # The server picks a free display itself and tells its number.
+    rm -f "$WORK/display"
     Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$WORK/display")"
     wait_for 10 xdpyinfo || fail "Xvfb does not answer"
+    start_wm "${3:-}"
+}
+
+# start_wm [RC]: starts openbox (with the configuration file RC when given).
+start_wm() {
+    local try options=()
+    [ -n "${1:-}" ] && options=(--config-file "$1")
     # A loaded machine may take a while; a window manager that gave up is
     # started once more.
-    local try
     for try in 1 2; do
-        openbox > "$WORK/openbox.log" 2>&1 &
+        openbox "${options[@]}" > "$WORK/openbox.log" 2>&1 &
         WM_PID=$!
         wait_for 20 wmctrl -m && return 0
         kill "$WM_PID" 2> /dev/null || true

@@ -107,6 +107,23 @@ wait_for 10 gone "$PROPS" || fail "the second Enter did not close the dialog"
 wait_for 10 grep -q '^ProgClick3=' "$CONF/quorv.ini" || fail "the item was not stored"
 pass "a failed OK kept the dialog open once, then Enter closed it"
 
+# A comma would not read back: OK refuses it with a message, the dialog stays
+# open, and Cancel then stores nothing.
+edit_slot 175
+xdotool type --delay 20 "A, B"
+xdotool key Tab
+xdotool type --delay 20 "mytool"
+xdotool key Return
+wait_for 10 has_window Quorvell || fail "no message box for a comma in the name"
+xdotool key Return
+wait_for 10 no_box || fail "the message box did not close"
+sleep 0.5
+gone "$PROPS" && fail "a comma in the name closed the dialog"
+xdotool key Escape
+wait_for 10 gone "$PROPS" || fail "Escape did not close the dialog"
+grep -q '^ProgClick4=' "$CONF/quorv.ini" && fail "an item with a comma was stored"
+pass "a comma in the name was refused and nothing was stored"
+
 wmctrl -i -c "$BAR"
 wait_for 10 sh -c "! kill -0 $APP_PID" || fail "the bar did not close"
 APP_PID=

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void reportsOwnErrorWithFullStop();
     void slotWithFewerArguments();
     void standardExceptions();
+    void dismissalEndsSilently();
 };
 
 void TestGuard::reportsOwnErrorWithFullStop()
@@ -75,6 +76,20 @@ void TestGuard::standardExceptions()
     guarded([] { throw 42; });
     QCOMPARE(desktop.messageTexts(),
              QStringList({ u"Out of memory."_qs, u"Range check error."_qs, u"Unknown error."_qs }));
+}
+
+void TestGuard::dismissalEndsSilently()
+{
+    // A box closed by the program's end: the handler stops there, and no
+    // error box opens for it.
+    test::ScriptedDesktop desktop;
+    bool after = false;
+    guarded([&] {
+        throw Dismissed();
+        after = true;
+    });
+    QVERIFY(!after);
+    QVERIFY(desktop.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

@@ -41,6 +41,17 @@ int heightForFrame(int layoutHeight, int frameHeight, const QRect &available)
     return std::max(layoutHeight, std::min(grown, available.height() - 1));
 }
 
+int lastSlotForFrame(int lastSlot, int frameHeight, const QRect &available)
+{
+    const int growth = std::max(0, frameHeight - CaptionAllowance);
+    // The bar stands at top 1 of the available area.
+    const int room = available.height() - 1;
+    int fitted = lastSlot;
+    while (fitted > 0 && layoutBelow(fitted).height + growth > room)
+        --fitted;
+    return fitted;
+}
+
 } // namespace bar
 
 CompletedIconDir completeIconDir(const QString &stored, const QString &settingsDirectory)

@@ -36,6 +36,11 @@ QRect placement(bool onLeft, const QRect &available, int height);
 // bottom together take frameHeight pixels, staying within the available area.
 int heightForFrame(int layoutHeight, int frameHeight, const QRect &available);
 
+// The last slot of a bar that shows every control whole under such a frame:
+// lastSlot while the bar, grown by the frame, stays within the available area
+// (top 1), else as many slots fewer as it takes, down to slot 0.
+int lastSlotForFrame(int lastSlot, int frameHeight, const QRect &available);
+
 } // namespace bar
 
 // A launch item's IconDir completed at start-up: the settings directory when

@@ -76,4 +76,11 @@ public:
     explicit PrintError(const QString &what);
 };
 
+// Not an error: the box or dialog the handler waited on was closed unanswered
+// because the program is ending. It ends the handler silently, so that nothing
+// the user did not confirm happens (see closeWindowsFromTop).
+class Dismissed
+{
+};
+
 } // namespace quorv

@@ -106,6 +106,48 @@ OkDefaults okDefaults(const Fields &fields)
     return result;
 }
 
+TextField fieldWithComma(const Fields &fields)
+{
+    if (fields.command.isEmpty())
+        return TextField::None;
+    const QChar comma(u',');
+    for (const auto &[field, text] : { std::pair { TextField::Name, &fields.name },
+                                       std::pair { TextField::Command, &fields.command },
+                                       std::pair { TextField::WorkDir, &fields.workDir },
+                                       std::pair { TextField::IconFile, &fields.iconFile } }) {
+        if (text->contains(comma))
+            return field;
+    }
+    return TextField::None;
+}
+
+TextField browsedWithComma(TextField field, const QString &path)
+{
+    return path.contains(QLatin1Char(',')) ? field : TextField::None;
+}
+
+QString commaMessage(TextField field)
+{
+    QString label;
+    switch (field) {
+    case TextField::None:
+        return QString();
+    case TextField::Name:
+        label = QStringLiteral("Name");
+        break;
+    case TextField::Command:
+        label = QStringLiteral("Command Line");
+        break;
+    case TextField::WorkDir:
+        label = QStringLiteral("Working Directory");
+        break;
+    case TextField::IconFile:
+        label = QStringLiteral("Icon File");
+        break;
+    }
+    return QStringLiteral("The %1 must not contain a comma").arg(label);
+}
+
 QString iconSourceOfProgram(const QString &program,
                             const std::function<QString(const QString &)> &findOnPath)
 {

@@ -84,6 +84,19 @@ struct OkDefaults
 // an empty icon file becomes the program, and is then checked.
 OkDefaults okDefaults(const Fields &fields);
 
+// The four texts of a stored item that commas keep apart.
+enum class TextField { None, Name, Command, WorkDir, IconFile };
+
+// The first field, in tab order, whose comma would not read back from the
+// settings file (the item would not parse or would shift its fields); None
+// when every text can be stored, or the command is empty (OK then clears the
+// other texts).
+TextField fieldWithComma(const Fields &fields);
+// The same for a path that Browse chose for field.
+TextField browsedWithComma(TextField field, const QString &path);
+// The refusal's message, naming the field by its label.
+QString commaMessage(TextField field);
+
 // The file to extract a defaulted icon from: a program name without "/" is
 // looked up on PATH (the field keeps the name as typed).
 QString iconSourceOfProgram(const QString &program,

@@ -212,15 +212,40 @@ void TfrmLaunch::FormCreate()
                 createSlot(i + 1, m_panels[std::size_t(i)]->y() + bar::SlotPitch);
         }
 
-        const bar::Layout layout = bar::layoutBelow(lastSlot);
-        sbtnDown->move(sbtnDown->x(), layout.scrollTop);
-        sbtnUp->move(sbtnUp->x(), layout.scrollTop);
-        btnControl->move(btnControl->x(), layout.controlTop);
-        pnlTime->move(pnlTime->x(), layout.timeTop);
-        m_layoutHeight = layout.height;
-
+        layOutBelowSlots(lastSlot);
         Timer1Timer();
     });
+}
+
+void TfrmLaunch::layOutBelowSlots(int lastSlot)
+{
+    const bar::Layout layout = bar::layoutBelow(lastSlot);
+    sbtnDown->move(sbtnDown->x(), layout.scrollTop);
+    sbtnUp->move(sbtnUp->x(), layout.scrollTop);
+    btnControl->move(btnControl->x(), layout.controlTop);
+    pnlTime->move(pnlTime->x(), layout.timeTop);
+    m_layoutHeight = layout.height;
+}
+
+void TfrmLaunch::fitSlotsToFrame(int frameHeight, const QRect &available)
+{
+    // A creation that stopped early keeps the design layout.
+    const int last = m_state.LastSlot;
+    if (last < 0 || slotCount() != last + 1)
+        return;
+    const int fitted = bar::lastSlotForFrame(last, frameHeight, available);
+    if (fitted == last)
+        return;
+    for (int k = last; k > fitted; --k) {
+        // Not from inside a slot's own event: nothing of it runs any more.
+        delete m_panels.back(); // with its image
+        m_panels.pop_back();
+        m_images.pop_back();
+        m_state.Items[std::size_t(k)] = LaunchItem();
+    }
+    m_state.LastSlot = checkedCast<qint16>(fitted);
+    m_window.count = fitted + 1;
+    layOutBelowSlots(fitted);
 }
 
 void TfrmLaunch::showBar()
@@ -234,6 +259,9 @@ void TfrmLaunch::applyPlacement()
     const QRect available = availableGeometry();
     const QMargins frame = isVisible() ? frameMarginsOf(this) : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
+    // A frame taller than the layout allows for would push the controls below
+    // the slots off the screen: the bar then has fewer slots.
+    fitSlotsToFrame(frameHeight, available);
     const int outerHeight = bar::heightForFrame(m_layoutHeight, frameHeight, available);
     const QRect outer = bar::placement(m_state.BarOnLeft, available, outerHeight);
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),

@@ -95,6 +95,11 @@ private:
     void launchSlot(int k);
     void editSlot(int k);
     void applyPlacement();
+    // Places the controls below the slot lastSlot and sets the bar's height.
+    void layOutBelowSlots(int lastSlot);
+    // Drops the slots that a frame of frameHeight would push the controls
+    // below them off the available area for.
+    void fitSlotsToFrame(int frameHeight, const QRect &available);
 
 public:
     // The place of a dialog opened from the bar: left as given when the bar is

@@ -9,6 +9,7 @@
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/typinglimit.h"
+#include "gui/kit/widgetsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +106,7 @@ TfrmControl::TfrmControl(QWidget *parent)
     btnCancel = component<QPushButton>(this, u"btnCancel"_qs);
     btnHelp = component<QPushButton>(this, u"btnHelp"_qs);
     btnOK->setDefault(true);
+    m_defaultButton = btnOK;
 
     const QList<QWidget *> tabOrder = {
         rdoBarPos->item(0), rdoBarPos->item(1),
@@ -197,6 +199,7 @@ void TfrmControl::open(TfrmLaunch &bar)
 void TfrmControl::FormActivate()
 {
     rdoBarPos->setFocus(Qt::ActiveWindowFocusReason);
+    restoreDefaultButton(m_defaultButton);
 }
 
 void TfrmControl::PaintBox1Paint()
@@ -210,6 +213,7 @@ void TfrmControl::PaintBox1Paint()
 
 void TfrmControl::cboRunFileChange()
 {
+    m_defaultButton = btnRunFile;
     btnRunFile->setDefault(true);
 }
 

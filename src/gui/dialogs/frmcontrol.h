@@ -90,6 +90,8 @@ private:
     void returnedFromOwnWindow();
 
     TfrmScriv *m_editor = nullptr;
+    // The button Enter presses: OK, and Run from the first change of the Run box.
+    QPushButton *m_defaultButton = nullptr;
     OpenDialogState m_openDialog;
     bool m_skipActivation = false;
     bool m_loadingHistory = false;

@@ -5,6 +5,7 @@
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/typinglimit.h"
+#include "gui/kit/widgetsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -261,6 +262,7 @@ void TfrmProps::FormActivate()
 {
     m_keepOpen = 0;
     edtName->setFocus(Qt::OtherFocusReason);
+    restoreDefaultButton(btnOK);
     // In a window that is not active yet the focus moves when it becomes
     // active; Browse follows the Name field at once all the same.
     if (!edtName->hasFocus())
@@ -271,9 +273,35 @@ void TfrmProps::FormCloseQuery(bool &canClose)
 {
     if (m_keepOpen == 1) {
         canClose = false;
-        edtIconFile->setFocus(Qt::OtherFocusReason);
+        (m_keepOpenFocus ? m_keepOpenFocus : edtIconFile)->setFocus(Qt::OtherFocusReason);
     }
     m_keepOpen = 0;
+    m_keepOpenFocus = nullptr;
+}
+
+QLineEdit *TfrmProps::edit(props::TextField field) const
+{
+    switch (field) {
+    case props::TextField::Name:
+        return edtName;
+    case props::TextField::Command:
+        return edtCommand;
+    case props::TextField::WorkDir:
+        return edtWrkDir;
+    case props::TextField::IconFile:
+    case props::TextField::None:
+        break;
+    }
+    return edtIconFile;
+}
+
+bool TfrmProps::refuseBrowsed(props::TextField field, const QString &path)
+{
+    const props::TextField refused = props::browsedWithComma(field, path);
+    if (refused == props::TextField::None)
+        return false;
+    desktop().error(this, props::commaMessage(refused));
+    return true;
 }
 
 void TfrmProps::edtNameEnter()
@@ -330,7 +358,8 @@ void TfrmProps::btnBrowseClick()
         if (answer.accepted) {
             m_lastFileName = answer.path;
             m_lastFilter = answer.filterIndex;
-            edtCommand->setText(answer.path);
+            if (!refuseBrowsed(props::TextField::Command, answer.path))
+                edtCommand->setText(answer.path);
         }
         edtCommand->setFocus(Qt::OtherFocusReason);
     } else if (m_browseTarget == props::BrowseIconFile) {
@@ -339,7 +368,7 @@ void TfrmProps::btnBrowseClick()
         m_lastFileName = request.initialName;
         const FileDialogAnswer answer = desktop().fileDialog(this, request);
         returnedFromModal();
-        if (answer.accepted) {
+        if (answer.accepted && !refuseBrowsed(props::TextField::IconFile, answer.path)) {
             m_lastFileName = answer.path;
             m_lastFilter = answer.filterIndex;
             edtIconFile->setText(answer.path);
@@ -370,9 +399,18 @@ void TfrmProps::btnClearClick()
 
 void TfrmProps::btnOKClick()
 {
-    const props::OkDefaults defaults
-        = props::okDefaults({ edtName->text(), edtCommand->text(), edtWrkDir->text(),
-                              edtIconFile->text(), m_iconIndex });
+    const props::Fields fields { edtName->text(), edtCommand->text(), edtWrkDir->text(),
+                                 edtIconFile->text(), m_iconIndex };
+    // A text that would not read back is not stored: the dialog stays open
+    // once, with the focus in that field.
+    if (const props::TextField refused = props::fieldWithComma(fields);
+        refused != props::TextField::None) {
+        desktop().error(this, props::commaMessage(refused));
+        m_keepOpen = 1;
+        m_keepOpenFocus = edit(refused);
+        return;
+    }
+    const props::OkDefaults defaults = props::okDefaults(fields);
     const props::Fields &f = defaults.fields;
     for (const auto &[edit, text] :
          { std::pair { edtName, f.name }, std::pair { edtWrkDir, f.workDir },

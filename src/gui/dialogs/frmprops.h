@@ -79,12 +79,17 @@ private:
     void returnedFromModal();
     void activate();
     void showInvalidIconFilename();
+    QLineEdit *edit(props::TextField field) const;
+    // A path that Browse chose for field and that cannot be stored: says so.
+    bool refuseBrowsed(props::TextField field, const QString &path);
     props::Preview preview() const;
     void setPreview(const props::Preview &preview);
 
     qint32 m_iconIndex = 0;
     qint32 m_browseTarget = props::BrowseNothing;
     qint16 m_keepOpen = 0;
+    // Where a refused close puts the focus; the Icon File field when none.
+    QLineEdit *m_keepOpenFocus = nullptr;
     // The file-open dialog's last file name and filter choice.
     QString m_lastFileName;
     int m_lastFilter = 0;

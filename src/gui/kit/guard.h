@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/core/errors.h"
+
 #include <QObject>
 
 #include <exception>
@@ -15,11 +17,13 @@ namespace quorv {
 void reportError(const std::exception &error);
 void reportUnknownError();
 
-// Runs one handler body. An escaping exception ends the body and is reported.
+// Runs one handler body. An escaping exception ends the body and is reported;
+// a dismissal (errors.h) ends it silently.
 template<typename F> void guarded(F &&body) noexcept
 {
     try {
         std::forward<F>(body)();
+    } catch (const Dismissed &) {
     } catch (const std::exception &error) {
         reportError(error);
     } catch (...) {

@@ -1,8 +1,11 @@
 #include "gui/kit/widgetsupport.h"
 
 #include "gui/kit/desktop.h"
+#include "base/core/errors.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 
 namespace quorv {
@@ -22,6 +25,13 @@ QWidget *defaultBoxParent()
     return QApplication::activeWindow();
 }
 
+void restoreDefaultButton(QPushButton *button)
+{
+    // Setting it anew takes the mark off every other button of the dialog.
+    button->setDefault(false);
+    button->setDefault(true);
+}
+
 void captureMouse(QWidget *widget)
 {
     const QString platform = QGuiApplication::platformName();
@@ -35,15 +45,49 @@ void releaseMouseCapture()
         grabber->releaseMouse();
 }
 
+namespace {
+
+constexpr char DismissedProperty[] = "quorvDismissed";
+bool g_ending = false;
+
+} // namespace
+
 bool closeWindowsFromTop(QWidget *mainWindow)
 {
     while (QWidget *modal = QApplication::activeModalWidget()) {
         if (modal == mainWindow->window())
             break;
-        if (!modal->close() || modal->isVisible())
+        // The code that showed the window reads the mark when its modal loop
+        // returns, after this function.
+        modal->setProperty(DismissedProperty, true);
+        if (!modal->close() || modal->isVisible()) {
+            modal->setProperty(DismissedProperty, QVariant());
             return false;
+        }
     }
-    return mainWindow->close();
+    if (!mainWindow->close())
+        return false;
+    g_ending = true;
+    return true;
+}
+
+bool windowDismissed(QWidget *window)
+{
+    const bool marked = window && window->property(DismissedProperty).toBool();
+    if (marked)
+        window->setProperty(DismissedProperty, QVariant());
+    return marked || g_ending;
+}
+
+bool programEnding()
+{
+    return g_ending;
+}
+
+void throwIfDismissed(QWidget *window)
+{
+    if (windowDismissed(window))
+        throw Dismissed();
 }
 
 } // namespace quorv
