@@ -339,6 +339,8 @@ void TestSettings::historyReadThenClosed()
     QCOMPARE(settings.readRunHistory(),
              (QStringList { u"/usr/bin/vi notes"_qs, QString(80, QLatin1Char('x')),
                             QString(80, QLatin1Char('x')) }));
+    QEXPECT_FAIL("", "kept: the close neither writes nor erases the keys past the list", Continue);
+    QCOMPARE(settings.readRunHistory().size(), history.size());
 }
 
 void TestSettings::refusedWrite_data()
