@@ -59,11 +59,10 @@ bool makeExecutable(const QString &path)
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
 }
 
-// Every answer that damaged input may give.
 // Reads every group of data as the extractor does and returns the first
 // broken promise: a resource range outside the data, an answer past the last
-// group, a null image, or (when onlyKnownImages, as for a truncated file) an image that is none of those
-// that threeGroups() holds. Empty when all were kept.
+// group, a null image, or (when onlyKnownImages, as for a truncated file) an
+// image that is none of those that threeGroups() holds. Empty when all held.
 QString extractAllGroups(QByteArrayView data, bool onlyKnownImages)
 {
     const BufferSource source(data);
@@ -79,8 +78,9 @@ QString extractAllGroups(QByteArrayView data, bool onlyKnownImages)
     for (const winres::Range &r : resources->icons)
         if (!inside(r))
             return u"icon range %1+%2"_qs.arg(r.offset).arg(r.size);
-    const QList<std::pair<int, QColor>> images { { 32, Red }, { 16, Yellow }, { 32, Green },
-                                                 { 48, Yellow }, { 32, Blue } };
+    const QList<std::pair<int, QColor>> images {
+        { 32, Red }, { 16, Yellow }, { 32, Green }, { 48, Yellow }, { 32, Blue }
+    };
     for (qsizetype i = 0; i <= resources->groups.size(); ++i) {
         std::optional<QImage> image;
         try {
@@ -487,15 +487,17 @@ void TestExtractIcon::truncationSweep()
         QCOMPARE(extractAllGroups(file, true), QString());
         for (qsizetype cut = 0; cut < file.size(); cut += cut < 0x400 ? 1 : 61) {
             const QString broken = extractAllGroups(QByteArrayView(file).first(cut), true);
-            QVERIFY2(broken.isEmpty(),
-                     qPrintable(u"%1 cut at %2: %3"_qs.arg(QLatin1String(format)).arg(cut).arg(broken)));
+            QVERIFY2(
+                broken.isEmpty(),
+                qPrintable(u"%1 cut at %2: %3"_qs.arg(QLatin1String(format)).arg(cut).arg(broken)));
         }
         for (qsizetype at = 0; at < std::min<qsizetype>(file.size(), 0x400); at += 2) {
             QByteArray d = file;
             poke16(d, at, 0xffff);
             const QString broken = extractAllGroups(d, false);
             QVERIFY2(broken.isEmpty(),
-                     qPrintable(u"%1 0xffff at %2: %3"_qs.arg(QLatin1String(format)).arg(at).arg(broken)));
+                     qPrintable(
+                         u"%1 0xffff at %2: %3"_qs.arg(QLatin1String(format)).arg(at).arg(broken)));
         }
     }
 }

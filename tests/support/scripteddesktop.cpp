@@ -18,8 +18,7 @@ ScriptedDesktop::~ScriptedDesktop()
     const QStringList left = leftOver();
     if (left.isEmpty())
         return;
-    const QByteArray message =
-        "Scripted desktop: " + left.join(QStringLiteral("; ")).toUtf8();
+    const QByteArray message = "Scripted desktop: " + left.join(QStringLiteral("; ")).toUtf8();
     if (!QTest::currentTestFunction())
         qFatal("%s", message.constData());
     if (!QTest::currentTestFailed())
