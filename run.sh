@@ -16,14 +16,25 @@ shot="$PWD/quorvell-screenshot.png"
 displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$displayfile" > /dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+wm=
+trap 'kill ${wm:+$wm} $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
 for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$displayfile")"
 for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-if command -v openbox > /dev/null; then openbox > /dev/null 2>&1 & fi
+if command -v openbox > /dev/null; then openbox > /dev/null 2>&1 & wm=$!; fi
 build/bin/quorvell &
 app=$!
-sleep 4
+# The bar is ready when the window manager has framed it and the splash has
+# gone (at most 10 seconds).
+ready() {
+    local w types="" framed=""
+    for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        types+=" $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null)"
+        xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && framed=1
+    done
+    [[ $types == *_NET_WM_WINDOW_TYPE_NORMAL* && $types != *_NET_WM_WINDOW_TYPE_SPLASH* && -n $framed ]]
+}
+for _ in $(seq 100); do ready && break; sleep 0.1; done
 import -window root "$shot"
 kill -TERM $app 2>/dev/null || true
 wait $app 2>/dev/null || true

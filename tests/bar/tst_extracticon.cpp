@@ -59,19 +59,52 @@ bool makeExecutable(const QString &path)
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
 }
 
-// Every answer that damaged input may give.
-void extractAllGroups(QByteArrayView data)
+// Reads every group of data as the extractor does and returns the first
+// broken promise: a resource range outside the data, an answer past the last
+// group, a null image, or (when onlyKnownImages, as for a truncated file) an
+// image that is none of those that threeGroups() holds. Empty when all held.
+QString extractAllGroups(QByteArrayView data, bool onlyKnownImages)
 {
     const BufferSource source(data);
     const auto resources = winres::readIconResources(source);
     if (!resources)
-        return;
+        return {};
+    const auto inside = [&data](const winres::Range &r) {
+        return r.offset >= 0 && r.size >= 0 && r.offset + r.size <= data.size();
+    };
+    for (const winres::Range &r : resources->groups)
+        if (!inside(r))
+            return u"group range %1+%2"_qs.arg(r.offset).arg(r.size);
+    for (const winres::Range &r : resources->icons)
+        if (!inside(r))
+            return u"icon range %1+%2"_qs.arg(r.offset).arg(r.size);
+    const QList<std::pair<int, QColor>> images {
+        { 32, Red }, { 16, Yellow }, { 32, Green }, { 48, Yellow }, { 32, Blue }
+    };
     for (qsizetype i = 0; i <= resources->groups.size(); ++i) {
+        std::optional<QImage> image;
         try {
-            (void)winres::groupIcon(source, *resources, i, 32);
+            image = winres::groupIcon(source, *resources, i, 32);
         } catch (const InvalidIconError &) {
+            continue;
         }
+        if (i == resources->groups.size()) {
+            if (image)
+                return u"an image past the last group"_qs;
+            continue;
+        }
+        if (!image)
+            continue;
+        if (image->isNull())
+            return u"a null image in group %1"_qs.arg(i);
+        const std::pair<int, QColor> got { image->width(), centre(Icon(*image)) };
+        if (onlyKnownImages && (image->height() != got.first || !images.contains(got)))
+            return u"group %1: a %2x%3 image of %4"_qs.arg(i)
+                .arg(image->width())
+                .arg(image->height())
+                .arg(got.second.name());
     }
+    return {};
 }
 
 } // namespace
@@ -434,15 +467,37 @@ void TestExtractIcon::damagedExecutables()
 
 void TestExtractIcon::truncationSweep()
 {
+    // Every truncation and every damaged word in the headers is read safely;
+    // a truncated file only ever yields the images it holds.
     const QByteArray pe = peFile(threeGroups());
     const QByteArray ne = neFile(threeGroups());
     for (const QByteArray &file : { pe, ne }) {
-        for (qsizetype cut = 0; cut < file.size(); cut += cut < 0x400 ? 1 : 61)
-            extractAllGroups(QByteArrayView(file).first(cut));
+        const char *format = &file == &pe ? "PE" : "NE";
+        const BufferSource whole(file);
+        const auto resources = winres::readIconResources(whole);
+        QVERIFY(resources);
+        QCOMPARE(resources->groups.size(), 3);
+        const QList<QColor> best { Red, Green, Blue };
+        for (qsizetype i = 0; i < 3; ++i) {
+            const std::optional<QImage> image = winres::groupIcon(whole, *resources, i, 32);
+            QVERIFY(image);
+            QCOMPARE(image->size(), QSize(32, 32));
+            QCOMPARE(centre(Icon(*image)), best[i]);
+        }
+        QCOMPARE(extractAllGroups(file, true), QString());
+        for (qsizetype cut = 0; cut < file.size(); cut += cut < 0x400 ? 1 : 61) {
+            const QString broken = extractAllGroups(QByteArrayView(file).first(cut), true);
+            QVERIFY2(
+                broken.isEmpty(),
+                qPrintable(u"%1 cut at %2: %3"_qs.arg(QLatin1String(format)).arg(cut).arg(broken)));
+        }
         for (qsizetype at = 0; at < std::min<qsizetype>(file.size(), 0x400); at += 2) {
             QByteArray d = file;
             poke16(d, at, 0xffff);
-            extractAllGroups(d);
+            const QString broken = extractAllGroups(d, false);
+            QVERIFY2(broken.isEmpty(),
+                     qPrintable(
+                         u"%1 0xffff at %2: %3"_qs.arg(QLatin1String(format)).arg(at).arg(broken)));
         }
     }
 }

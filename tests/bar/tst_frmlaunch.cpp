@@ -638,11 +638,15 @@ void TestFrmLaunch::editSlotAfterScrolling()
         bar.sbtnUp->click();
     QCOMPARE(bar.slotImage(3)->tag(), 8);
 
-    desktop.modalHandlers.push_back(
-        fillProps(&props, u"New"_qs, u"/bin/new -a"_qs, u"/bin/new"_qs, 3, true));
-    desktop.modalHandlers.push_back([&](QDialog *) {
+    const auto fill = fillProps(&props, u"New"_qs, u"/bin/new -a"_qs, u"/bin/new"_qs, 3, true);
+    desktop.modalHandlers.push_back([&](QDialog *dialog) {
         // The dialog was filled from the slot, its picture included.
-        return int(QDialog::Rejected);
+        [&] {
+            QCOMPARE(props.edtName->text(), u"Old"_qs);
+            QCOMPARE(props.edtCommand->text(), u"old"_qs);
+            QCOMPARE(colourOf(props.imgIcon), QColor(Qt::gray));
+        }();
+        return fill(dialog);
     });
     QTest::mouseClick(bar.slotPanel(3), Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(desktop.modalDialogs.size(), 1);

@@ -339,6 +339,8 @@ void TestSettings::historyReadThenClosed()
     QCOMPARE(settings.readRunHistory(),
              (QStringList { u"/usr/bin/vi notes"_qs, QString(80, QLatin1Char('x')),
                             QString(80, QLatin1Char('x')) }));
+    QEXPECT_FAIL("", "kept: the close neither writes nor erases the keys past the list", Continue);
+    QCOMPARE(settings.readRunHistory().size(), history.size());
 }
 
 void TestSettings::refusedWrite_data()
@@ -448,15 +450,18 @@ void TestSettings::interruptedWritesComplete()
     writeAll(m_path, UsedFile);
     // Every other call is interrupted, and the others write one byte at a time.
     bool interrupt = true;
+    int interrupted = 0;
     WriteFunctionGuard guard([&](int fd, const void *buffer, std::size_t count) -> ssize_t {
         interrupt = !interrupt;
         if (!interrupt) {
+            ++interrupted;
             errno = EINTR;
             return -1;
         }
         return ::write(fd, buffer, std::min<std::size_t>(count, 1));
     });
     SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    QVERIFY(interrupted > 1); // the write went through the interrupting function
     QByteArray expected = UsedFile;
     expected.replace("ProgClick0=/usr/bin/xterm,/usr/bin/xterm,0,/home/ana/,Terminal,0\n",
                      "ProgClick0=a,,0,,,0\n");

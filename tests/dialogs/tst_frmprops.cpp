@@ -372,6 +372,8 @@ void TestFrmProps::leavingIconFile()
     QWidget *focusAtBox = nullptr;
     m_desktop->onMessage
         = [&](const MessageRequest &) { focusAtBox = QApplication::focusWidget(); };
+    if (how == Leave::ClickBrowse)
+        m_desktop->fileAnswers.push_back(FileDialogAnswer {}); // cancelled
     leaveIconFile(how);
 
     QCOMPARE(m_desktop->messageTexts(), message ? QStringList { Invalid } : QStringList {});
@@ -699,6 +701,7 @@ void TestFrmProps::programBrowse()
     // name with the last filter; a cancel still puts the focus on the field.
     click(d.chkParams);
     QVERIFY(d.btnBrowse->isEnabled());
+    m_desktop->fileAnswers.push_back({ false, QString(), 1 });
     click(d.btnBrowse);
     QCOMPARE(m_desktop->fileRequests.size(), 2);
     const FileDialogRequest &again = m_desktop->fileRequests[1];

@@ -40,8 +40,7 @@ pass "bar at the right edge: frame $fx,$fy ${fw}x$fh"
 
 # Close through the window manager's close protocol.
 wmctrl -i -c "$BAR"
-wait_for 10 sh -c "! kill -0 $APP_PID" || fail "the bar did not close"
-APP_PID=
+ended 10 || fail "the bar did not close"
 ini=$(cat "$CONF/quorv.ini")
 grep -qx "IconDir=$CONF/" <<<"$ini" || fail "IconDir not completed: $ini"
 grep -qx "BarOnLeft=0" <<<"$ini" || fail "BarOnLeft not written back"
@@ -59,8 +58,7 @@ sed -i 's|^\[QuorvHist\]$|[QuorvHist]\nCommandLine5=/usr/bin/env|' "$CONF/quorv.
 "$PROGRAM" & APP_PID=$!
 wait_for 15 has_bar || fail "the bar did not show again"
 kill -TERM "$APP_PID"
-wait_for 10 sh -c "! kill -0 $APP_PID" || { stuck "$APP_PID"; fail "SIGTERM did not end the program"; }
-APP_PID=
+ended 10 || { stuck "$APP_PID"; fail "SIGTERM did not end the program"; }
 ini=$(cat "$CONF/quorv.ini")
 grep -qx "CommandLine0=/usr/bin/env" <<<"$ini" || fail "SIGTERM did not write the history: $ini"
 grep -qx "IconDir=$CONF/" <<<"$ini" || fail "SIGTERM did not write the options"

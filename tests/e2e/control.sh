@@ -33,14 +33,13 @@ open_control() {
     wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
     CONTROL=$(window_named 'Quorvell Control')
     xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 active "$CONTROL" || fail "the Control panel did not become active"
-    sleep 0.3
+    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
 }
 
 open_control
 pass "the Control button opened Quorvell Control"
-# Focus starts on the side choice: the right button, keep on top, then OK.
-xdotool key --delay 150 Down Tab space Return
+# The right side and keep on top by their mnemonics, then OK.
+xdotool key --delay 150 alt+r alt+t Return
 wait_for 10 gone "$CONTROL" || fail "OK did not close the panel"
 wait_for 10 bar_at 971 || fail "bar not moved to the right edge: ${BAR_FRAME:-no frame}"
 pass "right side and OK moved the bar to the right edge"
@@ -49,7 +48,9 @@ wait_for 10 above || fail "keep on top not on the X server"
 pass "keep on top reached the X server"
 
 open_control
-# The Run box: pick the file and View/Edit it.
+# The Run box: pick the file and View/Edit it. The Run box and its buttons
+# have no mnemonic and, being Qt widgets, no X window of their own: they are
+# reached in the panel's tab order.
 xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
 xdotool type --delay 10 "$WORK/notes.txt"
 editor="Scrivlet/W - notes.txt"
@@ -61,7 +62,7 @@ EDITOR=$(window_named "$editor")
 # SIGTERM with unsaved text: the editor asks first; Cancel keeps the program
 # with its bar and the text, No then ends it with the close writes.
 xdotool windowactivate --sync "$EDITOR" 2> /dev/null || true
-wait_for 10 active "$EDITOR" || fail "the editor did not become active"
+wait_for 10 focused "$EDITOR" || fail "the editor did not take the focus"
 xdotool type --delay 10 "more"
 question() {
     QUESTION=$(window_named Quorvell)
@@ -71,16 +72,14 @@ kill -TERM "$APP_PID"
 wait_for 10 question || fail "no question about the unsaved text"
 xdotool key Escape
 wait_for 10 gone "$QUESTION" || fail "Cancel did not close the question"
-sleep 0.5
-kill -0 "$APP_PID" || fail "the program ended although the question was cancelled"
+holds 1 kill -0 "$APP_PID" || fail "the program ended although the question was cancelled"
 has_bar || fail "the bar went although the question was cancelled"
 has_window "$editor" || fail "the editor went although the question was cancelled"
 pass "SIGTERM asked about the unsaved text, and Cancel kept the bar and the editor"
 kill -TERM "$APP_PID"
 wait_for 10 question || fail "no question at the second SIGTERM"
 xdotool key n
-wait_for 10 sh -c "! kill -0 $APP_PID" || fail "the program did not end after No"
-APP_PID=
+ended 10 || fail "the program did not end after No"
 grep -qx "first line" "$WORK/notes.txt" || fail "the file changed although No was answered"
 grep -q "more" "$WORK/notes.txt" && fail "the file was saved although No was answered"
 ini=$(cat "$CONF/quorv.ini")

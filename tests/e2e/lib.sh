@@ -19,6 +19,26 @@ wait_for() {
     done
 }
 
+# holds SECONDS COMMAND...: COMMAND keeps succeeding for SECONDS (for what must
+# not happen: a window that must stay, a box that must not come back).
+holds() {
+    local deadline=$((SECONDS + $1)); shift
+    while [ $SECONDS -lt $deadline ]; do
+        "$@" > /dev/null 2>&1 || return 1
+        sleep 0.1
+    done
+}
+
+# ended SECONDS: waits for the program to end; fails unless it exited with
+# status 0 (a sanitizer report at exit is another status). Clears APP_PID.
+ended() {
+    wait_for "$1" sh -c "! kill -0 $APP_PID" || return 1
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
 # start_x WIDTH HEIGHT [RC]: starts Xvfb and openbox (with the configuration
 # file RC when given); sets DISPLAY.
 start_x() {
@@ -123,6 +143,12 @@ gone() { ! xwininfo -id "$1" 2> /dev/null | grep -q IsViewable; }
 
 # active WINDOW: the window has the input focus.
 active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
+# focused WINDOW: the window manager made it active and the program took the
+# X input focus (Qt takes it itself, after the window manager's request), so
+# keys go to it.
+focused() { active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+# shown WINDOW: the window is mapped and viewable.
+shown() { ! gone "$1"; }
 
 # bar_at X: the bar's frame stands at X, 1 (the window manager has framed it
 # and the bar has fitted itself to the frame).

@@ -43,9 +43,11 @@ wait_for 10 has_window Properties || fail "no Properties dialog"
 PROPS=$(window_named Properties)
 pass "a right click opened the Properties dialog"
 xdotool windowactivate --sync "$PROPS" 2> /dev/null || true
-wait_for 10 active "$PROPS" || fail "the Properties dialog did not become active"
-sleep 0.3
+wait_for 10 focused "$PROPS" || fail "the Properties dialog did not take the focus"
 xdotool type --delay 20 "My Tool"
+# The fields have no mnemonic and, being Qt widgets, no X window of their own:
+# they are reached in the dialog's tab order (Name, Command Line, Working
+# Directory, Icon File).
 xdotool key Tab
 xdotool type --delay 20 "mytool"
 xdotool key Return
@@ -64,8 +66,7 @@ edit_slot() {  # edit_slot Y: right click the slot at Y, wait for the active dia
     wait_for 10 has_window Properties || fail "no Properties dialog"
     PROPS=$(window_named Properties)
     xdotool windowactivate --sync "$PROPS" 2> /dev/null || true
-    wait_for 10 active "$PROPS" || fail "the Properties dialog did not become active"
-    sleep 0.3
+    wait_for 10 focused "$PROPS" || fail "the Properties dialog did not take the focus"
 }
 
 # A failed icon check on leaving the Icon File field: one box, and afterwards
@@ -81,8 +82,7 @@ xdotool key Tab
 wait_for 10 has_window Quorvell || fail "no message box after leaving the Icon File field"
 xdotool key Return
 wait_for 10 no_box || fail "the message box did not close"
-sleep 1
-no_box || fail "the check ran again after the box"
+holds 1 no_box || fail "the check ran again after the box"
 xdotool type --delay 20 "X"  # lands in the Icon File field
 xdotool key Return           # OK does no check when the icon file is set
 wait_for 10 gone "$PROPS" || fail "Enter did not close the dialog"
@@ -100,8 +100,7 @@ xdotool key Return
 wait_for 10 has_window Quorvell || fail "no message box after a failed OK"
 xdotool key Return
 wait_for 10 no_box || fail "the message box did not close"
-sleep 0.5
-gone "$PROPS" && fail "the failed OK closed the dialog"
+holds 1 shown "$PROPS" || fail "the failed OK closed the dialog"
 xdotool key Return
 wait_for 10 gone "$PROPS" || fail "the second Enter did not close the dialog"
 wait_for 10 grep -q '^ProgClick3=' "$CONF/quorv.ini" || fail "the item was not stored"
@@ -125,5 +124,4 @@ grep -q '^ProgClick4=' "$CONF/quorv.ini" && fail "an item with a comma was store
 pass "a comma in the name was refused and nothing was stored"
 
 wmctrl -i -c "$BAR"
-wait_for 10 sh -c "! kill -0 $APP_PID" || fail "the bar did not close"
-APP_PID=
+ended 10 || fail "the bar did not close"

@@ -3,6 +3,7 @@
 #include "gui/kit/widgetsupport.h"
 
 #include <QDialog>
+#include <QTest>
 
 namespace quorv::test {
 
@@ -14,6 +15,30 @@ ScriptedDesktop::ScriptedDesktop()
 ScriptedDesktop::~ScriptedDesktop()
 {
     setDesktop(nullptr);
+    const QStringList left = leftOver();
+    if (left.isEmpty())
+        return;
+    const QByteArray message = "Scripted desktop: " + left.join(QStringLiteral("; ")).toUtf8();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    if (!QTest::currentTestFailed())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
+QStringList ScriptedDesktop::leftOver() const
+{
+    QStringList left = unscripted;
+    const auto unused = [&left](std::size_t count, const char *what) {
+        if (count > 0)
+            left << QStringLiteral("%1 unused %2 answer(s)").arg(count).arg(QLatin1String(what));
+    };
+    unused(messageAnswers.size(), "message");
+    unused(inputAnswers.size(), "input");
+    unused(fileAnswers.size(), "file dialog");
+    unused(printAnswers.size(), "print dialog");
+    unused(pageSetupAnswers.size(), "page setup");
+    unused(modalHandlers.size(), "modal");
+    return left;
 }
 
 QStringList ScriptedDesktop::messageTexts() const

@@ -12,12 +12,14 @@ namespace quorv::test {
 // A desktop for tests: records every request and answers from queues the test
 // fills beforehand. A request without a scripted answer is recorded as
 // unscripted and answered with Cancel (or the closest "no"), so a test never
-// blocks on a modal window.
+// blocks on a modal window. At destruction, an unscripted request or an answer
+// left unused fails the running test (unless it failed already): a test that
+// makes one on the stack, or resets it in cleanup(), is checked at its end.
 class ScriptedDesktop : public Desktop
 {
 public:
     ScriptedDesktop(); // installs itself with setDesktop
-    ~ScriptedDesktop() override; // and uninstalls
+    ~ScriptedDesktop() override; // verifies, and uninstalls
 
     // Answers, consumed in order.
     std::deque<MessageButton> messageAnswers;
@@ -50,6 +52,9 @@ public:
 
     // The texts of the recorded messages.
     QStringList messageTexts() const;
+    // The unscripted requests and the answers left unused; empty when the
+    // script was played exactly.
+    QStringList leftOver() const;
     void clear();
 
     std::optional<QString> inputBox(QWidget *parent, const QString &caption, const QString &prompt,
