@@ -299,8 +299,10 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
     const long rssBefore = rssKiB();
 
     int result = 1;
+    bool shown = false;
     QElapsedTimer timer;
     desktop.onModal = [&](QDialog *dialog) {
+        shown = true;
         PaintWatch watch(dialog);
         dialog->show();
         if (!watch.waitPainted()) {
@@ -315,10 +317,13 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
     timer.start();
     button->click();
     setDesktop(nullptr);
-    if (!desktop.messages.isEmpty()) {
+    // A file that is not opened is reported, and the editor is not shown.
+    if (!shown && !desktop.messages.isEmpty()) {
         std::printf("refused=%s\n", qPrintable(desktop.messages.first().simplified()));
         return 0;
     }
+    for (const QString &message : std::as_const(desktop.messages))
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.simplified()));
     return result;
 }
 
@@ -341,10 +346,15 @@ int replaceAll(const QString &file, const QString &from, const QString &to)
 
 int typeAtEnd(const QString &file, int keys)
 {
-    return viewEdit(file, [&](TfrmScriv &, PaintWatch &watch) {
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        // The keys go to the text control, which has the focus once the
+        // window is active.
+        QWidget *target
+            = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+        if (!target || !editor.isAncestorOf(target) || editor.isModified()) {
+            std::fprintf(stderr, "the editor's text control has no focus\n");
             return 1;
+        }
         QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
         watch.settle();
         std::vector<double> times;
@@ -354,6 +364,10 @@ int typeAtEnd(const QString &file, int keys)
             QTest::keyClick(target, Qt::Key_X);
             watch.settle();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        if (!editor.isModified()) {
+            std::fprintf(stderr, "the keys did not reach the text\n");
+            return 1;
         }
         print("key_ms", median(times));
         return 0;
