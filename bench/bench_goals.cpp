@@ -1,0 +1,406 @@
+// The in-process parts of bench/goals.sh, one measurement per run of the
+// program, printed as "key=value" lines. Runs on the display it is given
+// (Xvfb with a window manager when started by goals.sh).
+//
+//   bench_goals home DIR ITEMS          quorv.ini with ITEMS items under DIR/quorvell,
+//                                       icons for the first 64
+//   bench_goals text PATH BYTES COUNT   ASCII lines of words, COUNT times "needle"
+//   bench_goals line PATH CHARS         one line of CHARS characters, no line end
+//   bench_goals scroll ITEMS CLICKS     scroll click to repaint on the bar
+//   bench_goals edit FILE               View/Edit to the text painted, and memory added
+//   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
+//   bench_goals type FILE KEYS          typing at the end of the text, time to settle
+#include "base/icons/icon.h"
+#include "gui/bar/frmlaunch.h"
+#include "gui/dialogs/frmcontrol.h"
+#include "gui/editor/finddialog.h"
+#include "gui/editor/findreplace.h"
+#include "gui/editor/frmscriv.h"
+#include "gui/kit/components.h"
+#include "gui/kit/desktop.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quorv;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long rssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void print(const char *key, double value)
+{
+    std::printf("%s=%.3f\n", key, value);
+    std::fflush(stdout);
+}
+
+// Watches the paint and layout events of one window's widgets.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    int events = 0;
+    // A paint of a widget that covers most of the window: the text area.
+    bool bigPainted = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::LayoutRequest)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
+            return false;
+        ++events;
+        if (type == QEvent::Paint) {
+            const QSize s = widget->size(), w = m_window->size();
+            if (qint64(s.width()) * s.height() * 5 > qint64(w.width()) * w.height() * 2)
+                bigPainted = true;
+        }
+        return false;
+    }
+
+    // Processes events until the text area has been painted.
+    bool waitPainted(int timeoutMs = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!bigPainted && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return bigPainted;
+    }
+
+    // Processes events until a pass brings no more paint or layout work.
+    void settle()
+    {
+        for (int pass = 0; pass < 1000; ++pass) {
+            const int before = events;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (events == before && pass > 0)
+                return;
+        }
+    }
+
+private:
+    QWidget *m_window;
+};
+
+// Answers every question without a window; execModal shows the editor and
+// hands it to the measurement.
+class BenchDesktop : public Desktop
+{
+public:
+    std::optional<QString> inputBox(QWidget *, const QString &, const QString &,
+                                    const QString &) override
+    {
+        return std::nullopt;
+    }
+    FileDialogAnswer fileDialog(QWidget *, const FileDialogRequest &) override { return {}; }
+    bool printDialog(QWidget *, QPrinter *) override { return false; }
+    bool pageSetupDialog(QWidget *, QPrinter *) override { return false; }
+    int execModal(QDialog *dialog) override
+    {
+        if (onModal)
+            onModal(dialog);
+        dialog->hide();
+        return 0;
+    }
+    void showHelp(QWidget *, const HelpRequest &) override { }
+
+    std::function<void(QDialog *)> onModal;
+    QStringList messages;
+
+protected:
+    MessageButton showMessageBox(QWidget *, const MessageRequest &request) override
+    {
+        messages << request.text;
+        return MessageButton::Ok;
+    }
+};
+
+// Short lines, so that 100,000 items stay within what a profile file may hold.
+QByteArray itemLine(int n)
+{
+    const QByteArray num = QByteArray::number(n);
+    return "ProgClick" + num + "=/usr/bin/p" + num + ",/usr/bin/p" + num + ",0,/tmp/,Item " + num
+        + ",0\n";
+}
+
+int makeHome(const QString &root, int items)
+{
+    const QString dir = root + QStringLiteral("/quorvell/");
+    QDir().mkpath(dir);
+    QByteArray ini = "[Quorvell]\nIconDir=" + dir.toUtf8() + "\n";
+    for (int n = 0; n < items; ++n)
+        ini += itemLine(n);
+    for (int n = 0; n < std::min(items, 64); ++n) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(QColor::fromHsv(n * 5 % 360, 200, 220));
+        Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n));
+    }
+    QFile f(dir + QStringLiteral("quorv.ini"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
+        return 1;
+    return 0;
+}
+
+// Lines of about 75 characters of words, with `count` needles spread evenly.
+int makeText(const QString &path, qint64 size, qint64 count)
+{
+    static const char *const words[]
+        = { "alpha", "beta",  "gamma", "delta", "lorem", "ipsum", "dolor", "sit", "amet",
+            "quick", "brown", "fox",   "jumps", "over",  "the",   "lazy",  "dog", "Index" };
+    QByteArray text;
+    text.reserve(size + 64);
+    quint32 seed = 12345;
+    qint64 placed = 0;
+    // Needle i goes at the first word at or after (i + 1/2) span / count; the
+    // span leaves out the last line, which the cut below may drop.
+    const qint64 span = size - 160;
+    const auto nextAt
+        = [&] { return placed < count ? (2 * placed + 1) * span / (2 * count) : size * 2; };
+    qint64 next = nextAt();
+    int column = 0;
+    while (text.size() < size) {
+        if (text.size() >= next) {
+            text += "needle";
+            ++placed;
+            next = nextAt();
+        } else {
+            seed = seed * 1103515245 + 12345;
+            text += words[(seed >> 16) % std::size(words)];
+        }
+        column += 6;
+        text += column > 70 ? '\n' : ' ';
+        if (column > 70)
+            column = 0;
+    }
+    // Cut at a line end so that no needle is cut.
+    text.truncate(text.lastIndexOf('\n', size - 1) + 1);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? 0 : 1;
+}
+
+int makeLine(const QString &path, qint64 chars)
+{
+    QByteArray line;
+    line.reserve(chars);
+    while (line.size() < chars)
+        line += "word ";
+    line.truncate(chars);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(line) == line.size() ? 0 : 1;
+}
+
+int scroll(int items, int clicks)
+{
+    QTemporaryDir home;
+    if (makeHome(home.path(), items) != 0)
+        return 1;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    BenchDesktop desktop;
+    setDesktop(&desktop);
+    TfrmLaunch bar;
+    bar.FormCreate();
+    bar.showBar();
+    if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
+        std::fprintf(stderr, "the bar did not show\n");
+        return 1;
+    }
+    PaintWatch watch(&bar);
+    watch.settle();
+    // Up moves towards higher item numbers: runs of ten Up then ten Down keep
+    // the window near the start, where the icons are.
+    std::vector<double> times;
+    for (int i = 0; i < clicks + 20; ++i) {
+        SpeedButton *button = (i / 10) % 2 ? bar.sbtnDown : bar.sbtnUp;
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        bar.repaint();
+        watch.settle();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (i >= 20) // the first clicks warm up
+            times.push_back(ms);
+    }
+    setDesktop(nullptr);
+    if (!desktop.messages.isEmpty()) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(desktop.messages.first()));
+        return 1;
+    }
+    // A click reads the entering item from the file.
+    QTest::mouseClick(bar.sbtnUp, Qt::LeftButton);
+    const int last = bar.slotCount() - 1;
+    const QString entered = u"Item "_qs + QString::number(bar.slotWindow().itemOf(last));
+    if (bar.state().Items[std::size_t(last)].Name != entered) {
+        std::fprintf(stderr, "the slots do not show the items of the file\n");
+        return 1;
+    }
+    print("click_ms", median(times));
+    print("slots", bar.slotCount());
+    return 0;
+}
+
+// Opens the file through the Control panel's View/Edit and, once the text is
+// painted, hands the editor to `then`.
+int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatch &)> &then)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    BenchDesktop desktop;
+    setDesktop(&desktop);
+    TfrmScriv editor;
+    TfrmControl control;
+    control.FormCreate();
+    control.setEditor(&editor);
+    control.show();
+    if (!QTest::qWaitForWindowExposed(&control))
+        return 1;
+    control.findChild<QComboBox *>(QStringLiteral("cboRunFile"))->setEditText(file);
+    auto *button = control.findChild<QPushButton *>(QStringLiteral("btnEditFile"));
+    QTest::qWait(300);
+    const long rssBefore = rssKiB();
+
+    int result = 1;
+    bool shown = false;
+    QElapsedTimer timer;
+    desktop.onModal = [&](QDialog *dialog) {
+        shown = true;
+        PaintWatch watch(dialog);
+        dialog->show();
+        if (!watch.waitPainted()) {
+            std::fprintf(stderr, "the editor was not painted\n");
+            return;
+        }
+        print("edit_ms", double(timer.nsecsElapsed()) / 1e6);
+        QTest::qWait(1000);
+        print("rss_added_kib", double(rssKiB() - rssBefore));
+        result = then(editor, watch);
+    };
+    timer.start();
+    button->click();
+    setDesktop(nullptr);
+    // A file that is not opened is reported, and the editor is not shown.
+    if (!shown && !desktop.messages.isEmpty()) {
+        std::printf("refused=%s\n", qPrintable(desktop.messages.first().simplified()));
+        return 0;
+    }
+    for (const QString &message : std::as_const(desktop.messages))
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.simplified()));
+    return result;
+}
+
+int replaceAll(const QString &file, const QString &from, const QString &to)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        ReplaceDialog *dialog = editor.FindReplace1->replaceDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(from);
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtReplaceText"))->setText(to);
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("btnReplaceAll"));
+        QElapsedTimer timer;
+        timer.start();
+        button->click();
+        watch.settle();
+        print("replace_ms", double(timer.nsecsElapsed()) / 1e6);
+        editor.Save1Click(); // goals.sh compares the file with sed's output
+        return editor.isModified() ? 1 : 0;
+    });
+}
+
+int typeAtEnd(const QString &file, int keys)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        // The keys go to the text control, which has the focus once the
+        // window is active.
+        QWidget *target
+            = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+        if (!target || !editor.isAncestorOf(target) || editor.isModified()) {
+            std::fprintf(stderr, "the editor's text control has no focus\n");
+            return 1;
+        }
+        QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
+        watch.settle();
+        std::vector<double> times;
+        for (int i = 0; i < keys; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(target, Qt::Key_X);
+            watch.settle();
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        if (!editor.isModified()) {
+            std::fprintf(stderr, "the keys did not reach the text\n");
+            return 1;
+        }
+        print("key_ms", median(times));
+        return 0;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList args = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    const QString mode = args.value(0);
+    if (mode == u"text" && args.size() == 4)
+        return makeText(args[1], args[2].toLongLong(), args[3].toLongLong());
+    if (mode == u"line" && args.size() == 3)
+        return makeLine(args[1], args[2].toLongLong());
+
+    QApplication app(argc, argv);
+    if (mode == u"home" && args.size() == 3)
+        return makeHome(args[1], args[2].toInt());
+    if (mode == u"scroll" && args.size() == 3)
+        return scroll(args[1].toInt(), args[2].toInt());
+    if (mode == u"edit" && args.size() == 2)
+        return viewEdit(args[1], [](TfrmScriv &, PaintWatch &) { return 0; });
+    if (mode == u"replace" && args.size() == 4)
+        return replaceAll(args[1], args[2], args[3]);
+    if (mode == u"type" && args.size() == 3)
+        return typeAtEnd(args[1], args[2].toInt());
+    std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
+    return 2;
+}

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The performance goals, each measured beside its reference in one run, on an
+# own Xvfb with openbox; prints a table of the medians and their ratios.
+# Builds nothing: expects build/bin/{quorvell,bench_goals,emptywindow,mapwatch}
+# (scripts/build.sh build). Installs nothing: see bench/README.md for what it needs.
+# Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+BIN=${QUORV_BENCH_BIN:-build/bin}
+
+missing=()
+for tool in Xvfb openbox xprop l3afpad sed timeout; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+for program in quorvell bench_goals emptywindow mapwatch; do
+    [ -x "$BIN/$program" ] || missing+=("$BIN/$program")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "goals.sh: missing ${missing[*]} (see bench/README.md)" >&2
+    exit 2
+fi
+
+WORK=$(mktemp -d)
+XV= WM=
+cleanup() {
+    # The step that runs: timeout passes the signal on to the step's processes.
+    [ -s "$WORK/step.pid" ] && kill "$(cat "$WORK/step.pid")" 2> /dev/null || true
+    [ -n "$WM" ] && kill "$WM" 2> /dev/null || true
+    [ -n "$XV" ] && kill "$XV" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+log() { echo "goals: $*" >&2; }
+
+waitFor() { # SECONDS COMMAND...: polls until the command succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" > /dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
+# A black root window, so that an unpainted window is not taken for painted text.
+Xvfb -br -displayfd 3 -screen 0 1280x1300x24 -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+XV=$!
+waitFor 20 test -s "$WORK/display" || { log "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$WORK/display")"
+waitFor 20 xprop -root || { log "no X server on $DISPLAY"; exit 1; }
+openbox > "$WORK/openbox.log" 2>&1 &
+WM=$!
+waitFor 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || { log "openbox did not start"; exit 1; }
+
+# Every program here gets its own settings, and no accessibility bus.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# run SECONDS COMMAND...: the command's output; a timeout or failure stops the run.
+run() {
+    local seconds=$1
+    shift
+    timeout -k 5 "$seconds" "$@" > "$WORK/out" 2> "$WORK/err" &
+    echo $! > "$WORK/step.pid"
+    local status=0
+    wait $! || status=$?
+    : > "$WORK/step.pid"
+    if [ $status -ne 0 ]; then
+        log "failed: $*"
+        sed 's/^/    /' "$WORK/err" >&2
+        exit 1
+    fi
+    cat "$WORK/out"
+}
+value() { sed -n "s/^$1=//p"; } # KEY: the value of KEY= in the input
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+log "making the files"
+for items in 30 1000 100000; do
+    QT_QPA_PLATFORM=offscreen run 60 "$BIN/bench_goals" home "$WORK/home$items" "$items" > /dev/null
+done
+TEXT=$WORK/text10.txt
+run 60 "$BIN/bench_goals" text "$TEXT" $((10 << 20)) 100000 > /dev/null
+TEXT_BYTES=$(stat -c %s "$TEXT")
+MATCHES=$(grep -o needle "$TEXT" | wc -l)
+run 60 "$BIN/bench_goals" line "$WORK/line.txt" 5000000 > /dev/null
+run 120 "$BIN/bench_goals" text "$WORK/text100.txt" $((100 << 20)) 0 > /dev/null
+: > "$WORK/empty.txt"
+
+# 1. Scroll click to repaint, in process on the bar.
+log "scroll clicks"
+click1k=$(run 300 "$BIN/bench_goals" scroll 1000 200 | value click_ms)
+click100k=$(run 300 "$BIN/bench_goals" scroll 100000 200 | value click_ms)
+
+# 2, 3. The whole program with 30 and 100,000 items against the empty window,
+# run in turn: first map, and resident memory 2 s after the start.
+log "start-up, $RUNS runs each"
+for r in $(seq "$RUNS"); do
+    run 60 "$BIN/mapwatch" --rss-after 2000 "$BIN/emptywindow" > "$WORK/m"
+    value map_ms < "$WORK/m" >> "$WORK/empty.map"
+    value rss_kib < "$WORK/m" >> "$WORK/empty.rss"
+    for items in 30 100000; do
+        XDG_CONFIG_HOME=$WORK/home$items run 60 "$BIN/mapwatch" --rss-after 2000 "$BIN/quorvell" > "$WORK/m"
+        value map_ms < "$WORK/m" >> "$WORK/q$items.map"
+        value rss_kib < "$WORK/m" >> "$WORK/q$items.rss"
+    done
+done
+
+# 4. The 10 MiB file: View/Edit in process to the text painted, and memory added
+# 1 s after; l3afpad as a whole process to its text painted, its memory 1 s
+# after, less that of l3afpad with an empty file.
+log "10 MiB file in the editor and in l3afpad, $RUNS runs each"
+for r in $(seq "$RUNS"); do
+    run 120 "$BIN/bench_goals" edit "$TEXT" > "$WORK/m"
+    value edit_ms < "$WORK/m" >> "$WORK/edit.ms"
+    value rss_added_kib < "$WORK/m" >> "$WORK/edit.rss"
+    run 120 "$BIN/mapwatch" --painted --rss-settle 1000 l3afpad "$TEXT" > "$WORK/m"
+    value painted_ms < "$WORK/m" >> "$WORK/l3a.ms"
+    value rss_kib < "$WORK/m" >> "$WORK/l3a.rss"
+    run 60 "$BIN/mapwatch" --rss-settle 1000 l3afpad "$WORK/empty.txt" | value rss_kib >> "$WORK/l3a0.rss"
+done
+
+# 5. Replace All in the editor, then saved; sed on the same file. The saved
+# file must be sed's output.
+log "Replace All and sed, $RUNS runs each"
+sed -e 's/needle/pin/g' "$TEXT" > "$WORK/sed.txt"
+for r in $(seq "$RUNS"); do
+    cp "$TEXT" "$WORK/replaced.txt"
+    run 120 "$BIN/bench_goals" replace "$WORK/replaced.txt" needle pin | value replace_ms >> "$WORK/replace.ms"
+    cmp -s "$WORK/replaced.txt" "$WORK/sed.txt" || { log "Replace All and sed differ"; exit 1; }
+    start=$EPOCHREALTIME
+    sed -e 's/needle/pin/g' "$TEXT" > "$WORK/sed2.txt"
+    end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }' >> "$WORK/sed.ms"
+done
+
+# 6. Typing at the end of a line of 5 million characters.
+log "typing at the end of a 5-million-character line"
+keyms=$(run 600 "$BIN/bench_goals" type "$WORK/line.txt" 5 | value key_ms)
+
+# 7. A 100 MiB file, and l3afpad with the same file.
+log "a 100 MiB file"
+run 300 "$BIN/bench_goals" edit "$WORK/text100.txt" > "$WORK/m"
+if grep -q '^refused=' "$WORK/m"; then
+    open100="refused"
+    log "$(value refused < "$WORK/m")"
+else
+    open100=$(value edit_ms < "$WORK/m")
+fi
+l3a100=$(run 300 "$BIN/mapwatch" --painted --timeout 240 l3afpad "$WORK/text100.txt" | value painted_ms)
+
+m() { median < "$WORK/$1"; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+row() { # WHAT QUORVELL REFERENCE RATIO GOAL MET
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$@"
+}
+# ratio A B LIMIT UNIT: A/B, the goal and whether it is met
+ratioRow() {
+    local what=$1 a=$2 b=$3 limit=$4 unit=$5
+    local r met
+    r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+    met=$(awk -v r="$r" -v l="$limit" 'BEGIN { print (r <= l ? "yes" : "no") }')
+    row "$what" "$a $unit" "$b $unit" "${r}x" "<= ${limit}x" "$met"
+}
+round() { awk -v v="$1" 'BEGIN { printf "%.1f", v }'; }
+
+echo
+echo "Quorvell performance goals: medians of $RUNS runs ($(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+echo
+row what Quorvell reference ratio goal met
+row --- --- --- --- --- ---
+ratioRow "1. scroll click to repaint, 100,000 items (ref. 1,000)" "$(round "$click100k")" "$(round "$click1k")" 1.2 ms
+q30rss=$(m q30.rss) q100krss=$(m q100000.rss) erss=$(m empty.rss)
+diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 1024 }')
+row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
+    "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
+ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
+ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms
+ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
+ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
+    "$(round "$(m edit.ms)")" "$(round "$(m l3a.ms)")" 0.6 ms
+ratioRow "4b. 10 MiB file, memory added (ref. the file's size)" "$(mib "$(m edit.rss)")" "$(mib $((TEXT_BYTES / 1024)))" 3 MiB
+l3aadded=$(awk -v a="$(m l3a.rss)" -v b="$(m l3a0.rss)" 'BEGIN { print a - b }')
+row "4c. 10 MiB file, memory added by l3afpad (for comparison)" "$(mib "$(m edit.rss)") MiB" "$(mib "$l3aadded") MiB" \
+    "$(awk -v a="$(m edit.rss)" -v b="$l3aadded" 'BEGIN { printf "%.2fx", a / b }')" "-" "-"
+ratioRow "5. Replace All of $MATCHES in 10 MiB (ref. sed)" "$(round "$(m replace.ms)")" "$(round "$(m sed.ms)")" 1 ms
+row "6. typing at the end of a 5,000,000-character line, to settled" "$(round "$keyms") ms" "-" "-" "report" "-"
+if [ "$open100" = refused ]; then
+    row "7. a 100 MiB file opens (ref. l3afpad to painted)" "refused" "$(round "$l3a100") ms" "-" "opens" "no"
+else
+    row "7. a 100 MiB file opens, to painted (ref. l3afpad)" "$(round "$open100") ms" "$(round "$l3a100") ms" \
+        "$(awk -v a="$open100" -v b="$l3a100" 'BEGIN { printf "%.2fx", a / b }')" "opens" "yes"
+fi
