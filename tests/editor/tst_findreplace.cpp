@@ -1,5 +1,6 @@
 #include "editor/finddialog.h"
 #include "editor/findreplace.h"
+#include "editor/textmemo.h"
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ struct Editor
 {
     test::ScriptedDesktop desktop;
     QWidget window;
-    QPlainTextEdit *memo = new QPlainTextEdit(&window);
+    TextMemo *memo = new TextMemo(&window);
     FindReplace *search = new FindReplace(memo, &window);
 
     explicit Editor(const QString &text)
