@@ -2,6 +2,9 @@
 
 #include <QBitArray>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorv {
 
 namespace {
@@ -43,32 +46,44 @@ std::optional<StandIns> StandIns::forText(QStringView text, std::span<const char
         if (!standIn)
             return std::nullopt;
         result.m_pairs[result.m_count++] = { mark, *standIn };
+        result.m_lowest = std::min({ result.m_lowest, mark, *standIn });
     }
     return result;
 }
 
-QString StandIns::map(QStringView text, const Pair *pairs, qsizetype count, bool forward)
+QString StandIns::map(QString text, bool forward) const
 {
-    QString result = text.toString();
-    for (QChar &c : result) {
-        for (qsizetype i = 0; i < count; ++i) {
-            if (c.unicode() == (forward ? pairs[i].mark : pairs[i].standIn)) {
-                c = QChar(forward ? pairs[i].standIn : pairs[i].mark);
-                break;
-            }
+    const auto mapped = [&](char16_t c) -> char16_t {
+        if (c < m_lowest)
+            return c;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            if (c == (forward ? m_pairs[i].mark : m_pairs[i].standIn))
+                return forward ? m_pairs[i].standIn : m_pairs[i].mark;
         }
-    }
-    return result;
+        return c;
+    };
+    // Most texts hold none: they are given back without a copy.
+    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = begin + text.size();
+    const char16_t *first = begin;
+    while (first != end && mapped(*first) == *first)
+        ++first;
+    if (first == end)
+        return text;
+    for (QChar *c = text.data() + (first - begin), *stop = text.data() + text.size(); c != stop;
+         ++c)
+        *c = QChar(mapped(c->unicode()));
+    return text;
 }
 
-QString StandIns::toControl(QStringView text) const
+QString StandIns::toControl(QString text) const
 {
-    return map(text, m_pairs, m_count, true);
+    return map(std::move(text), true);
 }
 
-QString StandIns::fromControl(QStringView text) const
+QString StandIns::fromControl(QString text) const
 {
-    return map(text, m_pairs, m_count, false);
+    return map(std::move(text), false);
 }
 
 bool StandIns::clashesWith(QStringView text) const

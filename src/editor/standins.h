@@ -24,10 +24,10 @@ public:
                                            std::span<const char16_t> marks = PlainTextControlMarks);
 
     // Text for the control: every mark replaced by its stand-in.
-    QString toControl(QStringView text) const;
+    QString toControl(QString text) const;
     // The control's text back as it was given: every stand-in replaced by its
     // mark.
-    QString fromControl(QStringView text) const;
+    QString fromControl(QString text) const;
     // True when text holds one of the stand-ins in use, so that it cannot go
     // into the control as it is.
     bool clashesWith(QStringView text) const;
@@ -38,10 +38,11 @@ private:
         char16_t mark;
         char16_t standIn;
     };
-    static QString map(QStringView text, const Pair *pairs, qsizetype count, bool forward);
+    QString map(QString text, bool forward) const;
 
     Pair m_pairs[8] {};
     qsizetype m_count = 0;
+    char16_t m_lowest = 0xffff; // the lowest mark or stand-in
 };
 
 } // namespace quorv

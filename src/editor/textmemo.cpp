@@ -74,7 +74,7 @@ QString TextMemo::admit(QStringView incoming)
         document()->clearUndoRedoStacks();
         m_standIns = fresh;
     }
-    return m_standIns.toControl(incoming);
+    return m_standIns.toControl(incoming.toString());
 }
 
 QMimeData *TextMemo::createMimeDataFromSelection() const

@@ -27,8 +27,8 @@ public:
     // (which clears the undo history). Raises an Error when none are left.
     QString admit(QStringView incoming);
     // A pattern as the control holds it, for searching its text.
-    QString toControl(QStringView text) const { return m_standIns.toControl(text); }
-    QString fromControl(QStringView text) const { return m_standIns.fromControl(text); }
+    QString toControl(const QString &text) const { return m_standIns.toControl(text); }
+    QString fromControl(const QString &text) const { return m_standIns.fromControl(text); }
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
