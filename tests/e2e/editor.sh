@@ -22,6 +22,11 @@ cd "$WORK"
 wait_for 15 find_bar || fail "the bar did not show"
 wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
 
+# focused WINDOW: the window manager made WINDOW active and the program has
+# taken the input focus there (it takes it itself, after the manager asked),
+# so typed keys reach it.
+focused() { active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+
 # open_editor FILE: View/Edit of FILE from the Control panel; sets EDITOR.
 open_editor() {
     xdotool mousemove --window "$BAR" 25 660 click 1
@@ -29,7 +34,7 @@ open_editor() {
     local control
     control=$(window_named 'Quorvell Control')
     xdotool windowactivate --sync "$control" 2> /dev/null || true
-    wait_for 10 active "$control" || fail "the Control panel did not become active"
+    wait_for 10 focused "$control" || fail "the Control panel did not become active"
     xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
     xdotool type --delay 5 "$1"
     xdotool key --delay 50 Tab Tab Tab Return
@@ -41,7 +46,7 @@ open_editor() {
 
 focus_editor() {
     xdotool windowactivate --sync "$EDITOR" 2> /dev/null || true
-    wait_for 10 active "$EDITOR" || fail "the editor did not become active"
+    wait_for 10 focused "$EDITOR" || fail "the editor did not become active"
 }
 
 # close_editor: Exit, for a text without unsaved changes.
@@ -98,7 +103,7 @@ opens_name_as_typed() {
     xdotool key alt+f o
     wait_for 10 has_window Open || fail "no Open dialog"
     OPEN=$(window_named Open)
-    wait_for 10 active "$OPEN" || fail "the Open dialog did not become active"
+    wait_for 10 focused "$OPEN" || fail "the Open dialog did not become active"
     xdotool type --delay 5 "$WORK/README"
     xdotool key Return
     wait_for 10 has_window "Scrivlet/W - README" || fail "Open did not open README: $(windows 2>&1)"
@@ -136,7 +141,7 @@ print_text() {
     wait_for 10 has_window Print || fail "no Print dialog"
     local dialog
     dialog=$(window_named Print)
-    wait_for 10 active "$dialog" || fail "the Print dialog did not become active"
+    wait_for 10 focused "$dialog" || fail "the Print dialog did not become active"
     xdotool key Return
     wait_for 10 gone "$dialog" || fail "Print did not close the Print dialog"
     wait_for 20 pdfinfo "$PDF" || fail "nothing printed to $PDF"
@@ -187,7 +192,7 @@ replace_tab_order() {
     xdotool key alt+s r
     wait_for 10 has_window Replace || fail "no Replace dialog"
     REPLACE=$(window_named Replace)
-    wait_for 10 active "$REPLACE" || fail "the Replace dialog did not become active"
+    wait_for 10 focused "$REPLACE" || fail "the Replace dialog did not become active"
     xdotool type --delay 5 "one"
     xdotool key Tab
     xdotool type --delay 5 "1"
@@ -229,7 +234,7 @@ find_dialog_leaves_match_visible() {
     xdotool key alt+s f
     wait_for 10 has_window Find || fail "no Find dialog"
     FIND=$(window_named Find)
-    wait_for 10 active "$FIND" || fail "the Find dialog did not become active"
+    wait_for 10 focused "$FIND" || fail "the Find dialog did not become active"
     xdotool type --delay 5 "target"
     xdotool key Return
     wait_for 10 selection_shown || fail "the Find dialog covers the match on line 3"
