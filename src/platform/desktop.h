@@ -39,9 +39,14 @@ struct FileDialogRequest
     int filterIndex = 0; // the filter chosen when the dialog opens
     int executableFilter = -1; // a filter index that lists only files with the execute bit
     QString initialName; // proposed file name or path; empty: none
-    QString defaultSuffix; // added to a typed name without suffix; empty: none
+    QString defaultSuffix; // added to a typed name without suffix (Open: one that does not
+                           // exist); empty: none
     bool fileMustExist = false;
 };
+
+// The path an Open dialog answers for the path the user typed: as typed when
+// that file exists, else with the default suffix when its name has no dot.
+QString openDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists);
 
 struct FileDialogAnswer
 {
