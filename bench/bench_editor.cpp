@@ -1,10 +1,10 @@
 // Opening, saving and showing a 10 MiB text file in the editor, beside a plain
 // copy of the same file with cp.
 #include "base/text/textfile.h"
+#include "gui/editor/textmemo.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -90,10 +90,10 @@ void BM_LoadIntoEditor(benchmark::State &state)
 {
     Sample &s = sample();
     const DecodedText text = decodeText(s.bytes);
-    QPlainTextEdit memo;
+    TextMemo memo;
     memo.setLineWrapMode(QPlainTextEdit::NoWrap);
     for (auto _ : state) {
-        memo.setPlainText(text.text);
+        memo.setText(text.text);
         benchmark::DoNotOptimize(memo.document());
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());

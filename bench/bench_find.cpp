@@ -10,6 +10,7 @@
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "base/text/scantext.h"
+#include "gui/editor/textmemo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -158,7 +159,7 @@ BENCHMARK(BM_MemchrScan)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::k
 void BM_FindInEditor(benchmark::State &state)
 {
     const QString &pattern = Patterns[0];
-    QPlainTextEdit memo;
+    TextMemo memo;
     memo.setPlainText(textWithMatchAtEnd(pattern));
     for (auto _ : state) {
         memo.moveCursor(QTextCursor::Start);
@@ -183,7 +184,7 @@ void BM_SetPlainText(benchmark::State &state)
     const QString &text = replaceText(100000);
     for (auto _ : state) {
         state.PauseTiming();
-        auto memo = std::make_unique<QPlainTextEdit>();
+        auto memo = std::make_unique<TextMemo>();
         state.ResumeTiming();
         memo->setPlainText(text);
         state.PauseTiming(); // not the destruction
@@ -200,7 +201,7 @@ void BM_ReplaceAll(benchmark::State &state)
     const qsizetype found = text.count(Needle);
     for (auto _ : state) {
         state.PauseTiming();
-        auto memo = std::make_unique<QPlainTextEdit>();
+        auto memo = std::make_unique<TextMemo>();
         FindReplace search(memo.get(), nullptr);
         ReplaceDialog *dialog = search.replaceDialog();
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(Needle);

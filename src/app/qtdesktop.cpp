@@ -92,7 +92,10 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
         dialog.selectNameFilter(request.filters.at(request.filterIndex));
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    // Open adds the suffix itself, and only to a name that does not exist.
+    const bool open = request.mode == FileDialogRequest::Mode::Open;
+    if (!open)
+        dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.initialName.isEmpty()) {
         const QFileInfo initial(request.initialName);
         if (initial.isAbsolute() || request.initialName.contains(QLatin1Char('/')))
@@ -116,6 +119,9 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         answer.accepted = true;
         answer.path = dialog.selectedFiles().constFirst();
+        if (open)
+            answer.path = openDialogPath(answer.path, request.defaultSuffix,
+                                         QFileInfo::exists(answer.path));
     }
     answer.filterIndex
         = std::max<qsizetype>(0, request.filters.indexOf(dialog.selectedNameFilter()));

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void requestsFindTheirTopic_data();
     void requestsFindTheirTopic();
     void everyPageIsWrittenAndLinked();
+    void pagesSayWhatTheProgramDoes_data();
+    void pagesSayWhatTheProgramDoes();
     void keywordsFindTopics_data();
     void keywordsFindTopics();
     void windowShowsRequestedTopic_data();
@@ -105,6 +107,48 @@ void TestHelpWindow::everyPageIsWrittenAndLinked()
             QVERIFY2(book.topicForUrl(target), qPrintable(topic.file + u" -> "_qs + target));
         }
     }
+}
+
+// What the editor's pages say of behaviour that they once told wrongly.
+void TestHelpWindow::pagesSayWhatTheProgramDoes_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("stands");
+    const QString find = u"Find_and_Replace"_qs;
+    const QString editor = u"The_Text_Editor"_qs;
+    QTest::newRow("replace-all-not-whole-text")
+        << find << u"replaces every occurrence in the text"_qs << false;
+    QTest::newRow("replace-all-from-selection")
+        << find << u"Replace All works from the selection onward in the search direction"_qs
+        << true;
+    QTest::newRow("f3-not-last-search") << find << u"the text last searched for"_qs << false;
+    QTest::newRow("f3-find-dialog-text")
+        << find << u"Searches again for the text in the Find dialog, with that dialog's options"_qs
+        << true;
+    QTest::newRow("replace-tab") << find << u"Tab takes you from one to the other"_qs << true;
+    QTest::newRow("dialog-moves-aside") << find << u"never covers the text it found"_qs << true;
+    QTest::newRow("open-as-typed")
+        << editor << u"opens as it stands when that file exists"_qs << true;
+    QTest::newRow("escape") << editor << u"The Escape key does not close it"_qs << true;
+    QTest::newRow("ctrl-del") << editor << u"with nothing selected it does nothing"_qs << true;
+    QTest::newRow("empty-lines-print")
+        << editor << u"Every line takes its row, an empty one too"_qs << true;
+    QTest::newRow("every-character") << editor << u"the paragraph separator (U+2029)"_qs << true;
+}
+
+void TestHelpWindow::pagesSayWhatTheProgramDoes()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, phrase);
+    QFETCH(bool, stands);
+    const HelpTopic *page = HelpBook::instance().topicForId(topic);
+    QVERIFY(page);
+    // The page as a reader sees it: tags gone, blanks and line ends as one.
+    static const QRegularExpression tag(u"<[^>]*>"_qs);
+    const QString text = pageText(*page).remove(tag).simplified();
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(text.contains(phrase), stands);
 }
 
 void TestHelpWindow::keywordsFindTopics_data()

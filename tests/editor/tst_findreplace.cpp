@@ -1,5 +1,6 @@
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
+#include "gui/editor/textmemo.h"
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ struct Editor
 {
     test::ScriptedDesktop desktop;
     QWidget window;
-    QPlainTextEdit *memo = new QPlainTextEdit(&window);
+    TextMemo *memo = new TextMemo(&window);
     FindReplace *search = new FindReplace(memo, &window);
 
     explicit Editor(const QString &text)
@@ -77,6 +78,8 @@ class TestFindReplace : public QObject
 private Q_SLOTS:
     void dialogsStartEmptyAndKeepTheirState();
     void optionsFollowTheControlsAndTheButton();
+    void tabOrder_data();
+    void tabOrder();
     void findNextBeforeAnySearch();
     void findSelectsMatchesInTurn();
     void findNextUsesTheFindDialog();
@@ -133,6 +136,41 @@ void TestFindReplace::optionsFollowTheControlsAndTheButton()
              QList<FindOptions>({ frWholeWord | frMatchCase | frReplace,
                                   frWholeWord | frMatchCase | frReplaceAll,
                                   FindOptions(frWholeWord | frMatchCase) }));
+}
+
+void TestFindReplace::tabOrder_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("find") << false << QStringList { u"edtFindText"_qs,  u"chkWholeWord"_qs,
+                                                    u"chkMatchCase"_qs, u"rdoUp"_qs,
+                                                    u"rdoDown"_qs,      u"btnFindNext"_qs,
+                                                    u"btnCancel"_qs };
+    QTest::newRow("replace") << true << QStringList { u"edtFindText"_qs,   u"edtReplaceText"_qs,
+                                                      u"chkWholeWord"_qs,  u"chkMatchCase"_qs,
+                                                      u"rdoUp"_qs,         u"rdoDown"_qs,
+                                                      u"btnFindNext"_qs,   u"btnReplace"_qs,
+                                                      u"btnReplaceAll"_qs, u"btnCancel"_qs };
+}
+
+// Tab goes through the texts first (Find what, then Replace with), then the
+// options, then the buttons.
+void TestFindReplace::tabOrder()
+{
+    QFETCH(bool, replace);
+    QFETCH(QStringList, order);
+    Editor editor(u"text"_qs);
+    FindDialog *dialog = replace ? editor.search->replaceDialog() : editor.search->findDialog();
+    QStringList chain;
+    QWidget *widget = dialog->findChild<QWidget *>(order.first());
+    QVERIFY(widget);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        chain << widget->objectName();
+        do
+            widget = widget->nextInFocusChain();
+        while (widget != dialog && !(widget->focusPolicy() & Qt::TabFocus));
+    }
+    QCOMPARE(chain, order);
 }
 
 void TestFindReplace::findNextBeforeAnySearch()

@@ -1,6 +1,7 @@
 #include "gui/editor/frmscriv.h"
 #include "base/core/errors.h"
 #include "base/core/text.h"
+#include "base/text/standins.h"
 #include "support/scripteddesktop.h"
 
 #include <QAction>
@@ -20,6 +21,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+
+#include <algorithm>
 
 using namespace quorv;
 
@@ -101,6 +105,8 @@ private Q_SLOTS:
 
     void roundTrips_data();
     void roundTrips();
+    void controlRewritesOnlyItsMarks();
+    void clipboardKeepsMarks();
     void refusesBinaryFile();
     void refusedSaveKeepsTextAndFlag_data();
     void refusedSaveKeepsTextAndFlag();
@@ -570,6 +576,36 @@ void TestFrmScriv::roundTrips_data()
     QTest::newRow("million-character-line") << longLine << longLine;
     QTest::newRow("no-final-line-end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray();
+
+    // The marks the text control takes as its own, at the start, middle and
+    // end of a line and of the file (UTF-8: Windows-1252 has none of them).
+    for (const char16_t mark : PlainTextControlMarks) {
+        const QByteArray m = QString(QChar(mark)).toUtf8();
+        const QByteArray hex = QByteArray::number(mark, 16);
+        QTest::addRow("utf8-%s-starts-the-file", hex.constData())
+            << QByteArray(m + "ab\ncd\n") << QByteArray(m + "ab\ncd\n");
+        QTest::addRow("utf8-%s-starts-a-line", hex.constData())
+            << QByteArray("ab\n" + m + "cd\n") << QByteArray("ab\n" + m + "cd\n");
+        QTest::addRow("utf8-%s-mid-line", hex.constData())
+            << QByteArray("a" + m + "b\r\n") << QByteArray("a" + m + "b\r\n");
+        QTest::addRow("utf8-%s-ends-a-line", hex.constData())
+            << QByteArray("ab" + m + "\ncd\n") << QByteArray("ab" + m + "\ncd\n");
+        QTest::addRow("utf8-%s-ends-the-file", hex.constData())
+            << QByteArray("ab\ncd" + m) << QByteArray("ab\ncd" + m + "\n");
+        QTest::addRow("utf8-%s-alone", hex.constData()) << QByteArray(m) << QByteArray(m + "\n");
+    }
+    // Beside private-use characters, which the stand-ins must not take.
+    const QByteArray crowded
+        = u"\ue000\u2029\ue001\ufdd0\ue002\ufdd1\n\u2028\u00a0\ufffc\n"_qs.toUtf8();
+    QTest::newRow("utf8-beside-private-use") << crowded << crowded;
+    // Every byte but NUL, CR and LF in Windows-1252 (0xA0 a no-break space).
+    QByteArray everyByte = "\x81\xA0\n";
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            everyByte += char(b);
+    }
+    everyByte += "\n\xA0\x9D\n";
+    QTest::newRow("cp1252-every-byte") << everyByte << everyByte;
 }
 
 void TestFrmScriv::roundTrips()
@@ -585,6 +621,95 @@ void TestFrmScriv::roundTrips()
     form.Save1->trigger();
     QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(file), saved);
+}
+
+// Every code point through the bare text control: only CR (a line end to the
+// editor, by design) and the marks come back changed; through the editor's
+// memo, everything but CR comes back as it went in.
+void TestFrmScriv::controlRewritesOnlyItsMarks()
+{
+    // Each code point after an "x"; left out: LF, surrogates and those for
+    // which skip holds.
+    const auto listed = [](char32_t c, char32_t skipFrom, char32_t skipTo) {
+        return c != '\n' && (c < 0xd800 || c > 0xdfff) && (c < skipFrom || c > skipTo);
+    };
+    const auto everyCodePoint = [&](char32_t skipFrom, char32_t skipTo) {
+        QString all;
+        for (char32_t c = 1; c <= 0x10ffff; ++c) {
+            if (listed(c, skipFrom, skipTo)) {
+                all += QLatin1Char('x');
+                all += QString::fromUcs4(&c, 1);
+            }
+        }
+        return all;
+    };
+    const auto rewritten
+        = [&](const QString &all, const QString &back, char32_t skipFrom, char32_t skipTo) {
+              QList<char32_t> changed;
+              qsizetype i = 0;
+              for (char32_t c = 1; c <= 0x10ffff; ++c) {
+                  if (!listed(c, skipFrom, skipTo))
+                      continue;
+                  const qsizetype n = c > 0xffff ? 3 : 2;
+                  if (QStringView(back).mid(i, n) != QStringView(all).mid(i, n))
+                      changed << c;
+                  i += n;
+              }
+              return changed;
+          };
+
+    const QString all = everyCodePoint(1, 0);
+    QPlainTextEdit bare;
+    bare.setPlainText(all);
+    QString raw = bare.document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QCOMPARE(raw.size(), all.size());
+    QList<char32_t> expected { U'\r' };
+    for (const char16_t mark : PlainTextControlMarks)
+        expected << mark;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rewritten(all, raw, 1, 0), expected);
+
+    // Three private-use characters left free to stand in for the marks.
+    const QString most = everyCodePoint(0xe000, 0xe002);
+    TextMemo memo;
+    memo.setText(most);
+    const QString back = memo.text();
+    QCOMPARE(back.size(), most.size());
+    QCOMPARE(rewritten(most, back, 0xe000, 0xe002), QList<char32_t> { U'\r' });
+    // With none left, the memo refuses the text and keeps what it held.
+    QVERIFY_THROWS_EXCEPTION(Error, memo.setText(all));
+    QCOMPARE(memo.text(), back);
+}
+
+// Copy gives the marks back; paste takes marks and, by changing the
+// stand-ins first, the very characters that stand in for them.
+void TestFrmScriv::clipboardKeepsMarks()
+{
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"marks.txt"_qs);
+    QVERIFY(writeBytes(file, u"a\u2029b\ufdd0c\n"_qs.toUtf8()));
+    form.loadFile(file);
+    QTextCursor cursor = form.Memo1->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    form.Memo1->setTextCursor(cursor);
+    form.Copy1->trigger();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QCOMPARE(clipboard->text(), u"a\u2029b\ufdd0"_qs);
+
+    // The stand-in of U+2029 is a private-use character the text lacked.
+    const QString standIn = form.Memo1->toControl(u"\u2029"_qs);
+    QVERIFY(standIn != u"\u2029"_qs);
+    clipboard->setText(u"<\ufdd1"_qs + standIn + u">"_qs);
+    form.Memo1->moveCursor(QTextCursor::End);
+    form.Paste1->trigger();
+    QCOMPARE(form.Memo1->text(), u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u">"_qs);
+    form.Save1->trigger();
+    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(readAll(file), (u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u">\n"_qs).toUtf8());
 }
 
 void TestFrmScriv::refusesBinaryFile()

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void continuesLongLines();
     void formFeedStartsNewPage();
     void fullPageStartsNewPage();
+    void emptyLinesFillPages_data();
+    void emptyLinesFillPages();
     void tabsMoveToMultiplesOfEight();
     void failureRaisesAndPrintsNothing();
 
@@ -171,6 +173,44 @@ void TestTextPrinter::fullPageStartsNewPage()
         printed += page.rows();
     QCOMPARE(printed, lines);
     QVERIFY(pages[1].words[0].y < 4);
+}
+
+void TestTextPrinter::emptyLinesFillPages_data()
+{
+    QTest::addColumn<int>("emptyPages"); // whole pages of empty rows after "p1"'s page
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("lastPage");
+    QTest::newRow("p1-then-a-page-of-empty-rows") << 1 << u"end"_qs << 3;
+    QTest::newRow("p1-then-two-pages-of-empty-rows") << 2 << u"end"_qs << 4;
+    QTest::newRow("p1-and-empty-rows-fill-one-page") << 0 << u"end"_qs << 2;
+    // A form feed right after the empty rows filled a page starts that page.
+    QTest::newRow("then-form-feed") << 1 << u"\fend"_qs << 3;
+    QTest::newRow("then-two-form-feeds") << 0 << u"\f\fend"_qs << 3;
+}
+
+void TestTextPrinter::emptyLinesFillPages()
+{
+    QFETCH(int, emptyPages);
+    QFETCH(QString, last);
+    QFETCH(int, lastPage);
+    // Rows a page holds, from a text that fills more than one.
+    QStringList numbered;
+    for (int i = 0; i < 400; ++i)
+        numbered << u"line%1"_qs.arg(i);
+    const QList<PrintedPage> full = print(numbered);
+    QVERIFY(full.size() >= 2);
+    const qsizetype rows = full[0].rows().size();
+
+    // "p1" and empty lines up to the end of a page, then whole pages of them.
+    QStringList lines { u"p1"_qs };
+    for (qsizetype i = 1; i < rows * (emptyPages + 1); ++i)
+        lines << QString();
+    lines << last;
+    const QList<PrintedPage> pages = print(lines);
+    QCOMPARE(pages.size(), lastPage);
+    QCOMPARE(pages[0].rows(), QStringList { u"p1"_qs });
+    QCOMPARE(pages.last().rows(), QStringList { u"end"_qs });
+    QVERIFY(pages.last().words[0].y < 4);
 }
 
 void TestTextPrinter::tabsMoveToMultiplesOfEight()

@@ -23,6 +23,7 @@ enum class Part { Label, Edit, Check, Group, Radio, Button };
 
 // One component: kind, name, the group it sits in (none: the form), its grid
 // cell and span, and its text. A label is the buddy of the edit that follows it.
+// The rows stand in Tab order: the texts, the options, then the buttons.
 struct FormRow
 {
     Part kind;
@@ -35,28 +36,28 @@ struct FormRow
 constexpr FormRow FindForm[] = {
     { Part::Label, u"lblFindText", nullptr, 0, 0, 1, 1, u"Fi&nd what:" },
     { Part::Edit, u"edtFindText", nullptr, 0, 1, 1, 2, u"" },
-    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
     { Part::Check, u"chkWholeWord", nullptr, 1, 0, 1, 2, u"Match &whole word only" },
+    { Part::Check, u"chkMatchCase", nullptr, 2, 0, 1, 2, u"Match &case" },
     { Part::Group, u"rdoDirection", nullptr, 1, 2, 2, 1, u"Direction" },
     { Part::Radio, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
     { Part::Radio, u"rdoDown", u"rdoDirection", 0, 1, 1, 1, u"&Down" },
+    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
     { Part::Button, u"btnCancel", nullptr, 1, 3, 1, 1, u"Cancel" },
-    { Part::Check, u"chkMatchCase", nullptr, 2, 0, 1, 2, u"Match &case" },
 };
 
 constexpr FormRow ReplaceForm[] = {
     { Part::Label, u"lblFindText", nullptr, 0, 0, 1, 1, u"Fi&nd what:" },
     { Part::Edit, u"edtFindText", nullptr, 0, 1, 1, 2, u"" },
-    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
     { Part::Label, u"lblReplaceText", nullptr, 1, 0, 1, 1, u"Re&place with:" },
     { Part::Edit, u"edtReplaceText", nullptr, 1, 1, 1, 2, u"" },
-    { Part::Button, u"btnReplace", nullptr, 1, 3, 1, 1, u"&Replace" },
     { Part::Check, u"chkWholeWord", nullptr, 2, 0, 1, 2, u"Match &whole word only" },
+    { Part::Check, u"chkMatchCase", nullptr, 3, 0, 1, 2, u"Match &case" },
     { Part::Group, u"rdoDirection", nullptr, 2, 2, 2, 1, u"Direction" },
     { Part::Radio, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
     { Part::Radio, u"rdoDown", u"rdoDirection", 0, 1, 1, 1, u"&Down" },
+    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
+    { Part::Button, u"btnReplace", nullptr, 1, 3, 1, 1, u"&Replace" },
     { Part::Button, u"btnReplaceAll", nullptr, 2, 3, 1, 1, u"Replace &All" },
-    { Part::Check, u"chkMatchCase", nullptr, 3, 0, 1, 2, u"Match &case" },
     { Part::Button, u"btnCancel", nullptr, 3, 3, 1, 1, u"Cancel" },
 };
 

@@ -4,10 +4,13 @@
 #include "base/core/checked.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
+#include "base/text/dialogplace.h"
+#include "gui/editor/textmemo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -41,7 +44,7 @@ QString plainSelection(const QTextCursor &cursor)
     return text;
 }
 
-void select(QPlainTextEdit *memo, qsizetype anchor, qsizetype position)
+void select(TextMemo *memo, qsizetype anchor, qsizetype position)
 {
     QTextCursor cursor(memo->document());
     cursor.setPosition(checkedCast<int>(anchor));
@@ -50,9 +53,36 @@ void select(QPlainTextEdit *memo, qsizetype anchor, qsizetype position)
     memo->ensureCursorVisible();
 }
 
+// The found text (or the caret) on the screen.
+QRect matchOnScreen(const QPlainTextEdit *memo)
+{
+    const QTextCursor cursor = memo->textCursor();
+    QTextCursor start(cursor);
+    start.setPosition(cursor.selectionStart());
+    QTextCursor end(cursor);
+    end.setPosition(cursor.selectionEnd());
+    QRect rect = memo->cursorRect(start).united(memo->cursorRect(end));
+    rect = rect.intersected(memo->viewport()->rect());
+    return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+// A window's frame around its client area; before the window manager framed
+// it, the frame of the window it belongs to stands in.
+QMargins frameMargins(const QWidget *window, const QWidget *owner)
+{
+    const auto margins = [](const QWidget *w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    };
+    const QMargins own = margins(window);
+    return own.isNull() && owner ? margins(owner->window()) : own;
+}
+
 } // namespace
 
-bool FindInEditor(QPlainTextEdit *memo, const QString &pattern, FindOptions options)
+bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
 {
     if (!memo || pattern.isEmpty())
         return false;
@@ -61,14 +91,15 @@ bool FindInEditor(QPlainTextEdit *memo, const QString &pattern, FindOptions opti
         return false;
     const QTextCursor cursor = memo->textCursor();
     const qsizetype start = cursor.selectionStart();
-    const auto match = ScanText(text, start, cursor.selectionEnd() - start, pattern, options);
+    const auto match
+        = ScanText(text, start, cursor.selectionEnd() - start, memo->toControl(pattern), options);
     if (!match)
         return false;
     select(memo, *match, *match + pattern.size());
     return true;
 }
 
-FindReplace::FindReplace(QPlainTextEdit *memo, QWidget *owner)
+FindReplace::FindReplace(TextMemo *memo, QWidget *owner)
     : QObject(owner)
     , m_memo(memo)
     , m_owner(owner)
@@ -92,11 +123,37 @@ FindReplace::~FindReplace()
 
 void FindReplace::Find1Click()
 {
-    guarded([&] {
-        m_findDialog->show();
-        m_findDialog->raise();
-        m_findDialog->activateWindow();
-    });
+    guarded([&] { showDialog(m_findDialog); });
+}
+
+void FindReplace::showDialog(FindDialog *dialog)
+{
+    dialog->show();
+    keepClear(dialog);
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void FindReplace::keepClear(FindDialog *dialog)
+{
+    if (!dialog || !dialog->isVisible() || m_memo->viewport()->rect().isEmpty())
+        return;
+    const QRect match = matchOnScreen(m_memo);
+    if (match.isEmpty()) // scrolled out of view
+        return;
+    const QMargins margins = frameMargins(dialog, m_owner);
+    const QRect frame(dialog->pos(), dialog->size().grownBy(margins));
+    const QScreen *screen = dialog->screen();
+    const QRect area = screen ? screen->availableGeometry() : frame.united(match);
+    const QPoint place = placeClearOf(frame, match, area);
+    if (place != frame.topLeft())
+        dialog->move(place);
+}
+
+void FindReplace::keepDialogsClear()
+{
+    keepClear(m_findDialog);
+    keepClear(m_replaceDialog);
 }
 
 void FindReplace::FindNext1Click()
@@ -106,11 +163,7 @@ void FindReplace::FindNext1Click()
 
 void FindReplace::Replace1Click()
 {
-    guarded([&] {
-        m_replaceDialog->show();
-        m_replaceDialog->raise();
-        m_replaceDialog->activateWindow();
-    });
+    guarded([&] { showDialog(m_replaceDialog); });
 }
 
 void FindReplace::Find(FindDialog *dialog)
@@ -119,7 +172,9 @@ void FindReplace::Find(FindDialog *dialog)
         if (!dialog)
             return;
         const QString text = dialog->FindText();
-        if (!FindInEditor(m_memo, text, dialog->Options()))
+        if (FindInEditor(m_memo, text, dialog->Options()))
+            keepDialogsClear();
+        else
             notFound(text);
     });
 }
@@ -137,14 +192,16 @@ void FindReplace::Replace()
             // The selected occurrence, compared without regard to case whatever
             // the options say. An empty find text matches nothing, so Replace
             // never inserts at a bare caret.
+            const QString inserted = m_memo->admit(replaceText);
             QTextCursor cursor = m_memo->textCursor();
             if (!findText.isEmpty() && cursor.hasSelection()
-                && equalFolded(plainSelection(cursor), findText)) {
-                cursor.insertText(replaceText);
+                && equalFolded(plainSelection(cursor), m_memo->toControl(findText))) {
+                cursor.insertText(inserted);
                 m_memo->setTextCursor(cursor);
             }
             found = FindInEditor(m_memo, findText, options);
         }
+        keepDialogsClear();
         if ((options & frReplace) && !found)
             notFound(findText);
     });
@@ -155,11 +212,13 @@ void FindReplace::Replace()
 // in the search direction. The occurrences are those of the text as it was, so
 // a replacement's own text is never searched again, forwards or backwards.
 // The caret ends after the last replacement made in the search direction.
-void FindReplace::replaceAll(const QString &findText, const QString &replaceText,
+void FindReplace::replaceAll(const QString &plainFindText, const QString &plainReplaceText,
                              FindOptions options)
 {
-    if (findText.isEmpty())
+    if (plainFindText.isEmpty())
         return;
+    const QString replaceText = m_memo->admit(plainReplaceText);
+    const QString findText = m_memo->toControl(plainFindText);
     QTextDocument *document = m_memo->document();
     const QString text = document->toPlainText();
     const QTextCursor cursor = m_memo->textCursor();

@@ -5,18 +5,18 @@
 #include <QObject>
 #include <QPointer>
 
-class QPlainTextEdit;
 class QWidget;
 
 namespace quorv {
 
 class FindDialog;
+class TextMemo;
 class ReplaceDialog;
 
 // Searches the editor's text from its selection (ScanText) and selects the
 // match. False for an empty pattern, an empty text or no match; the selection
 // then stays as it was.
-bool FindInEditor(QPlainTextEdit *memo, const QString &pattern, FindOptions options);
+bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options);
 
 // Find and replace for one editor: owns its two modeless dialogs and handles
 // their events and the editor's Search menu. Every handler runs guarded.
@@ -24,7 +24,7 @@ class FindReplace : public QObject
 {
     Q_OBJECT
 public:
-    FindReplace(QPlainTextEdit *memo, QWidget *owner);
+    FindReplace(TextMemo *memo, QWidget *owner);
     ~FindReplace() override;
 
     FindDialog *findDialog() const { return m_findDialog; }
@@ -41,10 +41,14 @@ public:
     void hideDialogs();
 
 private:
+    void showDialog(FindDialog *dialog);
+    // Moves a shown dialog off the found text (or the caret).
+    void keepClear(FindDialog *dialog);
+    void keepDialogsClear();
     void notFound(const QString &text);
     void replaceAll(const QString &findText, const QString &replaceText, FindOptions options);
 
-    QPlainTextEdit *m_memo;
+    TextMemo *m_memo;
     QWidget *m_owner;
     QPointer<FindDialog> m_findDialog;
     QPointer<ReplaceDialog> m_replaceDialog;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -76,13 +77,11 @@ QStringList textFileFilters()
              QStringLiteral("All Files (*)") };
 }
 
-// The text as the control holds it, lines joined by '\n'. Unlike
-// toPlainText(), no-break spaces stay what they are.
-QString memoText(const QPlainTextEdit *memo)
+// Ctrl+Del, Delete's shortcut, also on the keypad.
+bool isDeleteShortcut(const QKeyEvent *event)
 {
-    QString text = memo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    return event->key() == Qt::Key_Delete
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 QString encodingName(TextEncoding encoding)
@@ -142,7 +141,7 @@ void TfrmScriv::buildForm()
             guardedConnect(action, &QAction::triggered, this, row.handler);
     }
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TextMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(formFont(FontFace::Mono, 13));
     QPalette memoPalette = Memo1->palette();
@@ -161,6 +160,7 @@ void TfrmScriv::buildForm()
     Memo1->setTabStopDistance(8 * QFontMetricsF(Memo1->font()).averageCharWidth());
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->viewport()->setCursor(Qt::IBeamCursor);
+    Memo1->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +200,7 @@ QPrinter *TfrmScriv::printer()
 
 void TfrmScriv::replaceText(const QString &text)
 {
-    Memo1->setPlainText(text);
+    Memo1->setText(text);
     Memo1->moveCursor(QTextCursor::Start);
     Memo1->document()->setModified(false);
 }
@@ -292,7 +292,7 @@ TfrmScriv::SaveOutcome TfrmScriv::saveAs()
 
 TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
 {
-    const QString text = memoText(Memo1);
+    const QString text = Memo1->text();
     TextFormat format = m_format;
     std::optional<QByteArray> bytes = encodeText(text, format);
     if (!bytes) {
@@ -352,6 +352,31 @@ void TfrmScriv::done(int result)
     QDialog::done(result);
 }
 
+void TfrmScriv::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Ctrl+Del in the text is Delete's, whatever the menu last showed: it removes
+// the selection, and with nothing selected it does nothing (the text control
+// would delete the next word).
+bool TfrmScriv::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && isDeleteShortcut(static_cast<QKeyEvent *>(event))) {
+        if (event->type() == QEvent::KeyPress && Memo1->textCursor().hasSelection())
+            guarded([&] { Delete1Click(); });
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmScriv::Edit1Click()
 {
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
@@ -393,7 +418,7 @@ void TfrmScriv::Print1Click()
 {
     if (!desktop().printDialog(this, printer()))
         return;
-    TextPrinter(printer(), Memo1->font()).print(textLines(memoText(Memo1)));
+    TextPrinter(printer(), Memo1->font()).print(textLines(Memo1->text()));
 }
 
 void TfrmScriv::Contents1Click()

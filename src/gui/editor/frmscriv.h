@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text/textfile.h"
+#include "gui/editor/textmemo.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPrinter;
 
 namespace quorv {
@@ -45,7 +45,7 @@ public:
 
     // Components, named as their object names.
     QMenuBar *MainMenu1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    TextMemo *Memo1 = nullptr;
     QMenu *File1 = nullptr;
     QAction *New1 = nullptr;
     QAction *Open1 = nullptr;
@@ -66,7 +66,7 @@ public:
     QAction *Find1 = nullptr;
     QAction *FindNext1 = nullptr;
     QAction *Replace1 = nullptr;
-    FindReplace *FindReplace1 = nullptr;  // Search menu: the find and replace dialogs
+    FindReplace *FindReplace1 = nullptr; // Search menu: the find and replace dialogs
     QMenu *Help1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *TopicSearch1 = nullptr;
@@ -93,6 +93,11 @@ public:
 
     // Closing runs the close question; a refusal keeps the window open.
     void done(int result) override;
+
+protected:
+    // Escape does not close the editor: only Exit and the close box do.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // The window has closed and was emptied.

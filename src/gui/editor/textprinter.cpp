@@ -97,11 +97,10 @@ private:
         m_x = 0;
         m_y += m_lineHeight;
         if (m_y + m_lineHeight > m_height) {
+            // Every full page counts, also one of empty rows only.
             m_y = 0;
-            if (m_pendingPages == 0) {
-                m_pendingPages = 1;
-                m_pendingFromFullPage = true;
-            }
+            ++m_pendingPages;
+            m_pendingFromFullPage = true;
         }
     }
 

@@ -34,6 +34,15 @@ void Desktop::plain(QWidget *parent, const QString &title, const QString &text)
     messageBox(parent, { MessageKind::Plain, title, text, MessageButtons::Ok });
 }
 
+QString openDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists)
+{
+    const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(typed).sliced(slash + 1);
+    if (typedExists || defaultSuffix.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
+        return typed;
+    return typed + QLatin1Char('.') + defaultSuffix;
+}
+
 Desktop &desktop()
 {
     Q_ASSERT_X(g_desktop, "quorv::desktop", "no desktop installed");
