@@ -4,6 +4,7 @@
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/intconv.h"
+#include "platform/regularfile.h"
 #include "platform/text.h"
 
 #include <QFile>
@@ -469,8 +470,7 @@ QByteArray ProfileDocument::bytes() const
 ProfileFile::ProfileFile(QString path)
     : m_path(std::move(path))
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = openRegularFile(m_path);
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
         // save creates. Anything else exists but cannot be read and is not written over.
@@ -482,7 +482,7 @@ ProfileFile::ProfileFile(QString path)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxFileSize) {
+    if (::fstat(fd, &info) == 0 && info.st_size <= MaxFileSize) {
         bytes.resize(qsizetype(info.st_size) + 1); // one more byte to see the end
         qsizetype got = 0;
         for (;;) {
