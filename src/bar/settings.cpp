@@ -93,7 +93,8 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     ProfileFile file(m_path);
     if (options) {
         file.writeBool(MainSection, u"BarOnLeft", options->BarOnLeft);
-        file.writeText(MainSection, u"IconDir", cutText(options->IconDir, IconDirMax));
+        if (charCount(options->IconDir) <= IconDirMax)
+            file.writeText(MainSection, u"IconDir", options->IconDir);
         file.writeBool(MainSection, u"KeepOnTop", options->KeepOnTop);
         file.writeBool(MainSection, u"ShowHints", options->ShowHints);
     }
