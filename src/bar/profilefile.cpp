@@ -3,11 +3,13 @@
 #include "platform/atomicfile.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
+#include "platform/filelock.h"
 #include "platform/intconv.h"
 #include "platform/regularfile.h"
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -467,8 +469,9 @@ QByteArray ProfileDocument::bytes() const
 
 // ---------------------------------------------------------------------------
 
-ProfileFile::ProfileFile(QString path)
+ProfileFile::ProfileFile(QString path, Access access)
     : m_path(std::move(path))
+    , m_lock(access == Access::Update ? std::make_unique<DirectoryLock>(m_path) : nullptr)
 {
     const int fd = openRegularFile(m_path);
     if (fd < 0) {
@@ -515,10 +518,32 @@ ProfileFile::ProfileFile(QString path)
     static_cast<ProfileDocument &>(*this) = ProfileDocument(std::move(bytes));
 }
 
+ProfileFile::~ProfileFile() = default;
+
 void ProfileFile::save()
 {
-    if (!m_writable || !writeFileAtomically(m_path, bytes()))
-        throw ProfileWriteError(fileNamePart(m_path));
+    const QString name = fileNamePart(m_path);
+    if (!m_writable)
+        throw ProfileWriteError(name);
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    if (!target.isEmpty()) {
+        // An existing file: its mode bits and its directory's decide.
+        if (!mayWrite(target))
+            throw ProfileWriteError(name);
+        if (!mayWrite(QFileInfo(target).absolutePath())) {
+            QString kept;
+            if (writeFileInPlace(target, bytes(), nullptr, &kept))
+                return;
+            if (!kept.isEmpty())
+                throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")
+                                .arg(name, kept));
+            throw ProfileWriteError(name);
+        }
+    }
+    if (m_lock && m_lock->isLocked())
+        removeStaleNewFiles(m_path);
+    if (!writeFileAtomically(m_path, bytes()))
+        throw ProfileWriteError(name);
 }
 
 } // namespace quorv

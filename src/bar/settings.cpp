@@ -79,7 +79,7 @@ QString SettingsFile::readItemValue(qint32 itemNumber) const
 
 void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
 {
-    ProfileFile file(m_path);
+    ProfileFile file(m_path, ProfileFile::Access::Update);
     file.writeText(MainSection, itemKey(itemNumber), value);
     file.save();
 }
@@ -90,7 +90,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     const int entries = int(std::min<qsizetype>(RunHistoryKeys, runHistory.size()));
     if (!options && entries == 0)
         return; // nothing to write: the file is not touched (nor created)
-    ProfileFile file(m_path);
+    ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
         file.writeBool(MainSection, u"BarOnLeft", options->BarOnLeft);
         if (charCount(options->IconDir) <= IconDirMax)
