@@ -93,7 +93,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
         file.writeBool(MainSection, u"BarOnLeft", options->BarOnLeft);
-        if (charCount(options->IconDir) <= IconDirMax)
+        if (charCount(options->IconDir) <= IconDirMax && !isRunLocalPath(options->IconDir))
             file.writeText(MainSection, u"IconDir", options->IconDir);
         file.writeBool(MainSection, u"KeepOnTop", options->KeepOnTop);
         file.writeBool(MainSection, u"ShowHints", options->ShowHints);

@@ -58,9 +58,10 @@ public:
     // Bar close: when options are given, BarOnLeft, IconDir, KeepOnTop and
     // ShowHints in this order; then CommandLine<j> for the first ten entries of
     // the run history. Later CommandLine keys are left as they are. An IconDir
-    // longer than 80 characters (the settings directory, taken when the stored
-    // one was empty) is not written: cut, it would name another directory, and
-    // the stored value already stands for it.
+    // longer than 80 characters, or one valid for this run only (both can only
+    // be the settings directory, taken when the stored one was empty) is not
+    // written: read back, it would name another directory, and the stored value
+    // already stands for it.
     void writeClose(const std::optional<BarOptions> &options, const QStringList &runHistory);
 
 private:
