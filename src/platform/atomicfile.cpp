@@ -246,8 +246,7 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
         if (copy < 0)
             continue;
         ::fchmod(copy, 0600);
-        const bool made = ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, copy)
-            && doSync(copy) == 0;
+        const bool made = ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, copy) && doSync(copy) == 0;
         if (::close(copy) == 0 && made) {
             copyName = name;
             break;

@@ -83,8 +83,8 @@ void InstanceLock::publish(const QByteArray &display, quint64 windowId)
         writeAllBytes(m_fd, content, &error);
 }
 
-std::optional<InstanceLock::Window> InstanceLock::runningWindow(
-    std::chrono::milliseconds timeout) const
+std::optional<InstanceLock::Window>
+InstanceLock::runningWindow(std::chrono::milliseconds timeout) const
 {
     if (m_fd < 0 || !m_heldElsewhere)
         return std::nullopt;

@@ -501,9 +501,9 @@ void TestExtractIcon::repeatedFoldersReadOnce()
         }
     }
     // Linear in the file's size: no part of it is read over and over.
-    QVERIFY2(source.bytesRead <= 2 * file.size(),
-             qPrintable(u"%1 bytes read of a %2-byte file"_qs.arg(source.bytesRead)
-                            .arg(file.size())));
+    QVERIFY2(
+        source.bytesRead <= 2 * file.size(),
+        qPrintable(u"%1 bytes read of a %2-byte file"_qs.arg(source.bytesRead).arg(file.size())));
 }
 
 void TestExtractIcon::fileSourceReadsLikeBuffer()

@@ -624,9 +624,12 @@ void TestSettings::staleNewFilesRemoved()
 {
     writeAll(m_path, UsedFile);
     const QStringList stale { u"quorv.ini.quorv-new-a1B2c3"_qs, u"quorv.ini.quorv-new-zzzzzz"_qs };
-    const QStringList others { u"quorv.ini.quorv-new-a1B2c3d"_qs, u"quorv.ini.quorv-new-ab"_qs,
-                               u"quorv.ini.backup"_qs, u"other.ini.quorv-new-a1B2c3"_qs,
-                               u"quorv.ini.quorv-old-a1B2c3"_qs, u"xquorv.ini.quorv-new-a1B2c3"_qs };
+    const QStringList others { u"quorv.ini.quorv-new-a1B2c3d"_qs,
+                               u"quorv.ini.quorv-new-ab"_qs,
+                               u"quorv.ini.backup"_qs,
+                               u"other.ini.quorv-new-a1B2c3"_qs,
+                               u"quorv.ini.quorv-old-a1B2c3"_qs,
+                               u"xquorv.ini.quorv-new-a1B2c3"_qs };
     for (const QString &name : stale + others)
         writeAll(m_dir->filePath(name), "half a file");
     SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
@@ -651,9 +654,9 @@ void TestSettings::directoryFlushedAfterRename()
         ::fstat(fd, &info);
         const bool isDir = S_ISDIR(info.st_mode) && info.st_ino == dirInfo.st_ino;
         // The new file is still where it was written until the rename.
-        syncs << (isDir ? u"directory"_qs
-                        : QFile::exists(m_path) && readAll(m_path) == UsedFile ? u"new file"_qs
-                                                                              : u"other"_qs);
+        syncs << (isDir                                                      ? u"directory"_qs
+                      : QFile::exists(m_path) && readAll(m_path) == UsedFile ? u"new file"_qs
+                                                                             : u"other"_qs);
         return ::fsync(fd);
     });
     SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);

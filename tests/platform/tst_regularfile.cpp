@@ -165,9 +165,7 @@ void TestRegularFile::noReaderWaits()
             }
         };
     } else if (reader == u"extract-icon") {
-        call = [&] {
-            refused = extractIcon(path, 0).answer == ExtractedIcon::Answer::NotASource;
-        };
+        call = [&] { refused = extractIcon(path, 0).answer == ExtractedIcon::Answer::NotASource; };
     } else if (reader == u"desktop-entry") {
         call = [&] { refused = !readDesktopEntry(path); };
     } else if (reader == u"text-file") {
