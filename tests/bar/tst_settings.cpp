@@ -131,6 +131,8 @@ private Q_SLOTS:
     void closeWrites_data();
     void closeWrites();
     void closeWithNothingToWriteLeavesNoFile();
+    void iconDirThatWouldReadBackElsewhere_data();
+    void iconDirThatWouldReadBackElsewhere();
     void historyReadThenClosed();
     void refusedWrite_data();
     void refusedWrite();
@@ -329,6 +331,30 @@ void TestSettings::closeWithNothingToWriteLeavesNoFile()
 {
     SettingsFile(m_path).writeClose(std::nullopt, {});
     QVERIFY(entries(m_dir->path()).isEmpty());
+}
+
+void TestSettings::iconDirThatWouldReadBackElsewhere_data()
+{
+    QTest::addColumn<QString>("iconDir");
+    QTest::addColumn<bool>("written");
+    const QString eighty = u'/' + QString(78, QLatin1Char('d')) + u'/';
+    QTest::newRow("eighty-characters") << eighty << true;
+    QTest::newRow("eighty-one-characters") << u'/' + eighty << false;
+    QTest::newRow("run-local-name") << u"/proc/self/fd/7/quorvell/"_qs << false;
+}
+
+// Such a directory is the settings directory taken for an empty IconDir: the
+// stored value stays as it was, and the other options are written.
+void TestSettings::iconDirThatWouldReadBackElsewhere()
+{
+    QFETCH(QString, iconDir);
+    QFETCH(bool, written);
+    writeAll(m_path, "[Quorvell]\nIconDir=\n");
+    SettingsFile(m_path).writeClose(options(false, true, false, iconDir), {});
+    const QByteArray expected = written
+        ? "[Quorvell]\nIconDir=" + iconDir.toUtf8() + "\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n"
+        : QByteArray("[Quorvell]\nIconDir=\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n");
+    QCOMPARE(readAll(m_path), expected);
 }
 
 void TestSettings::historyReadThenClosed()
