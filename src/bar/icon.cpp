@@ -3,6 +3,7 @@
 #include "bar/icoformat.h"
 #include "platform/atomicfile.h"
 #include "platform/errors.h"
+#include "platform/regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,8 +31,8 @@ Icon::Icon(QImage image)
 
 Icon Icon::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         throw FileOpenError(path);
     if (file.size() > MaxIconFileSize)
         throw InvalidIconError();

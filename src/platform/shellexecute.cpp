@@ -1,5 +1,7 @@
 #include "shellexecute.h"
 
+#include "platform/regularfile.h"
+
 #include "desktopentry.h"
 #include "mimeapps.h"
 
@@ -35,8 +37,8 @@ bool isBlank(QChar c)
 // refused is not handed to /bin/sh as a script.
 bool looksBinary(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     return file.read(256).contains('\0');
 }
