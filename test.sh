@@ -2,7 +2,8 @@
 # Installs what the tests need, builds, and runs every test: the normal build,
 # its install into a temporary prefix and its Debian package, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# every fuzz target. FUZZ_SECONDS sets the length of each fuzz run.
+# every fuzz target. FUZZ_SECONDS sets the length of each fuzz run; an input
+# that takes more than two seconds fails it, as does a slow corpus file.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -59,7 +60,8 @@ for target in build-fuzz/bin/fuzz_*; do
     name=$(basename "$target")
     corpus=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-    if "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 \
+    if "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=2 \
+        -artifact_prefix="build-fuzz/$name-" \
         "$corpus" > "build-fuzz/$name.log" 2>&1; then
         echo "$name: clean ($(grep -Eo '#[0-9]+' "build-fuzz/$name.log" | tail -n 1 | tr -d '#') runs)"
         passed=$((passed + 1))

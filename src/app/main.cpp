@@ -10,12 +10,34 @@
 #include "app/qtdesktop.h"
 #include "base/core/settingsdir.h"
 #include "gui/kit/widgetsupport.h"
+#include "base/core/instancelock.h"
+#include "gui/kit/x11window.h"
 
+#include <QFile>
 #include <QSessionManager>
 
+#include <cstdio>
 #include <memory>
 
 using namespace quorv;
+
+namespace {
+
+// A second start: the bar of the first one comes to the front (once it has
+// shown itself, if it is still starting), and this one ends with status 0.
+int bringRunningBarToFront(const InstanceLock &instance)
+{
+    using namespace std::chrono_literals;
+    const QByteArray dir = QFile::encodeName(settingsDirectory());
+    const auto window = instance.runningWindow(5s);
+    const bool raised
+        = window && window->display == x11DisplayName() && requestActivation(window->id);
+    std::fprintf(stderr, "quorvell: already running for the settings directory %s%s\n",
+                 dir.constData(), raised ? "; its bar is brought to the front" : "");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,9 +60,16 @@ int main(int argc, char *argv[])
     // The settings directory is also the default icon directory.
     ensureSettingsDirectory();
 
+    // One bar per settings directory: a second start brings the running bar
+    // to the front and ends.
+    InstanceLock instance(settingsDirectory());
+    if (instance.heldElsewhere())
+        return bringRunningBarToFront(instance);
+
     TfrmLaunch frmLaunch;
     frmLaunch.FormCreate();
     frmLaunch.showBar();
+    instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
 
     // The other windows are made hidden while the splash shows; the splash goes
     // also when one of them fails.

@@ -30,6 +30,8 @@ int main(int argc, char **argv)
         { u"fuzz_ico/png"_qs, icoFile({ pngImage(markedImage(8, Qt::blue)) }) },
         { u"fuzz_pe/pe32"_qs, peFile(groups) },
         { u"fuzz_pe/pe32plus"_qs, peFile(groups, true) },
+        // Slow before the parser read each directory once.
+        { u"fuzz_pe/self-referencing-group-folder"_qs, selfReferencingPe(16000) },
         { u"fuzz_ne/ne"_qs, neFile(groups) },
     };
     for (const auto &[name, bytes] : seeds) {

@@ -155,23 +155,29 @@ void TestBarLayout::slotsFitUnderTheFrame()
 void TestBarLayout::iconDirCompletion_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("dir");
     QTest::addColumn<bool>("changed");
 
     const QString eighty(80, QLatin1Char('d'));
-    QTest::newRow("missing") << QString() << u"/home/u/.config/quorvell/"_qs << true;
-    QTest::newRow("no-trailing-slash") << u"/icons"_qs << u"/icons/"_qs << true;
-    QTest::newRow("trailing-slash") << u"/icons/"_qs << u"/icons/"_qs << false;
-    QTest::newRow("eighty-without-slash") << eighty << eighty << true;
-    QTest::newRow("longer-is-cut") << eighty + u"xyz/"_qs << eighty << true;
+    const QString home = u"/home/u/.config/quorvell/"_qs;
+    QTest::newRow("missing") << QString() << home << home << true;
+    QTest::newRow("no-trailing-slash") << u"/icons"_qs << home << u"/icons/"_qs << true;
+    QTest::newRow("trailing-slash") << u"/icons/"_qs << home << u"/icons/"_qs << false;
+    QTest::newRow("eighty-without-slash") << eighty << home << eighty << true;
+    QTest::newRow("longer-is-cut") << eighty + u"xyz/"_qs << home << eighty << true;
+    // The settings directory is taken whole: cut, it would name another directory.
+    const QString longHome = u'/' + eighty + u"/.config/quorvell/"_qs;
+    QTest::newRow("missing-long-settings-directory") << QString() << longHome << longHome << true;
 }
 
 void TestBarLayout::iconDirCompletion()
 {
     QFETCH(QString, stored);
+    QFETCH(QString, settings);
     QFETCH(QString, dir);
     QFETCH(bool, changed);
-    const CompletedIconDir completed = completeIconDir(stored, u"/home/u/.config/quorvell/"_qs);
+    const CompletedIconDir completed = completeIconDir(stored, settings);
     QCOMPARE(completed.dir, dir);
     QCOMPARE(completed.changed, changed);
 }

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void damagedExecutables_data();
     void damagedExecutables();
     void truncationSweep();
+    void repeatedFoldersReadOnce_data();
+    void repeatedFoldersReadOnce();
     void fileSourceReadsLikeBuffer();
 
 private:
@@ -500,6 +502,63 @@ void TestExtractIcon::truncationSweep()
                          u"%1 0xffff at %2: %3"_qs.arg(QLatin1String(format)).arg(at).arg(broken)));
         }
     }
+}
+
+namespace {
+
+// A buffer that counts the bytes the parser asks of it.
+class CountingSource : public BufferSource
+{
+public:
+    using BufferSource::BufferSource;
+    mutable qint64 bytesRead = 0;
+
+protected:
+    bool readRaw(qint64 offset, qint64 length, char *out) const override
+    {
+        bytesRead += length;
+        return BufferSource::readRaw(offset, length, out);
+    }
+};
+
+} // namespace
+
+void TestExtractIcon::repeatedFoldersReadOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("group-folder-names-itself-16000-times") << selfReferencingPe(16000) << 0;
+    QTest::newRow("group-folder-names-itself-65535-times") << selfReferencingPe(65535) << 0;
+    // A group that names its one large image 2,000 times reads that image once.
+    IconGroup repeated { {}, 1, { img(256, Red) } };
+    for (int i = 1; i < 2000; ++i)
+        repeated.images << img(1, Red);
+    QByteArray manyTimes = peFile({ repeated });
+    ExeLayout layout;
+    peFile({ repeated }, false, &layout);
+    for (int i = 0; i < 2000; ++i)
+        poke16(manyTimes, layout.firstGroupData + 6 + i * 14 + 12, 1);
+    QTest::newRow("group-names-one-image-2000-times") << manyTimes << 1;
+}
+
+void TestExtractIcon::repeatedFoldersReadOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, groups);
+    const CountingSource source(file);
+    const auto resources = winres::readIconResources(source);
+    QVERIFY(resources);
+    QCOMPARE(resources->groups.size(), groups);
+    for (int i = 0; i <= groups; ++i) {
+        try {
+            (void)winres::groupIcon(source, *resources, i, 32);
+        } catch (const InvalidIconError &) {
+        }
+    }
+    // Linear in the file's size: no part of it is read over and over.
+    QVERIFY2(
+        source.bytesRead <= 2 * file.size(),
+        qPrintable(u"%1 bytes read of a %2-byte file"_qs.arg(source.bytesRead).arg(file.size())));
 }
 
 void TestExtractIcon::fileSourceReadsLikeBuffer()

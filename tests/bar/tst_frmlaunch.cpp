@@ -95,6 +95,7 @@ private Q_SLOTS:
     void rightSidePlacement();
     void iconDirAtClose_data();
     void iconDirAtClose();
+    void longSettingsDirectoryStaysInUse();
     void runHistoryWrittenAtClose();
     void failedCloseWriteKeepsBarOpen();
     void damagedItemAtStartStopsCreation();
@@ -225,6 +226,40 @@ void TestFrmLaunch::iconDirAtClose()
     QCOMPARE(written.contains("KeepOnTop=0"), optionsWritten);
     QCOMPARE(written.contains("KeepOnTop=yes"), !optionsWritten);
     QCOMPARE(written.contains((u"IconDir="_qs + iconDir).toUtf8()), true);
+}
+
+void TestFrmLaunch::longSettingsDirectoryStaysInUse()
+{
+    // A settings directory of more than 80 characters, the default icon directory.
+    QTemporaryDir base;
+    const QString config = base.path() + u'/' + QString(90, QLatin1Char('c'));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString dir = config + u"/quorvell/"_qs;
+    QVERIFY(dir.size() > 80);
+    QVERIFY(QDir().mkpath(dir));
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    Icon(red).save(dir + u"qicon0.ico"_qs);
+    QFile ini(dir + u"quorv.ini"_qs);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Quorvell]\nProgClick0=/bin/true,/bin/true,0,,True,0\n");
+    ini.close();
+
+    test::ScriptedDesktop desktop;
+    for (int run = 0; run < 2; ++run) {
+        TfrmLaunch bar;
+        bar.FormCreate();
+        QCOMPARE(bar.state().IconDir, dir);
+        QCOMPARE(colourOf(bar.slotImage(0)), QColor(Qt::red));
+        bar.FormClose();
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        ini.close();
+        // The options are written, the directory is not: read back, it is the default again.
+        QVERIFY2(written.contains("BarOnLeft=1"), written.constData());
+        QVERIFY2(!written.contains("IconDir="), written.constData());
+    }
+    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestFrmLaunch::runHistoryWrittenAtClose()

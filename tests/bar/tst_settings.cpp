@@ -1,6 +1,7 @@
 #include "base/profile/settings.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quorv;
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void closeWrites_data();
     void closeWrites();
     void closeWithNothingToWriteLeavesNoFile();
+    void iconDirThatWouldReadBackElsewhere_data();
+    void iconDirThatWouldReadBackElsewhere();
     void historyReadThenClosed();
     void refusedWrite_data();
     void refusedWrite();
@@ -136,6 +140,13 @@ private Q_SLOTS:
     void writeReplacesSymlinkTarget();
     void failedWriteAtEveryOffsetKeepsOldFile();
     void interruptedWritesComplete();
+    void concurrentWritersLoseNoKey();
+    void fileNobodyMayWriteIsKept_data();
+    void fileNobodyMayWriteIsKept();
+    void unwritableFolderWritesInPlace();
+    void failedInPlaceWriteKeepsOldFile();
+    void staleNewFilesRemoved();
+    void directoryFlushedAfterRename();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir; // a fresh one for each test
@@ -322,6 +333,30 @@ void TestSettings::closeWithNothingToWriteLeavesNoFile()
     QVERIFY(entries(m_dir->path()).isEmpty());
 }
 
+void TestSettings::iconDirThatWouldReadBackElsewhere_data()
+{
+    QTest::addColumn<QString>("iconDir");
+    QTest::addColumn<bool>("written");
+    const QString eighty = u'/' + QString(78, QLatin1Char('d')) + u'/';
+    QTest::newRow("eighty-characters") << eighty << true;
+    QTest::newRow("eighty-one-characters") << u'/' + eighty << false;
+    QTest::newRow("run-local-name") << u"/proc/self/fd/7/quorvell/"_qs << false;
+}
+
+// Such a directory is the settings directory taken for an empty IconDir: the
+// stored value stays as it was, and the other options are written.
+void TestSettings::iconDirThatWouldReadBackElsewhere()
+{
+    QFETCH(QString, iconDir);
+    QFETCH(bool, written);
+    writeAll(m_path, "[Quorvell]\nIconDir=\n");
+    SettingsFile(m_path).writeClose(options(false, true, false, iconDir), {});
+    const QByteArray expected = written
+        ? "[Quorvell]\nIconDir=" + iconDir.toUtf8() + "\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n"
+        : QByteArray("[Quorvell]\nIconDir=\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n");
+    QCOMPARE(readAll(m_path), expected);
+}
+
 void TestSettings::historyReadThenClosed()
 {
     writeAll(m_path,
@@ -466,6 +501,199 @@ void TestSettings::interruptedWritesComplete()
     expected.replace("ProgClick0=/usr/bin/xterm,/usr/bin/xterm,0,/home/ana/,Terminal,0\n",
                      "ProgClick0=a,,0,,,0\n");
     QCOMPARE(readAll(m_path), expected);
+}
+
+// Two processes store 400 items each, all at once: every key is in the file
+// afterwards. Without the lock each read-change-rename may undo the other's.
+void TestSettings::concurrentWritersLoseNoKey()
+{
+    constexpr int Keys = 400;
+    writeAll(m_path, UsedFile);
+    pid_t children[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        children[writer] = ::fork();
+        QVERIFY(children[writer] >= 0);
+        if (children[writer] == 0) {
+            int status = 0;
+            try {
+                SettingsFile settings(m_path);
+                for (int i = 0; i < Keys; ++i)
+                    settings.writeItemValue(qint32(1000 * (writer + 1) + i),
+                                            u"w%1,,0,,k%2,0"_qs.arg(writer).arg(i));
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const SettingsFile settings(m_path);
+    int lost = 0;
+    for (int writer = 0; writer < 2; ++writer) {
+        for (int i = 0; i < Keys; ++i) {
+            if (settings.readItemValue(qint32(1000 * (writer + 1) + i))
+                != u"w%1,,0,,k%2,0"_qs.arg(writer).arg(i))
+                ++lost;
+        }
+    }
+    qInfo("two writers of %d keys each: %d keys lost", Keys, lost);
+    QCOMPARE(lost, 0);
+    QCOMPARE(settings.readRunHistory().size(), 5); // the rest of the file is whole
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+}
+
+void TestSettings::fileNobodyMayWriteIsKept_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("read-only-for-all") << 0444;
+    QTest::newRow("owner-may-only-read") << 0400;
+    QTest::newRow("no-bits") << 0;
+}
+
+void TestSettings::fileNobodyMayWriteIsKept()
+{
+    QFETCH(int, mode);
+    writeAll(m_path, UsedFile);
+    const QByteArray name = QFile::encodeName(m_path);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    // Root ignores the bits; the program does not.
+    try {
+        SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs });
+        QFAIL("written");
+    } catch (const ProfileWriteError &e) {
+        QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
+    }
+    ::chmod(name.constData(), 0600);
+    QCOMPARE(readAll(m_path), UsedFile);
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0600);
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+}
+
+// The folder may not be written, the file may: the file is written in place,
+// the same file afterwards, and no copy is left behind.
+void TestSettings::unwritableFolderWritesInPlace()
+{
+    QTemporaryDir temp;
+    test::EnvOverride tmpdir("TMPDIR", temp.path());
+    writeAll(m_path, UsedFile);
+    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QCOMPARE(::chmod(dir.constData(), 0555), 0);
+    std::exception_ptr failure;
+    try {
+        SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ::chmod(dir.constData(), 0755);
+    QVERIFY(!failure);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(SettingsFile(m_path).readItemValue(3), u"x,,0,,,0"_qs);
+    QByteArray expected = UsedFile;
+    expected.replace("ProgClick3=/usr/bin/htop,,0,,Processes,0\n", "ProgClick3=x,,0,,,0\n");
+    QCOMPARE(readAll(m_path), expected);
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+    QCOMPARE(entries(temp.path()), QStringList());
+}
+
+void TestSettings::failedInPlaceWriteKeepsOldFile()
+{
+    QTemporaryDir temp;
+    test::EnvOverride tmpdir("TMPDIR", temp.path());
+    writeAll(m_path, UsedFile);
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    QCOMPARE(::chmod(dir.constData(), 0555), 0);
+    // The copy is written whole (its writes come first), then one write of the
+    // new contents fails half-way; putting the old contents back goes through.
+    qsizetype written = 0;
+    bool faulted = false;
+    bool failed = false;
+    {
+        WriteFunctionGuard guard([&](int fd, const void *buffer, std::size_t count) -> ssize_t {
+            if (!faulted && written >= UsedFile.size() + 40) {
+                faulted = true;
+                errno = ENOSPC;
+                return -1;
+            }
+            const ssize_t n = ::write(fd, buffer, std::min<std::size_t>(count, 40));
+            written += n;
+            return n;
+        });
+        try {
+            SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs });
+        } catch (const ProfileWriteError &e) {
+            failed = e.message() == u"Unable to write to quorv.ini";
+        }
+    }
+    ::chmod(dir.constData(), 0755);
+    QVERIFY(faulted);
+    QVERIFY(failed);
+    QCOMPARE(readAll(m_path), UsedFile);
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+    QCOMPARE(entries(temp.path()), QStringList());
+}
+
+// What a write killed midway left is removed by the next write; files of
+// other names are not.
+void TestSettings::staleNewFilesRemoved()
+{
+    writeAll(m_path, UsedFile);
+    const QStringList stale { u"quorv.ini.quorv-new-a1B2c3"_qs, u"quorv.ini.quorv-new-zzzzzz"_qs };
+    const QStringList others { u"quorv.ini.quorv-new-a1B2c3d"_qs,
+                               u"quorv.ini.quorv-new-ab"_qs,
+                               u"quorv.ini.backup"_qs,
+                               u"other.ini.quorv-new-a1B2c3"_qs,
+                               u"quorv.ini.quorv-old-a1B2c3"_qs,
+                               u"xquorv.ini.quorv-new-a1B2c3"_qs };
+    for (const QString &name : stale + others)
+        writeAll(m_dir->filePath(name), "half a file");
+    SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    QStringList expected = others;
+    expected << u"quorv.ini"_qs;
+    expected.sort();
+    QCOMPARE(entries(m_dir->path()), expected);
+}
+
+void TestSettings::directoryFlushedAfterRename()
+{
+    writeAll(m_path, UsedFile);
+    struct stat dirInfo
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &dirInfo), 0);
+    QStringList syncs;
+    setAtomicSyncFunction([&](int fd) {
+        struct stat info
+        {
+        };
+        ::fstat(fd, &info);
+        const bool isDir = S_ISDIR(info.st_mode) && info.st_ino == dirInfo.st_ino;
+        // The new file is still where it was written until the rename.
+        syncs << (isDir                                                      ? u"directory"_qs
+                      : QFile::exists(m_path) && readAll(m_path) == UsedFile ? u"new file"_qs
+                                                                             : u"other"_qs);
+        return ::fsync(fd);
+    });
+    SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    setAtomicSyncFunction(nullptr);
+    QCOMPARE(syncs, (QStringList { u"new file"_qs, u"directory"_qs }));
+    QCOMPARE(SettingsFile(m_path).readItemValue(0), u"a,,0,,,0"_qs);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

@@ -200,6 +200,46 @@ QByteArray icoFile(const QList<QByteArray> &images)
     return b;
 }
 
+// A PE image around one resource section r, placed at SectionRva in the
+// file at SectionAt.
+static QByteArray peContainer(QByteArray r, bool pe32Plus)
+{
+    constexpr quint32 SectionRva = 0x1000;
+    constexpr qsizetype SectionAt = 0x200;
+    QByteArray f = dosHeader();
+    const qsizetype pe = 0x40;
+    put32(f, pe, 0x00004550);
+    const qsizetype coff = pe + 4;
+    const quint16 optionalSize = pe32Plus ? 240 : 224;
+    put16(f, coff, pe32Plus ? 0x8664 : 0x14c);
+    put16(f, coff + 2, 1);
+    put16(f, coff + 16, optionalSize);
+    put16(f, coff + 18, 0x2102);
+    const qsizetype opt = coff + 20;
+    put16(f, opt, pe32Plus ? 0x20b : 0x10b);
+    const qsizetype dirs = opt + (pe32Plus ? 112 : 96);
+    put32(f, opt + 32, 0x1000); // section alignment
+    put32(f, opt + 36, 0x200); // file alignment
+    put32(f, opt + 56, SectionRva + quint32((r.size() + 0xfff) & ~0xfff)); // size of image
+    put32(f, opt + 60, SectionAt); // size of headers
+    put16(f, opt + 68, 2); // subsystem
+    put32(f, dirs - 4, 16);
+    put32(f, dirs + 16, SectionRva);
+    put32(f, dirs + 20, quint32(r.size()));
+    const qsizetype section = opt + optionalSize;
+    f.resize(section + 40, '\0');
+    f.replace(section, 6, ".rsrc\0", 6);
+    align(r, 0x200);
+    put32(f, section + 8, quint32(r.size()));
+    put32(f, section + 12, SectionRva);
+    put32(f, section + 16, quint32(r.size()));
+    put32(f, section + 20, SectionAt);
+    put32(f, section + 36, 0x40000040u);
+    f.resize(SectionAt, '\0');
+    f += r;
+    return f;
+}
+
 QByteArray peFile(const QList<IconGroup> &groups, bool pe32Plus, ExeLayout *layout)
 {
     constexpr quint32 SectionRva = 0x1000;
@@ -298,37 +338,7 @@ QByteArray peFile(const QList<IconGroup> &groups, bool pe32Plus, ExeLayout *layo
         put32(r, data + 4, quint32(leaves[item].size()));
     }
 
-    QByteArray f = dosHeader();
-    const qsizetype pe = 0x40;
-    put32(f, pe, 0x00004550);
-    const qsizetype coff = pe + 4;
-    const quint16 optionalSize = pe32Plus ? 240 : 224;
-    put16(f, coff, pe32Plus ? 0x8664 : 0x14c);
-    put16(f, coff + 2, 1);
-    put16(f, coff + 16, optionalSize);
-    put16(f, coff + 18, 0x2102);
-    const qsizetype opt = coff + 20;
-    put16(f, opt, pe32Plus ? 0x20b : 0x10b);
-    const qsizetype dirs = opt + (pe32Plus ? 112 : 96);
-    put32(f, opt + 32, 0x1000); // section alignment
-    put32(f, opt + 36, 0x200); // file alignment
-    put32(f, opt + 56, SectionRva + quint32((r.size() + 0xfff) & ~0xfff)); // size of image
-    put32(f, opt + 60, SectionAt); // size of headers
-    put16(f, opt + 68, 2); // subsystem
-    put32(f, dirs - 4, 16);
-    put32(f, dirs + 16, SectionRva);
-    put32(f, dirs + 20, quint32(r.size()));
-    const qsizetype section = opt + optionalSize;
-    f.resize(section + 40, '\0');
-    f.replace(section, 6, ".rsrc\0", 6);
-    align(r, 0x200);
-    put32(f, section + 8, quint32(r.size()));
-    put32(f, section + 12, SectionRva);
-    put32(f, section + 16, quint32(r.size()));
-    put32(f, section + 20, SectionAt);
-    put32(f, section + 36, 0x40000040u);
-    f.resize(SectionAt, '\0');
-    f += r;
+    QByteArray f = peContainer(r, pe32Plus);
     if (layout) {
         layout->rootDirectory = SectionAt + root;
         layout->groupDirectory = SectionAt + groupDir;
@@ -337,6 +347,23 @@ QByteArray peFile(const QList<IconGroup> &groups, bool pe32Plus, ExeLayout *layo
         layout->firstDataEntry = SectionAt + dataEntries;
     }
     return f;
+}
+
+QByteArray selfReferencingPe(int entries)
+{
+    // The root names RT_GROUP_ICON, whose directory names itself entries times.
+    constexpr qsizetype Root = 0;
+    constexpr qsizetype GroupDir = Root + 16 + 8;
+    QByteArray r;
+    put16(r, Root + 14, 1);
+    put32(r, Root + 16, 14);
+    put32(r, Root + 20, 0x80000000u | quint32(GroupDir));
+    put16(r, GroupDir + 14, quint16(entries));
+    for (int i = 0; i < entries; ++i) {
+        put32(r, GroupDir + 16 + i * 8, quint32(i + 1));
+        put32(r, GroupDir + 20 + i * 8, 0x80000000u | quint32(GroupDir));
+    }
+    return peContainer(r, false);
 }
 
 QByteArray neFile(const QList<IconGroup> &groups, ExeLayout *layout)

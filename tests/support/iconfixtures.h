@@ -47,6 +47,10 @@ struct ExeLayout
 QByteArray peFile(const QList<IconGroup> &groups, bool pe32Plus = false,
                   ExeLayout *layout = nullptr);
 
+// A PE32 image whose RT_GROUP_ICON directory holds entries numbered entries
+// that each name that same directory again as their subdirectory.
+QByteArray selfReferencingPe(int entries);
+
 // A 16-bit NE file with a resource table holding the groups in the given order.
 QByteArray neFile(const QList<IconGroup> &groups, ExeLayout *layout = nullptr);
 

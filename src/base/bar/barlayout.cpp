@@ -58,6 +58,7 @@ CompletedIconDir completeIconDir(const QString &stored, const QString &settingsD
 {
     CompletedIconDir result { cutText(stored, SettingsFile::IconDirMax), false };
     if (result.dir.isEmpty()) {
+        // Whole, however long: its first 80 characters would name another directory.
         result.dir = settingsDirectory;
         result.changed = true;
     }

@@ -43,9 +43,9 @@ int lastSlotForFrame(int lastSlot, int frameHeight, const QRect &available);
 
 } // namespace bar
 
-// A launch item's IconDir completed at start-up: the settings directory when
-// empty, and a trailing "/" (cut to 80 characters). changed tells whether the
-// text was completed.
+// A launch item's IconDir completed at start-up: the settings directory (whole,
+// also when longer than 80 characters) when empty, and a trailing "/" (cut to
+// 80 characters). changed tells whether the text was completed.
 struct CompletedIconDir
 {
     QString dir;

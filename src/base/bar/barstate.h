@@ -15,7 +15,9 @@ struct BarState
     bool KeepOnTop = false;
     bool ShowHints = true;
     bool SettingsChanged = false;
-    QString IconDir; // at most 80 characters, ends with "/" after start-up
+    // At most 80 characters, or the settings directory when that is longer;
+    // ends with "/" after start-up.
+    QString IconDir;
     qint16 LastSlot = -1;
     std::array<LaunchItem, MaxSlots> Items {};
 };

@@ -1,9 +1,11 @@
 #include "base/core/atomicfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +15,72 @@ namespace quorv {
 namespace {
 
 WriteFn g_write;
+SyncFn g_sync;
+
+// What the names of writeFileAtomically's new files add to the target's name.
+constexpr char NewFileInfix[] = ".quorv-new-";
+constexpr int NewFileLetters = 6;
 
 ssize_t doWrite(int fd, const void *buffer, std::size_t count)
 {
     return g_write ? g_write(fd, buffer, count) : ::write(fd, buffer, count);
+}
+
+int doSync(int fd)
+{
+    return g_sync ? g_sync(fd) : ::fsync(fd);
+}
+
+// The directory part of an encoded path ("." for a bare name).
+QByteArray directoryOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+// Flushes a directory, so that a rename in it survives a crash. Some file
+// systems cannot flush a directory; that is no failure of the write.
+void syncDirectory(const QByteArray &dir)
+{
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    doSync(fd);
+    ::close(fd);
+}
+
+bool isNewFileName(const QByteArray &entry, const QByteArray &base)
+{
+    const QByteArray prefix = base + NewFileInfix;
+    if (entry.size() != prefix.size() + NewFileLetters || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Copies everything from one descriptor to another from their current offsets.
+bool copyAll(int from, int to)
+{
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), std::size_t(buffer.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        int error = 0;
+        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), &error))
+            return false;
+    }
 }
 
 bool fail(QString *errorString, int error)
@@ -89,7 +153,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         mode = old.st_mode & 07777;
     }
 
-    QByteArray tempName = targetName + ".XXXXXX";
+    QByteArray tempName = targetName + NewFileInfix + QByteArray(NewFileLetters, 'X');
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0)
         return fail(errorString, errno);
@@ -107,7 +171,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     int writeError = 0;
     if (!writeAllBytes(fd, data, &writeError))
         return abandon(writeError);
-    if (::fsync(fd) != 0)
+    if (doSync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
         const int error = errno;
@@ -120,14 +184,131 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         ::unlink(tempName.constData());
         return fail(errorString, error);
     }
+    syncDirectory(directoryOf(targetName));
     stage(AtomicWriteFailure::None);
     return true;
+}
+
+void removeStaleNewFiles(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(resolveTarget(path));
+    const QByteArray dir = directoryOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    DIR *stream = ::opendir(dir.constData());
+    if (!stream)
+        return;
+    bool removed = false;
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (!isNewFileName(name, base))
+            continue;
+        const QByteArray full = dir + '/' + name;
+        struct stat info
+        {
+        };
+        // Only a regular file of ours: one that this user made.
+        if (::lstat(full.constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && info.st_uid == ::geteuid() && ::unlink(full.constData()) == 0)
+            removed = true;
+    }
+    ::closedir(stream);
+    if (removed)
+        syncDirectory(dir);
+}
+
+bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString,
+                      QString *keptCopy)
+{
+    const QByteArray target = QFile::encodeName(resolveTarget(path));
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errorString, errno);
+    const auto closing = [fd](int error) {
+        ::close(fd);
+        return error;
+    };
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return fail(errorString, closing(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(errorString, closing(EINVAL));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // The copy of the old contents: beside the file when possible, else in the
+    // temporary directory; readable by the owner only.
+    QByteArray copyName;
+    const QByteArray beside = target + ".quorv-old-XXXXXX";
+    const QByteArray inTemp = QFile::encodeName(QDir::tempPath()) + "/quorvell-old-XXXXXX";
+    for (QByteArray name : { beside, inTemp }) {
+        const int copy = ::mkstemp(name.data());
+        if (copy < 0)
+            continue;
+        ::fchmod(copy, 0600);
+        const bool made = ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, copy) && doSync(copy) == 0;
+        if (::close(copy) == 0 && made) {
+            copyName = name;
+            break;
+        }
+        ::unlink(name.constData());
+    }
+    if (copyName.isEmpty())
+        return fail(errorString, closing(errno ? errno : EIO));
+
+    int error = 0;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, data, &error)
+        && ::ftruncate(fd, off_t(data.size())) == 0 && doSync(fd) == 0) {
+        if (::close(fd) == 0) {
+            ::unlink(copyName.constData());
+            return true;
+        }
+        error = errno;
+    } else {
+        error = error ? error : errno;
+        // Put the old contents back.
+        const int copy = ::open(copyName.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat copied
+        {
+        };
+        const bool restored = copy >= 0 && ::fstat(copy, &copied) == 0
+            && ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(copy, fd)
+            && ::ftruncate(fd, copied.st_size) == 0 && doSync(fd) == 0;
+        if (copy >= 0)
+            ::close(copy);
+        ::close(fd);
+        if (restored) {
+            ::unlink(copyName.constData());
+            return fail(errorString, error);
+        }
+    }
+    // The old contents could not be put back for certain: the copy stays.
+    if (keptCopy)
+        *keptCopy = QFile::decodeName(copyName);
+    return fail(errorString, error);
+}
+
+bool mayWrite(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    return ::stat(name.constData(), &info) == 0 && (info.st_mode & 0222) != 0
+        && ::access(name.constData(), S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
 }
 
 WriteFn setAtomicWriteFunction(WriteFn write)
 {
     WriteFn previous = std::move(g_write);
     g_write = std::move(write);
+    return previous;
+}
+
+SyncFn setAtomicSyncFunction(SyncFn sync)
+{
+    SyncFn previous = std::move(g_sync);
+    g_sync = std::move(sync);
     return previous;
 }
 

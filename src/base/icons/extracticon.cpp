@@ -6,6 +6,7 @@
 #include "base/xdg/desktopentry.h"
 #include "base/core/errors.h"
 #include "base/core/text.h"
+#include "base/core/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,21 +33,23 @@ bool hasSuffix(const QString &path, QStringView suffix)
     return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
 }
 
-// An image file as Qt reads it: nullopt when Qt does not know the file as an
-// image; a null image when it does but cannot decode it.
-std::optional<QImage> readImageFile(const QString &path, int wanted)
+// An image file as Qt reads it from the open file: nullopt when Qt does not
+// know the file as an image; a null image when it does but cannot decode it.
+std::optional<QImage> readImageFile(QFile &file, const QString &path, int wanted)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QByteArray format = reader.format();
+    if (!file.seek(0))
+        return QImage();
+    QByteArray format = QImageReader::imageFormat(&file);
     if (format.isEmpty() || ((format == "tga") && !hasSuffix(path, u"tga"))) {
         // Formats without a signature (SVG without its XML head) are known by
         // their suffix.
-        reader.setFileName(QString());
-        reader.setDecideFormatFromContent(false);
-        reader.setFileName(path);
-        format = reader.format();
+        const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+        format = QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
     }
+    if (!file.seek(0))
+        return QImage();
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(false);
     if (format.isEmpty() || format == "ico" || format == "cur")
         return std::nullopt;
     if (format == "tga" && !hasSuffix(path, u"tga"))
@@ -89,8 +92,8 @@ QImage themeIcon(const QString &name, int wanted)
 // The picture that an absolute icon path names: an .ico file or an image.
 QImage iconFileImage(const QString &path, int wanted)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return {};
     if (ico::looksLikeIco(file.read(6))) {
         if (file.size() > MaxIcoFileSize || !file.seek(0))
@@ -101,7 +104,7 @@ QImage iconFileImage(const QString &path, int wanted)
             return {};
         }
     }
-    return readImageFile(path, wanted).value_or(QImage());
+    return readImageFile(file, path, wanted).value_or(QImage());
 }
 
 // The Icon key of a desktop entry: an absolute path, or a theme icon name
@@ -253,10 +256,8 @@ ExtractedIcon extractIcon(const QString &file, quint16 index)
             path = found;
     }
     const QFileInfo info(path);
-    if (!info.isFile())
-        return ExtractedIcon::notASource();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile in;
+    if (!openRegularFile(in, path))
         return ExtractedIcon::notASource();
     const int wanted = Icon::storeSize();
     const QByteArray head = in.read(64);
@@ -286,7 +287,7 @@ ExtractedIcon extractIcon(const QString &file, quint16 index)
             return ExtractedIcon::notASource();
         return only0(index, desktopFileIcon(*entry, wanted));
     }
-    if (const auto image = readImageFile(path, wanted)) {
+    if (const auto image = readImageFile(in, path, wanted)) {
         if (image->isNull())
             throw InvalidIconError();
         return only0(index, *image);

@@ -3,6 +3,7 @@
 #include "base/icons/icoformat.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "base/core/regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,8 +31,8 @@ Icon::Icon(QImage image)
 
 Icon Icon::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         throw FileOpenError(path);
     if (file.size() > MaxIconFileSize)
         throw InvalidIconError();

@@ -2,7 +2,13 @@
 // The resource table of PE32 and PE32+ images (.exe, .dll): a tree of three
 // levels (type, name, language) in the resource section, whose leaves give
 // the data of each resource as an address relative to the image base.
+//
+// A damaged tree may name a directory again, or point into one from many
+// places; each directory is read at most once, and a language directory only
+// as far as its first entry, so the cost stays linear in the file's size.
 #include "base/icons/winicons.h"
+
+#include <QSet>
 
 namespace quorv::winres {
 
@@ -38,8 +44,9 @@ private:
     };
 
     // The entries of the directory at offset (relative to the resource
-    // section); empty when it does not fit in the file.
-    QList<Entry> directory(quint32 offset) const;
+    // section), at most maxEntries of them; empty when it does not fit in the
+    // file or was read before.
+    QList<Entry> directory(quint32 offset, qint64 maxEntries = 0x20000) const;
     // The data of the first language of the name entry's subdirectory.
     std::optional<Range> leaf(const Entry &nameEntry) const;
     std::optional<qint64> fileOffset(quint32 rva, quint32 size) const;
@@ -47,6 +54,7 @@ private:
     const ByteSource &m_source;
     QList<Section> m_sections;
     qint64 m_base = 0;
+    mutable QSet<quint32> m_read; // directories read so far
 };
 
 std::optional<IconResources> PeResources::read()
@@ -121,14 +129,17 @@ std::optional<IconResources> PeResources::read()
     return result;
 }
 
-QList<PeResources::Entry> PeResources::directory(quint32 offset) const
+QList<PeResources::Entry> PeResources::directory(quint32 offset, qint64 maxEntries) const
 {
+    if (m_read.contains(offset))
+        return {};
+    m_read.insert(offset);
     const qint64 at = m_base + offset;
     const auto named = m_source.u16(at + 12);
     const auto numbered = m_source.u16(at + 14);
     if (!named || !numbered)
         return {};
-    const qint64 count = qint64(*named) + *numbered;
+    const qint64 count = std::min(qint64(*named) + *numbered, maxEntries);
     const auto bytes = m_source.read(at + 16, count * 8);
     if (!bytes)
         return {};
@@ -144,7 +155,7 @@ std::optional<Range> PeResources::leaf(const Entry &nameEntry) const
 {
     if (!(nameEntry.target & SubdirectoryFlag))
         return std::nullopt;
-    const QList<Entry> languages = directory(nameEntry.target & ~SubdirectoryFlag);
+    const QList<Entry> languages = directory(nameEntry.target & ~SubdirectoryFlag, 1);
     if (languages.isEmpty() || languages.first().target & SubdirectoryFlag)
         return std::nullopt;
     const qint64 entry = m_base + languages.first().target;

@@ -3,6 +3,8 @@
 #include "base/icons/icoformat.h"
 #include "base/core/errors.h"
 
+#include <QSet>
+
 namespace quorv::winres {
 
 namespace {
@@ -58,13 +60,19 @@ std::optional<QImage> groupIcon(const ByteSource &source, const IconResources &r
     if (!entries)
         throw InvalidIconError();
     QList<QByteArray> payloads;
+    QSet<quint16> seen;
+    // The images of a group are stored apart, so together they never exceed the file.
+    const qint64 budget = std::min(MaxGroupBytes, source.size());
     qint64 total = 0;
     for (qsizetype i = 0; i < *count; ++i) {
         const auto at = entries->constData() + i * 14;
         const quint16 id = quint8(at[12]) | quint16(quint8(at[13]) << 8);
+        if (seen.contains(id))
+            continue; // an image named twice is read once
+        seen.insert(id);
         const auto it = resources.icons.constFind(id);
         if (it == resources.icons.cend() || it->size > ico::MaxImageBytes
-            || total + it->size > MaxGroupBytes)
+            || total + it->size > budget)
             continue;
         if (auto bytes = source.read(it->offset, it->size)) {
             total += it->size;

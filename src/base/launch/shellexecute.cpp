@@ -2,6 +2,7 @@
 
 #include "base/xdg/desktopentry.h"
 #include "base/xdg/mimeapps.h"
+#include "base/core/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +38,8 @@ bool isBlank(QChar c)
 // refused is not handed to /bin/sh as a script.
 bool looksBinary(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     return file.read(256).contains('\0');
 }

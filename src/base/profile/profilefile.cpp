@@ -5,8 +5,11 @@
 #include "base/core/errors.h"
 #include "base/core/intconv.h"
 #include "base/core/text.h"
+#include "base/core/filelock.h"
+#include "base/core/regularfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -466,11 +469,11 @@ QByteArray ProfileDocument::bytes() const
 
 // ---------------------------------------------------------------------------
 
-ProfileFile::ProfileFile(QString path)
+ProfileFile::ProfileFile(QString path, Access access)
     : m_path(std::move(path))
+    , m_lock(access == Access::Update ? std::make_unique<DirectoryLock>(m_path) : nullptr)
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = openRegularFile(m_path);
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
         // save creates. Anything else exists but cannot be read and is not written over.
@@ -482,7 +485,7 @@ ProfileFile::ProfileFile(QString path)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxFileSize) {
+    if (::fstat(fd, &info) == 0 && info.st_size <= MaxFileSize) {
         bytes.resize(qsizetype(info.st_size) + 1); // one more byte to see the end
         qsizetype got = 0;
         for (;;) {
@@ -515,10 +518,32 @@ ProfileFile::ProfileFile(QString path)
     static_cast<ProfileDocument &>(*this) = ProfileDocument(std::move(bytes));
 }
 
+ProfileFile::~ProfileFile() = default;
+
 void ProfileFile::save()
 {
-    if (!m_writable || !writeFileAtomically(m_path, bytes()))
-        throw ProfileWriteError(fileNamePart(m_path));
+    const QString name = fileNamePart(m_path);
+    if (!m_writable)
+        throw ProfileWriteError(name);
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    if (!target.isEmpty()) {
+        // An existing file: its mode bits and its directory's decide.
+        if (!mayWrite(target))
+            throw ProfileWriteError(name);
+        if (!mayWrite(QFileInfo(target).absolutePath())) {
+            QString kept;
+            if (writeFileInPlace(target, bytes(), nullptr, &kept))
+                return;
+            if (!kept.isEmpty())
+                throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")
+                                .arg(name, kept));
+            throw ProfileWriteError(name);
+        }
+    }
+    if (m_lock && m_lock->isLocked())
+        removeStaleNewFiles(m_path);
+    if (!writeFileAtomically(m_path, bytes()))
+        throw ProfileWriteError(name);
 }
 
 } // namespace quorv

@@ -4,9 +4,12 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace quorv {
+
+class DirectoryLock;
 
 // Our own: QSettings rewrites the whole file, dropping lines and bytes it does not know.
 // A document in the profile format: "[section]" header lines and "key=value"
@@ -132,19 +135,29 @@ private:
 // larger than MaxFileSize, unreadable). save() replaces the file atomically; a
 // failed or refused write raises ProfileWriteError with the file's bare name
 // and leaves the file as it was. A file that exists but could not be read is
-// never written over, so its contents are not lost.
+// never written over, so its contents are not lost; nor is one whose mode bits
+// forbid writing. Where only the directory cannot be written, the file is
+// written in place, a copy of it kept until the write is done.
+//
+// Opened for Update, the file's directory is locked (DirectoryLock) from
+// before the read until the object goes, so that concurrent writers, each
+// reading, changing and saving, never lose each other's keys. Such a save
+// also removes the new files that a killed writer left.
 class ProfileFile : public ProfileDocument
 {
 public:
     static constexpr qint64 MaxFileSize = qint64(8) * 1024 * 1024;
+    enum class Access { Read, Update };
 
-    explicit ProfileFile(QString path);
+    explicit ProfileFile(QString path, Access access = Access::Read);
+    ~ProfileFile();
     const QString &path() const { return m_path; }
 
     void save();
 
 private:
     QString m_path;
+    std::unique_ptr<DirectoryLock> m_lock;
     bool m_writable = true;
 };
 

@@ -79,7 +79,7 @@ QString SettingsFile::readItemValue(qint32 itemNumber) const
 
 void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
 {
-    ProfileFile file(m_path);
+    ProfileFile file(m_path, ProfileFile::Access::Update);
     file.writeText(MainSection, itemKey(itemNumber), value);
     file.save();
 }
@@ -90,10 +90,11 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     const int entries = int(std::min<qsizetype>(RunHistoryKeys, runHistory.size()));
     if (!options && entries == 0)
         return; // nothing to write: the file is not touched (nor created)
-    ProfileFile file(m_path);
+    ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
         file.writeBool(MainSection, u"BarOnLeft", options->BarOnLeft);
-        file.writeText(MainSection, u"IconDir", cutText(options->IconDir, IconDirMax));
+        if (charCount(options->IconDir) <= IconDirMax && !isRunLocalPath(options->IconDir))
+            file.writeText(MainSection, u"IconDir", options->IconDir);
         file.writeBool(MainSection, u"KeepOnTop", options->KeepOnTop);
         file.writeBool(MainSection, u"ShowHints", options->ShowHints);
     }

@@ -13,7 +13,7 @@ struct BarOptions
     bool BarOnLeft = true;
     bool KeepOnTop = false;
     bool ShowHints = true;
-    QString IconDir;  // at most 80 characters
+    QString IconDir;  // at most 80 characters are stored
 
     friend bool operator==(const BarOptions &, const BarOptions &) = default;
 };
@@ -57,7 +57,11 @@ public:
 
     // Bar close: when options are given, BarOnLeft, IconDir, KeepOnTop and
     // ShowHints in this order; then CommandLine<j> for the first ten entries of
-    // the run history. Later CommandLine keys are left as they are.
+    // the run history. Later CommandLine keys are left as they are. An IconDir
+    // longer than 80 characters, or one valid for this run only (both can only
+    // be the settings directory, taken when the stored one was empty) is not
+    // written: read back, it would name another directory, and the stored value
+    // already stands for it.
     void writeClose(const std::optional<BarOptions> &options, const QStringList &runHistory);
 
 private:

@@ -3,6 +3,7 @@
 #include "base/core/atomicfile.h"
 #include "base/core/cp1252.h"
 #include "base/core/errors.h"
+#include "base/core/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,8 +262,8 @@ DecodedText loadTextFile(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         throw FileOpenError(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         throw FileOpenError(path);
     const auto tooLarge = [&path] {
         return Error(QStringLiteral("File %1 is too large to edit: the limit is %2")

@@ -1,5 +1,7 @@
 #include "base/xdg/desktopentry.h"
 
+#include "base/core/regularfile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -146,11 +148,8 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QSt
 
 std::optional<DesktopEntry> readDesktopEntry(const QString &path)
 {
-    // Only a regular file: opening a FIFO would block.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxEntrySize)
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() > MaxEntrySize)
         return std::nullopt;
     return parseDesktopEntry(file.read(MaxEntrySize), path);
 }

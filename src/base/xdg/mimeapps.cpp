@@ -1,5 +1,7 @@
 #include "base/xdg/mimeapps.h"
 
+#include "base/core/regularfile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,10 +64,8 @@ std::vector<MimeAppsList> readLists()
 {
     std::vector<MimeAppsList> lists;
     for (const QString &path : mimeAppsListFiles()) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListSize)
+        QFile file;
+        if (!openRegularFile(file, path) || file.size() > MaxListSize)
             continue;
         lists.push_back(parseMimeAppsList(file.read(MaxListSize)));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 class QWidget;
 
 namespace quorv {
@@ -13,5 +15,13 @@ void clearWindowCaption(QWidget *window);
 // or to stop doing so, without making a new native window. Returns false when
 // the platform has no such request (the caller then uses Qt's window flag).
 bool requestStayOnTop(QWidget *window, bool onTop);
+
+// The X display this program is connected to (empty on other platforms).
+QByteArray x11DisplayName();
+
+// Asks the window manager to show a window of this display, maybe another
+// program's, and give it the focus, as a pager or task bar does. False when
+// the platform has no such request.
+bool requestActivation(quint64 windowId);
 
 } // namespace quorv
