@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: the normal build,
-# its install into a temporary prefix and its Debian package, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# every fuzz target. FUZZ_SECONDS sets the length of each fuzz run; an input
-# that takes more than two seconds fails it, as does a slow corpus file.
+# Installs what the tests need, checks the folder rule of src/, builds, and
+# runs every test: the normal build, its install into a temporary prefix and
+# its Debian package, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# FUZZ_SECONDS sets the length of each fuzz run; an input that takes more than
+# two seconds fails it, as does a slow corpus file.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -26,6 +27,15 @@ run_ctest() {
     passed=$((passed + total - bad))
     failed=$((failed + bad))
 }
+
+# Each folder of src/ is one library of one layer; no include runs upward and
+# no two folders include each other.
+echo "== layers"
+if python3 scripts/check-layers.py; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
 
 # The options are given in full: the run command builds the same tree
 # without tests, and a configured tree keeps its options.

@@ -11,6 +11,7 @@
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
 #include "base/icons/icon.h"
+#include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/editor/finddialog.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -237,7 +239,9 @@ int scroll(int items, int clicks)
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     BenchDesktop desktop;
     setDesktop(&desktop);
-    TfrmLaunch bar;
+    SettingsFile settings(SettingsFile::defaultPath());
+    QStringListModel history;
+    TfrmLaunch bar(settings, history);
     bar.FormCreate();
     bar.showBar();
     if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
@@ -287,9 +291,11 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
     BenchDesktop desktop;
     setDesktop(&desktop);
     TfrmScriv editor;
-    TfrmControl control;
-    control.FormCreate();
-    control.setEditor(&editor);
+    QStringListModel history;
+    TfrmControl control(history);
+    control.FormCreate(QStringList());
+    control.setEditor({ [&editor](const QString &name) { editor.loadFile(name); },
+                        [&editor] { editor.showModal(); } });
     control.show();
     if (!QTest::qWaitForWindowExposed(&control))
         return 1;

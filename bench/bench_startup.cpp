@@ -1,13 +1,15 @@
 // The bar's creation with 30 slots whose items all have icons: reading the
 // settings, parsing the items, loading 30 icon files, building and showing the
 // window, on Qt's offscreen platform with a 1300-pixel-high screen.
-#include "gui/bar/frmlaunch.h"
 #include "base/icons/icon.h"
+#include "base/profile/settings.h"
+#include "gui/bar/frmlaunch.h"
 #include "gui/kit/desktop.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,8 +70,10 @@ void BM_BarCreation(benchmark::State &state)
     SilentDesktop desktop;
     quorv::setDesktop(&desktop);
     int slots = 0;
+    quorv::SettingsFile settings(quorv::SettingsFile::defaultPath());
+    QStringListModel runHistory;
     for (auto _ : state) {
-        quorv::TfrmLaunch bar;
+        quorv::TfrmLaunch bar(settings, runHistory);
         bar.FormCreate();
         bar.showBar();
         if (!QTest::qWaitForWindowExposed(&bar))

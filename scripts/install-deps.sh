@@ -13,7 +13,7 @@ run_packages=(
 test_packages=(
     xdotool openbox wmctrl poppler-utils
     clang libclang-rt-14-dev libbenchmark-dev
-    binutils-mingw-w64-x86-64 procps sed
+    binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev
 )
 

@@ -1,20 +1,22 @@
 #include "app/application.h"
-#include "gui/kit/artwork.h"
+#include "app/qtdesktop.h"
+#include "base/core/settingsdir.h"
+#include "base/profile/settings.h"
 #include "gui/bar/frmbanner.h"
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/editor/frmscriv.h"
+#include "gui/kit/artwork.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
-#include "app/qtdesktop.h"
-#include "base/core/settingsdir.h"
 #include "gui/kit/widgetsupport.h"
 #include "base/core/instancelock.h"
 #include "gui/kit/x11window.h"
 
 #include <QFile>
 #include <QSessionManager>
+#include <QStringListModel>
 
 #include <cstdio>
 #include <memory>
@@ -66,13 +68,18 @@ int main(int argc, char *argv[])
     if (instance.heldElsewhere())
         return bringRunningBarToFront(instance);
 
-    TfrmLaunch frmLaunch;
+    // The one settings file and the one run history, handed to the windows
+    // that use them; both outlive every window.
+    SettingsFile settings(SettingsFile::defaultPath());
+    QStringListModel runHistory;
+
+    TfrmLaunch frmLaunch(settings, runHistory);
     frmLaunch.FormCreate();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
 
     // The other windows are made hidden while the splash shows; the splash goes
-    // also when one of them fails.
+    // also when one of them fails. The bar asks them through what is wired here.
     std::unique_ptr<TfrmControl> frmControl;
     std::unique_ptr<TfrmProps> frmProps;
     std::unique_ptr<TfrmScriv> frmScriv;
@@ -80,13 +87,21 @@ int main(int argc, char *argv[])
         TfrmBanner frmBanner;
         frmBanner.showNow();
         guarded([&] {
-            frmControl = std::make_unique<TfrmControl>(&frmLaunch);
-            frmLaunch.setControlPanel(frmControl.get());
-            frmControl->FormCreate();
+            frmControl = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
+            frmLaunch.setControlAsker(
+                [control = frmControl.get()](const ControlOptions &options, QPoint place) {
+                    return control->ask(options, place);
+                });
+            frmControl->FormCreate(settings.readRunHistory());
             frmProps = std::make_unique<TfrmProps>(&frmLaunch);
-            frmLaunch.setPropertiesDialog(frmProps.get());
+            frmLaunch.setPropertiesAsker(
+                [props = frmProps.get()](const LaunchItem &item, const Icon &icon, QPoint place) {
+                    return props->ask(item, icon, place);
+                });
             frmScriv = std::make_unique<TfrmScriv>(&frmLaunch);
-            frmControl->setEditor(frmScriv.get());
+            frmControl->setEditor(
+                { [editor = frmScriv.get()](const QString &file) { editor->loadFile(file); },
+                  [editor = frmScriv.get()] { editor->showModal(); } });
         });
     }
 

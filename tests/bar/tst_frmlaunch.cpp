@@ -1,8 +1,7 @@
-#include "gui/bar/frmlaunch.h"
 #include "base/icons/icon.h"
 #include "base/launch/launcher.h"
-#include "gui/dialogs/frmcontrol.h"
-#include "gui/dialogs/frmprops.h"
+#include "base/profile/settings.h"
+#include "gui/bar/frmlaunch.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
 
@@ -14,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,15 +22,14 @@ using namespace quorv;
 namespace {
 
 // A settings directory of its own for each test, with helpers to prepare and
-// read quorv.ini and the icon files.
+// read quorv.ini and the icon files, and the settings file and run history
+// that the application hands to the bar.
 class Home
 {
+    QTemporaryDir m_dir;
+
 public:
-    Home()
-    {
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        QDir().mkpath(dir());
-    }
+    Home() { QDir().mkpath(dir()); }
     QString dir() const { return m_dir.path() + u"/quorvell/"_qs; }
     QString ini() const { return dir() + u"quorv.ini"_qs; }
     void write(const QByteArray &text) const
@@ -51,8 +50,8 @@ public:
         Icon(image).save(dir() + u"qicon%1.ico"_qs.arg(n));
     }
 
-private:
-    QTemporaryDir m_dir;
+    SettingsFile settings { ini() };
+    QStringListModel history;
 };
 
 QColor colourOf(const ImageBox *image)
@@ -116,6 +115,14 @@ private Q_SLOTS:
     void editCancelledChangesNothing();
     void editWithEmptyIcon();
     void editWithUnwritableIconDir();
+    void controlAskedWithOptions_data();
+    void controlAskedWithOptions();
+    void controlSides_data();
+    void controlSides();
+    void controlCancelledChangesNothing();
+    void controlKeepOnTopAndHints();
+    void controlIconDirectory_data();
+    void controlIconDirectory();
     void helpKey();
 };
 
@@ -179,7 +186,7 @@ void TestFrmLaunch::rightSidePlacement()
     Home home;
     home.write("[Quorvell]\nBarOnLeft=0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(bar.frameGeometry(), QRect(587, 1, 52, 461));
@@ -213,7 +220,7 @@ void TestFrmLaunch::iconDirAtClose()
     iconDir.replace(u"<home>"_qs, home.dir());
 
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.state().IconDir, iconDir);
     QCOMPARE(bar.state().SettingsChanged, optionsWritten);
@@ -246,8 +253,10 @@ void TestFrmLaunch::longSettingsDirectoryStaysInUse()
     ini.close();
 
     test::ScriptedDesktop desktop;
+    SettingsFile settings(dir + u"quorv.ini"_qs);
+    QStringListModel history;
     for (int run = 0; run < 2; ++run) {
-        TfrmLaunch bar;
+        TfrmLaunch bar(settings, history);
         bar.FormCreate();
         QCOMPARE(bar.state().IconDir, dir);
         QCOMPARE(colourOf(bar.slotImage(0)), QColor(Qt::red));
@@ -268,16 +277,15 @@ void TestFrmLaunch::runHistoryWrittenAtClose()
     home.write("[Quorvell]\nIconDir=/icons/\n[QuorvHist]\nCommandLine0=A\nCommandLine1=B\n"
                "CommandLine2=C\nCommandLine3=D\nCommandLine9=Z\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
-    TfrmControl control;
-    bar.setControlPanel(&control);
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
-    control.FormCreate();
-    QCOMPARE(control.runHistory(), QStringList({ u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"Z"_qs }));
+    // The application loads the history when it makes the Control panel.
+    home.history.setStringList(home.settings.readRunHistory());
+    QCOMPARE(home.history.stringList(),
+             QStringList({ u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"Z"_qs }));
     // Three entries left in the list: only CommandLine0 to 2 are written.
-    control.cboRunFile->removeItem(4);
-    control.cboRunFile->removeItem(3);
-    control.cboRunFile->setItemText(0, u"X"_qs);
+    home.history.removeRows(3, 2);
+    home.history.setData(home.history.index(0), u"X"_qs);
     bar.FormClose();
     const QByteArray written = home.read();
     QVERIFY(written.contains("CommandLine0=X\n"));
@@ -293,7 +301,7 @@ void TestFrmLaunch::failedCloseWriteKeepsBarOpen()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     // The settings directory turns into a regular file: every write is refused,
@@ -316,7 +324,7 @@ void TestFrmLaunch::damagedItemAtStartStopsCreation()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=a,,0,,A,0\nProgClick1=b,,0,,B,0\n"
                "ProgClick2=c,,x,,C,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(desktop.messageTexts(), QStringList(u"'x' is not a valid integer value."_qs));
@@ -342,7 +350,7 @@ void TestFrmLaunch::slotsShowItemsAndIcons()
     home.icon(0, Qt::red);
     home.icon(2, Qt::green); // a stale file: item 2 has no icon
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
     for (int k = 0; k < 9; ++k) {
@@ -364,7 +372,7 @@ void TestFrmLaunch::scrollingKeepsTagsConsecutive()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     const QString clicks = u"UUDUUUDDDDDUDU"_qs;
     for (const QChar c : clicks) {
@@ -391,7 +399,7 @@ void TestFrmLaunch::scrollUpReadsOneItemAndIcon()
     home.icon(0, Qt::red);
     home.icon(9, Qt::blue);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
 
@@ -420,7 +428,7 @@ void TestFrmLaunch::missingIconWarnsEachTimeItEnters()
     Home home;
     home.write("[Quorvell]\nIconDir=/nonexistent/\nProgClick0=a,a,0,,Lost,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(
@@ -446,7 +454,7 @@ void TestFrmLaunch::damagedValueScrollingIn()
     home.write(
         "[Quorvell]\nIconDir=/icons/\nProgClick1=one,,0,,One,0\nProgClick8=eight,,0,,Eight,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     if (!fromAbove)
         bar.sbtnUp->click();
@@ -477,7 +485,7 @@ void TestFrmLaunch::hintsSwitchedOff()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\nShowHints=0\nProgClick0=a,,0,,Named,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QVERIFY(!bar.state().ShowHints);
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
@@ -520,7 +528,7 @@ void TestFrmLaunch::pressSequences()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick1=/bin/prog arg,,0,/srv/data/,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -566,7 +574,7 @@ void TestFrmLaunch::doubleClickLaunchesTwice()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=/bin/prog,,0,,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -603,7 +611,7 @@ void TestFrmLaunch::askParameters()
     test::ScriptedDesktop desktop;
     desktop.inputAnswers.push_back(answer);
     RecordingShell shell;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -621,7 +629,7 @@ void TestFrmLaunch::emptySlotReportsFileNotFound()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -634,24 +642,38 @@ void TestFrmLaunch::emptySlotReportsFileNotFound()
 
 namespace {
 
-// Answers the Properties dialog as a user who typed into it and pressed OK.
-std::function<int(QDialog *)> fillProps(TfrmProps *props, QString name, QString command,
-                                        QString iconFile, qint32 index, bool withIcon)
+// What the bar asked the Properties dialog with.
+struct PropsAsked
 {
-    return [=](QDialog *) {
-        props->edtName->setText(name);
-        props->edtCommand->setText(command);
-        props->edtIconFile->setText(iconFile);
-        props->setIconIndex(index);
-        if (withIcon) {
-            QImage image(32, 32, QImage::Format_ARGB32);
-            image.fill(Qt::magenta);
-            props->imgIcon->setPicture(Icon(image));
-        } else {
-            props->imgIcon->setPicture(Icon());
-        }
-        return int(QDialog::Accepted);
+    LaunchItem item;
+    Icon icon;
+    QPoint place;
+};
+
+// A Properties dialog that records what it was asked with and answers as told.
+PropertiesAsker answerProps(QList<PropsAsked> &asked, std::optional<props::Edited> answer)
+{
+    return [&asked, answer](const LaunchItem &item, const Icon &icon, QPoint place) {
+        asked << PropsAsked { item, icon, place };
+        return answer;
     };
+}
+
+Icon filledIcon(QColor colour)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(colour);
+    return Icon(image);
+}
+
+LaunchItem item(QString name, QString command, QString iconFile, qint16 index)
+{
+    LaunchItem edited;
+    edited.Name = name;
+    edited.Command = command;
+    edited.IconFile = iconFile;
+    edited.IconIndex = index;
+    return edited;
 }
 
 } // namespace
@@ -663,9 +685,12 @@ void TestFrmLaunch::editSlotAfterScrolling()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick8=old,old,0,,Old,0\n"_qs).toUtf8());
     home.icon(8, Qt::gray);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
-    TfrmProps props(&bar);
-    bar.setPropertiesDialog(&props);
+    TfrmLaunch bar(home.settings, home.history);
+    QList<PropsAsked> asked;
+    bar.setPropertiesAsker(
+        answerProps(asked,
+                    props::Edited { item(u"New"_qs, u"/bin/new -a"_qs, u"/bin/new"_qs, 3),
+                                    filledIcon(Qt::magenta) }));
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -673,19 +698,13 @@ void TestFrmLaunch::editSlotAfterScrolling()
         bar.sbtnUp->click();
     QCOMPARE(bar.slotImage(3)->tag(), 8);
 
-    const auto fill = fillProps(&props, u"New"_qs, u"/bin/new -a"_qs, u"/bin/new"_qs, 3, true);
-    desktop.modalHandlers.push_back([&](QDialog *dialog) {
-        // The dialog was filled from the slot, its picture included.
-        [&] {
-            QCOMPARE(props.edtName->text(), u"Old"_qs);
-            QCOMPARE(props.edtCommand->text(), u"old"_qs);
-            QCOMPARE(colourOf(props.imgIcon), QColor(Qt::gray));
-        }();
-        return fill(dialog);
-    });
     QTest::mouseClick(bar.slotPanel(3), Qt::RightButton, {}, QPoint(10, 10));
-    QCOMPARE(desktop.modalDialogs.size(), 1);
-    QCOMPARE(props.pos(), QPoint(60, 100));
+    QCOMPARE(asked.size(), 1);
+    // The dialog was asked with the slot's item, its picture included.
+    QCOMPARE(asked[0].item.Name, u"Old"_qs);
+    QCOMPARE(asked[0].item.Command, u"old"_qs);
+    QCOMPARE(asked[0].icon.image().pixelColor(16, 16), QColor(Qt::gray));
+    QCOMPARE(asked[0].place, QPoint(60, 100));
 
     const QByteArray ini = home.read();
     QVERIFY(ini.contains("ProgClick8=/bin/new -a,/bin/new,3,,New,0\n"));
@@ -696,6 +715,7 @@ void TestFrmLaunch::editSlotAfterScrolling()
     QCOMPARE(Icon::load(home.dir() + u"qicon8.ico"_qs).image().pixelColor(16, 16),
              QColor(Qt::magenta));
     QCOMPARE(bar.slotImage(3)->toolTip(), u"New"_qs);
+    QCOMPARE(bar.state().Items[3].Command, u"/bin/new -a"_qs);
     QVERIFY(!bar.state().SettingsChanged);
 }
 
@@ -708,26 +728,20 @@ void TestFrmLaunch::editCancelledChangesNothing()
     home.icon(0, Qt::red);
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
-    TfrmProps props(&bar);
-    bar.setPropertiesDialog(&props);
+    TfrmLaunch bar(home.settings, home.history);
+    QList<PropsAsked> asked;
+    bar.setPropertiesAsker(answerProps(asked, std::nullopt));
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    desktop.modalHandlers.push_back([&](QDialog *) {
-        // Filled from the slot.
-        [&] {
-            QCOMPARE(props.edtName->text(), u"A"_qs);
-            QCOMPARE(props.edtCommand->text(), u"a"_qs);
-            QVERIFY(props.chkParams->isChecked());
-            QCOMPARE(colourOf(props.imgIcon), QColor(Qt::red));
-        }();
-        props.edtName->setText(u"changed"_qs);
-        props.imgIcon->setPicture(Icon());
-        return int(QDialog::Rejected);
-    });
     QTest::mouseClick(bar.slotPanel(0), Qt::RightButton, {}, QPoint(10, 10));
-    QCOMPARE(props.pos(), QPoint(640 - 480, 100));
+    // Asked with the slot's item and picture.
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].item.Name, u"A"_qs);
+    QCOMPARE(asked[0].item.Command, u"a"_qs);
+    QVERIFY(asked[0].item.AskParams);
+    QCOMPARE(asked[0].icon.image().pixelColor(16, 16), QColor(Qt::red));
+    QCOMPARE(asked[0].place, QPoint(640 - 480, 100));
     QCOMPARE(home.read(), before);
     QCOMPARE(bar.state().Items[0].Name, u"A"_qs);
     QCOMPARE(colourOf(bar.slotImage(0)), QColor(Qt::red));
@@ -740,14 +754,15 @@ void TestFrmLaunch::editWithEmptyIcon()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick0=a,a,0,,A,0\n"_qs).toUtf8());
     home.icon(0, Qt::red);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
-    TfrmProps props(&bar);
-    bar.setPropertiesDialog(&props);
+    TfrmLaunch bar(home.settings, home.history);
+    QList<PropsAsked> asked;
+    bar.setPropertiesAsker(
+        answerProps(asked, props::Edited { item(u"B"_qs, u"b"_qs, QString(), 0), Icon() }));
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    desktop.modalHandlers.push_back(fillProps(&props, u"B"_qs, u"b"_qs, QString(), 0, false));
     QTest::mouseClick(bar.slotPanel(0), Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(asked.size(), 1);
     QVERIFY(bar.slotImage(0)->picture().isEmpty());
     QVERIFY(home.read().contains("ProgClick0=b,,0,,B,0\n"));
     // The old icon file stays as it was.
@@ -766,17 +781,241 @@ void TestFrmLaunch::editWithUnwritableIconDir()
     home.write((u"[Quorvell]\nIconDir="_qs + blocked + u"/\nProgClick0=a,,0,,A,0\n"_qs).toUtf8());
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
-    TfrmProps props(&bar);
-    bar.setPropertiesDialog(&props);
+    TfrmLaunch bar(home.settings, home.history);
+    QList<PropsAsked> asked;
+    bar.setPropertiesAsker(answerProps(
+        asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    desktop.modalHandlers.push_back(fillProps(&props, u"B"_qs, u"b"_qs, u"b"_qs, 0, true));
     QTest::mouseClick(bar.slotPanel(0), Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(asked.size(), 1);
     QCOMPARE(desktop.messageTexts(),
              QStringList(u"Cannot create file "_qs + blocked + u"/qicon0.ico."_qs));
     QCOMPARE(home.read(), before); // the settings value was not written
+}
+
+namespace {
+
+// A Control panel that records what it was asked with and answers what the
+// test's function makes of the options it got.
+struct ControlAnswers
+{
+    using Answer = std::function<std::optional<ControlOptions>(ControlOptions)>;
+    explicit ControlAnswers(Answer answer = {})
+        : answer(std::move(answer))
+    {
+    }
+
+    Answer answer;
+    QList<ControlOptions> asked;
+    QList<QPoint> places;
+
+    ControlAsker asker()
+    {
+        return [this](const ControlOptions &options, QPoint place) {
+            asked << options;
+            places << place;
+            return answer(options);
+        };
+    }
+};
+
+// A shown bar with a complete icon directory: it starts without a change of
+// its own.
+std::unique_ptr<TfrmLaunch> shownBar(Home &home, ControlAnswers &panel)
+{
+    home.write("[Quorvell]\nIconDir=" + home.dir().toUtf8() + "\n");
+    auto bar = std::make_unique<TfrmLaunch>(home.settings, home.history);
+    bar->setControlAsker(panel.asker());
+    bar->FormCreate();
+    bar->showBar();
+    if (!QTest::qWaitForWindowExposed(bar.get()) || bar->state().SettingsChanged)
+        return nullptr;
+    return bar;
+}
+
+} // namespace
+
+void TestFrmLaunch::controlAskedWithOptions_data()
+{
+    QTest::addColumn<bool>("onLeft");
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("hints");
+    QTest::addColumn<QPoint>("place");
+
+    QTest::newRow("bar-left") << true << false << true << QPoint(60, 138);
+    QTest::newRow("bar-right") << false << true << false << QPoint(190, 138);
+}
+
+void TestFrmLaunch::controlAskedWithOptions()
+{
+    QFETCH(bool, onLeft);
+    QFETCH(bool, onTop);
+    QFETCH(bool, hints);
+    QFETCH(QPoint, place);
+    Home home;
+    test::ScriptedDesktop desktop;
+    ControlAnswers panel { [](ControlOptions) { return std::nullopt; } };
+    const auto bar = shownBar(home, panel);
+    QVERIFY(bar);
+
+    BarState &state = bar->state();
+    state.BarOnLeft = onLeft;
+    state.KeepOnTop = onTop;
+    state.ShowHints = hints;
+    state.IconDir = u"/home/u/Icons/"_qs;
+    bar->btnControl->click();
+    const ControlOptions expected { onLeft ? 0 : 1, onTop, hints, u"/home/u/Icons/"_qs };
+    QCOMPARE(panel.asked, QList<ControlOptions> { expected });
+    QCOMPARE(panel.places, QList<QPoint> { place });
+}
+
+void TestFrmLaunch::controlSides_data()
+{
+    QTest::addColumn<bool>("startLeft");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("left-to-right") << true << 1 << 587 << true;
+    QTest::newRow("right-to-left") << false << 0 << 1 << true;
+    QTest::newRow("right-stays-right") << false << 1 << 587 << false;
+    QTest::newRow("left-stays-left") << true << 0 << 1 << false;
+}
+
+void TestFrmLaunch::controlSides()
+{
+    QFETCH(bool, startLeft);
+    QFETCH(int, item);
+    QFETCH(int, left);
+    QFETCH(bool, changed);
+    Home home;
+    test::ScriptedDesktop desktop;
+    ControlAnswers panel { [item](ControlOptions options) {
+        options.barPosIndex = item;
+        return std::optional(options);
+    } };
+    const auto bar = shownBar(home, panel);
+    QVERIFY(bar);
+
+    if (!startLeft)
+        bar->moveToSide(false);
+    const QRect before = bar->frameGeometry();
+    QCOMPARE(before.left(), startLeft ? 1 : 587);
+
+    bar->btnControl->click();
+    QCOMPARE(panel.asked.size(), 1);
+    QCOMPARE(bar->frameGeometry(), QRect(left, 1, 52, before.height()));
+    QCOMPARE(bar->state().BarOnLeft, item == 0);
+    QCOMPARE(bar->state().SettingsChanged, changed);
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestFrmLaunch::controlCancelledChangesNothing()
+{
+    Home home;
+    test::ScriptedDesktop desktop;
+    ControlAnswers panel { [](ControlOptions) { return std::nullopt; } };
+    const auto bar = shownBar(home, panel);
+    QVERIFY(bar);
+    const BarState before = bar->state();
+    const QRect frame = bar->frameGeometry();
+
+    bar->btnControl->click();
+    QCOMPARE(panel.asked.size(), 1);
+    const BarState &after = bar->state();
+    QCOMPARE(after.BarOnLeft, before.BarOnLeft);
+    QCOMPARE(after.KeepOnTop, before.KeepOnTop);
+    QCOMPARE(after.ShowHints, before.ShowHints);
+    QCOMPARE(after.IconDir, before.IconDir);
+    QCOMPARE(after.SettingsChanged, before.SettingsChanged);
+    QCOMPARE(bar->frameGeometry(), frame);
+    QVERIFY(!bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestFrmLaunch::controlKeepOnTopAndHints()
+{
+    Home home;
+    test::ScriptedDesktop desktop;
+    ControlAnswers panel { [](ControlOptions options) {
+        options.keepOnTop = true;
+        options.showHints = false;
+        return std::optional(options);
+    } };
+    const auto bar = shownBar(home, panel);
+    QVERIFY(bar);
+    QVERIFY(!bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    bar->btnControl->click();
+    QVERIFY(bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->state().KeepOnTop);
+    QVERIFY(!bar->state().ShowHints);
+    QVERIFY(bar->state().SettingsChanged);
+
+    panel.answer = [](ControlOptions options) {
+        options.keepOnTop = false;
+        return std::optional(options);
+    };
+    bar->btnControl->click();
+    // The second opening is filled with what the first one set.
+    QCOMPARE(panel.asked.size(), 2);
+    QVERIFY(panel.asked[1].keepOnTop);
+    QVERIFY(!panel.asked[1].showHints);
+    QVERIFY(!bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->state().KeepOnTop);
+}
+
+void TestFrmLaunch::controlIconDirectory_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("slash-appended") << u"/home/u/icons"_qs << u"/home/u/icons/"_qs << true;
+    QTest::newRow("with-slash-as-typed") << u"/home/u/icons/"_qs << u"/home/u/icons/"_qs << true;
+    QTest::newRow("emptied-is-root") << QString() << u"/"_qs << true;
+    QTest::newRow("unchanged") << u"<stored>"_qs << u"<stored>"_qs << false;
+}
+
+void TestFrmLaunch::controlIconDirectory()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, warned);
+    Home home;
+    test::ScriptedDesktop desktop;
+    ControlAnswers panel;
+    const auto bar = shownBar(home, panel);
+    QVERIFY(bar);
+    const QString old = bar->state().IconDir;
+    QCOMPARE(old, home.dir());
+    if (typed == u"<stored>"_qs)
+        typed = stored = old;
+    panel.answer = [typed](ControlOptions options) {
+        options.iconDir = typed;
+        return std::optional(options);
+    };
+
+    bar->btnControl->click();
+    QCOMPARE(panel.asked.size(), 1);
+    QCOMPARE(bar->state().IconDir, stored);
+    QCOMPARE(bar->state().SettingsChanged, warned);
+    if (warned) {
+        QCOMPARE(desktop.messages.size(), 1);
+        const MessageRequest &box = desktop.messages.constFirst();
+        QCOMPARE(box.kind, MessageKind::Warning);
+        QCOMPARE(box.title, u"Quorvell"_qs);
+        QCOMPARE(box.text,
+                 u"You have changed the Icon Directory. It is strongly recommended that "
+                 u"you immediately copy the Quorvell icons (qicon*.ico) from the old "
+                 u"directory to the new"_qs);
+    } else {
+        QVERIFY(desktop.messages.isEmpty());
+    }
 }
 
 void TestFrmLaunch::helpKey()
@@ -784,7 +1023,7 @@ void TestFrmLaunch::helpKey()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     bar.activateWindow();
@@ -798,7 +1037,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QUORV_BAR_GEOMETRY_CHILD")) {
         test::ScriptedDesktop desktop;
-        TfrmLaunch bar;
+        SettingsFile settings(SettingsFile::defaultPath());
+        QStringListModel history;
+        TfrmLaunch bar(settings, history);
         bar.FormCreate();
         bar.showBar();
         // The offscreen platform frames windows too: the bar fits its frame to

@@ -31,6 +31,8 @@ class TestControlLogic : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void optionsOfState_data();
+    void optionsOfState();
     void applyOptions_data();
     void applyOptions();
     void storedIconDir_data();
@@ -38,6 +40,24 @@ private Q_SLOTS:
     void runRequest_data();
     void runRequest();
 };
+
+void TestControlLogic::optionsOfState_data()
+{
+    QTest::addColumn<BarState>("state");
+    QTest::addColumn<ControlOptions>("options");
+
+    QTest::newRow("left-hints") << barState(true, false, true, Icons, true)
+                                << ControlOptions { 0, false, true, Icons };
+    QTest::newRow("right-on-top") << barState(false, true, false, Icons, false)
+                                  << ControlOptions { 1, true, false, Icons };
+}
+
+void TestControlLogic::optionsOfState()
+{
+    QFETCH(BarState, state);
+    QFETCH(ControlOptions, options);
+    QCOMPARE(controlOptionsOf(state), options);
+}
 
 void TestControlLogic::applyOptions_data()
 {

@@ -1,9 +1,9 @@
-#include "gui/bar/frmlaunch.h"
+#include "base/core/settingsdir.h"
 #include "base/launch/launcher.h"
+#include "base/profile/settings.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
-#include "base/core/settingsdir.h"
 #include "support/scripteddesktop.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,13 @@ QString focusName()
     return focus->objectName();
 }
 
+// View/Edit's way to the editor, as the application wires it.
+EditorOpener openerOf(TfrmScriv &editor)
+{
+    return { [&editor](const QString &file) { editor.loadFile(file); },
+             [&editor] { editor.showModal(); } };
+}
+
 // The widget side of activation lags behind the window's: wait for both.
 bool activated(QWidget *window)
 {
@@ -72,6 +80,19 @@ bool activated(QWidget *window)
 }
 
 const QString LaunchFailure = u"Quorvell encountered an error attempting to launch "_qs;
+
+// The options of a bar on the left with hints and the icon directory /icons/.
+const ControlOptions Defaults { 0, false, true, u"/icons/"_qs };
+
+// The place of the panel opened from a bar on the left.
+constexpr QPoint LeftPlace(60, 138);
+
+// The options with a field changed.
+ControlOptions withSide(ControlOptions options, int index)
+{
+    options.barPosIndex = index;
+    return options;
+}
 
 } // namespace
 
@@ -89,8 +110,8 @@ private Q_SLOTS:
     void placementAndFill();
     void sides_data();
     void sides();
-    void closingWithoutOkAppliesNothing_data();
-    void closingWithoutOkAppliesNothing();
+    void closingWithoutOkAnswersNothing_data();
+    void closingWithoutOkAnswersNothing();
     void keepOnTopAndHints();
     void iconDirectory_data();
     void iconDirectory();
@@ -110,14 +131,15 @@ private Q_SLOTS:
     void divider();
 
 private:
-    // Opens the panel from the bar; user acts while it is shown. Returns the
-    // result it ended with.
-    int openPanel(const std::function<void(TfrmControl &)> &user);
-    QRect barFrame() const { return m_bar->frameGeometry(); }
+    // Asks the panel with options at place; user acts while it is shown.
+    // Returns the result it ended with; the answer goes to m_answer.
+    int openPanel(const std::function<void(TfrmControl &)> &user,
+                  const ControlOptions &options = Defaults, QPoint place = LeftPlace);
 
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
-    std::unique_ptr<TfrmLaunch> m_bar;
+    std::unique_ptr<QStringListModel> m_history;
     std::unique_ptr<TfrmControl> m_panel;
+    std::optional<ControlOptions> m_answer;
     QList<ShellCall> m_shellCalls;
     ShellExecuteFn m_previousShell;
 };
@@ -130,8 +152,7 @@ void TestFrmControl::initTestCase()
 
 void TestFrmControl::init()
 {
-    // A complete icon directory: the bar starts without a change of its own.
-    writeSettings("[Quorvell]\nIconDir=" + settingsDirectory().toUtf8() + "\n");
+    writeSettings(QByteArray());
     m_desktop = std::make_unique<test::ScriptedDesktop>();
     m_shellCalls.clear();
     m_previousShell = setShellExecute(
@@ -139,26 +160,23 @@ void TestFrmControl::init()
             m_shellCalls << ShellCall { program, parameters, directory };
             return quint32(2);
         });
-    m_bar = std::make_unique<TfrmLaunch>();
-    m_bar->FormCreate();
-    m_bar->showBar();
-    QVERIFY(QTest::qWaitForWindowExposed(m_bar.get()));
-    m_panel = std::make_unique<TfrmControl>(m_bar.get());
-    m_bar->setControlPanel(m_panel.get());
+    m_history = std::make_unique<QStringListModel>();
+    m_panel = std::make_unique<TfrmControl>(*m_history);
+    m_answer.reset();
     QVERIFY(m_desktop->messages.isEmpty());
-    QVERIFY(!m_bar->state().SettingsChanged);
 }
 
 void TestFrmControl::cleanup()
 {
     m_panel.reset();
-    m_bar.reset();
+    m_history.reset();
     setShellExecute(m_previousShell);
     QVERIFY2(m_desktop->unscripted.isEmpty(), qPrintable(m_desktop->unscripted.join(u", "_qs)));
     m_desktop.reset();
 }
 
-int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user)
+int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user,
+                              const ControlOptions &options, QPoint place)
 {
     int result = -1;
     m_desktop->modalHandlers.push_back([this, &result, &user](QDialog *dialog) {
@@ -166,7 +184,10 @@ int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user)
         result = dialog->result();
         return result;
     });
-    m_bar->btnControlClick();
+    m_answer = m_panel->ask(options, place);
+    // The answer is there exactly when the panel was confirmed.
+    if (m_answer.has_value() != (result == QDialog::Accepted))
+        result = -2;
     return result;
 }
 
@@ -188,65 +209,57 @@ void TestFrmControl::placementAndFill()
     QFETCH(bool, hints);
     QFETCH(QPoint, place);
 
-    BarState &state = m_bar->state();
-    state.BarOnLeft = onLeft;
-    state.KeepOnTop = onTop;
-    state.ShowHints = hints;
-    state.IconDir = u"/home/u/Icons/"_qs;
     // What the last opening left in the fields does not carry over.
     m_panel->edtIconDir->setText(u"stale"_qs);
     m_panel->chkBarOnTop->setChecked(!onTop);
     m_panel->chkHints->setChecked(!hints);
 
-    openPanel([&](TfrmControl &panel) {
-        QCOMPARE(panel.frameGeometry().topLeft(), place);
-        QCOMPARE(panel.size(), QSize(368, 287));
-        QCOMPARE(panel.windowTitle(), u"Quorvell Control"_qs);
-        QCOMPARE(panel.rdoBarPos->itemIndex(), onLeft ? 0 : 1);
-        QCOMPARE(panel.chkBarOnTop->isChecked(), onTop);
-        QCOMPARE(panel.chkHints->isChecked(), hints);
-        QCOMPARE(panel.edtIconDir->text(), u"/home/u/Icons/"_qs);
-        panel.btnCancel->click();
-    });
+    const ControlOptions options { onLeft ? 0 : 1, onTop, hints, u"/home/u/Icons/"_qs };
+    const int result = openPanel(
+        [&](TfrmControl &panel) {
+            QCOMPARE(panel.frameGeometry().topLeft(), place);
+            QCOMPARE(panel.size(), QSize(368, 287));
+            QCOMPARE(panel.windowTitle(), u"Quorvell Control"_qs);
+            QCOMPARE(panel.rdoBarPos->itemIndex(), onLeft ? 0 : 1);
+            QCOMPARE(panel.chkBarOnTop->isChecked(), onTop);
+            QCOMPARE(panel.chkHints->isChecked(), hints);
+            QCOMPARE(panel.edtIconDir->text(), u"/home/u/Icons/"_qs);
+            panel.btnCancel->click();
+        },
+        options, place);
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { m_panel.get() });
 }
 
 void TestFrmControl::sides_data()
 {
-    QTest::addColumn<bool>("startLeft");
+    QTest::addColumn<int>("start");
     QTest::addColumn<int>("item");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<bool>("changed");
 
-    QTest::newRow("left-to-right") << true << 1 << 587 << true;
-    QTest::newRow("right-to-left") << false << 0 << 1 << true;
-    QTest::newRow("right-stays-right") << false << 1 << 587 << false;
-    QTest::newRow("left-stays-left") << true << 0 << 1 << false;
+    QTest::newRow("left-to-right") << 0 << 1;
+    QTest::newRow("right-to-left") << 1 << 0;
+    QTest::newRow("right-stays-right") << 1 << 1;
+    QTest::newRow("left-stays-left") << 0 << 0;
 }
 
 void TestFrmControl::sides()
 {
-    QFETCH(bool, startLeft);
+    QFETCH(int, start);
     QFETCH(int, item);
-    QFETCH(int, left);
-    QFETCH(bool, changed);
 
-    if (!startLeft)
-        m_bar->moveToSide(false);
-    const QRect before = barFrame();
-    QCOMPARE(before.left(), startLeft ? 1 : 587);
-
-    const int result = openPanel([&](TfrmControl &panel) {
-        panel.rdoBarPos->setItemIndex(item);
-        panel.btnOK->click();
-    });
+    const int result = openPanel(
+        [&](TfrmControl &panel) {
+            QCOMPARE(panel.rdoBarPos->itemIndex(), start);
+            panel.rdoBarPos->setItemIndex(item);
+            panel.btnOK->click();
+        },
+        withSide(Defaults, start));
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(barFrame(), QRect(left, 1, 52, before.height()));
-    QCOMPARE(m_bar->state().BarOnLeft, item == 0);
-    QCOMPARE(m_bar->state().SettingsChanged, changed);
+    QCOMPARE(m_answer, std::optional(withSide(Defaults, item)));
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
-void TestFrmControl::closingWithoutOkAppliesNothing_data()
+void TestFrmControl::closingWithoutOkAnswersNothing_data()
 {
     QTest::addColumn<int>("how");
     QTest::newRow("cancel-button") << 0;
@@ -254,11 +267,9 @@ void TestFrmControl::closingWithoutOkAppliesNothing_data()
     QTest::newRow("close-box") << 2;
 }
 
-void TestFrmControl::closingWithoutOkAppliesNothing()
+void TestFrmControl::closingWithoutOkAnswersNothing()
 {
     QFETCH(int, how);
-    const BarState before = m_bar->state();
-    const QRect frame = barFrame();
 
     const int result = openPanel([&](TfrmControl &panel) {
         panel.rdoBarPos->setItemIndex(1);
@@ -274,89 +285,72 @@ void TestFrmControl::closingWithoutOkAppliesNothing()
         QVERIFY(!panel.isVisible());
     });
     QCOMPARE(result, int(QDialog::Rejected));
-    const BarState &after = m_bar->state();
-    QCOMPARE(after.BarOnLeft, before.BarOnLeft);
-    QCOMPARE(after.KeepOnTop, before.KeepOnTop);
-    QCOMPARE(after.ShowHints, before.ShowHints);
-    QCOMPARE(after.IconDir, before.IconDir);
-    QCOMPARE(after.SettingsChanged, before.SettingsChanged);
-    QCOMPARE(barFrame(), frame);
-    QVERIFY(!m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!m_answer);
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
 void TestFrmControl::keepOnTopAndHints()
 {
-    QVERIFY(!m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     openPanel([](TfrmControl &panel) {
+        QVERIFY(!panel.chkBarOnTop->isChecked());
+        QVERIFY(panel.chkHints->isChecked());
         panel.chkBarOnTop->setChecked(true);
         panel.chkHints->setChecked(false);
         panel.btnOK->click();
     });
-    QVERIFY(m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_bar->isVisible());
-    QVERIFY(m_bar->state().KeepOnTop);
-    QVERIFY(!m_bar->state().ShowHints);
-    QVERIFY(m_bar->state().SettingsChanged);
+    QVERIFY(m_answer);
+    QVERIFY(m_answer->keepOnTop);
+    QVERIFY(!m_answer->showHints);
 
-    openPanel([](TfrmControl &panel) {
-        QVERIFY(panel.chkBarOnTop->isChecked());
-        QVERIFY(!panel.chkHints->isChecked());
-        panel.chkBarOnTop->setChecked(false);
-        panel.btnOK->click();
-    });
-    QVERIFY(!m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_bar->isVisible());
-    QVERIFY(!m_bar->state().KeepOnTop);
+    // Asked again with what it answered.
+    const ControlOptions answered = *m_answer;
+    openPanel(
+        [](TfrmControl &panel) {
+            QVERIFY(panel.chkBarOnTop->isChecked());
+            QVERIFY(!panel.chkHints->isChecked());
+            panel.chkBarOnTop->setChecked(false);
+            panel.btnOK->click();
+        },
+        answered);
+    QVERIFY(m_answer);
+    QVERIFY(!m_answer->keepOnTop);
+    QVERIFY(!m_answer->showHints);
 }
 
 void TestFrmControl::iconDirectory_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("warned");
 
-    QTest::newRow("slash-appended") << u"/home/u/icons"_qs << u"/home/u/icons/"_qs << true;
-    QTest::newRow("with-slash-as-typed") << u"/home/u/icons/"_qs << u"/home/u/icons/"_qs << true;
-    QTest::newRow("emptied-is-root") << QString() << u"/"_qs << true;
-    QTest::newRow("unchanged") << u"<stored>"_qs << u"<stored>"_qs << false;
+    // The panel answers the text as typed; the bar stores it (with its "/").
+    QTest::newRow("without-slash") << u"/home/u/icons"_qs;
+    QTest::newRow("with-slash") << u"/home/u/icons/"_qs;
+    QTest::newRow("emptied") << QString();
+    QTest::newRow("unchanged") << Defaults.iconDir;
 }
 
 void TestFrmControl::iconDirectory()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, stored);
-    QFETCH(bool, warned);
-    const QString old = m_bar->state().IconDir;
-    QCOMPARE(old, settingsDirectory());
-    if (typed == u"<stored>"_qs)
-        typed = stored = old;
 
     openPanel([&](TfrmControl &panel) {
         panel.edtIconDir->setText(typed);
         panel.btnOK->click();
     });
-    QCOMPARE(m_bar->state().IconDir, stored);
-    QCOMPARE(m_bar->state().SettingsChanged, warned);
-    if (warned) {
-        QCOMPARE(m_desktop->messages.size(), 1);
-        const MessageRequest &box = m_desktop->messages.constFirst();
-        QCOMPARE(box.kind, MessageKind::Warning);
-        QCOMPARE(box.title, u"Quorvell"_qs);
-        QCOMPARE(box.text,
-                 u"You have changed the Icon Directory. It is strongly recommended that "
-                 u"you immediately copy the Quorvell icons (qicon*.ico) from the old "
-                 u"directory to the new"_qs);
-    } else {
-        QVERIFY(m_desktop->messages.isEmpty());
-    }
+    QVERIFY(m_answer);
+    QCOMPARE(m_answer->iconDir, typed);
+    // The warning is the bar's to give.
+    QVERIFY(m_desktop->messages.isEmpty());
 }
 
 void TestFrmControl::runHistoryLoadedAndWrittenBack()
 {
     writeSettings("[QuorvHist]\nCommandLine0=A\nCommandLine1=\nCommandLine2=B\n");
-    m_panel->FormCreate();
-    QCOMPARE(m_panel->runHistory(), (QStringList { u"A"_qs, u"B"_qs }));
+    SettingsFile settings(settingsPath());
+    m_panel->FormCreate(settings.readRunHistory());
+    // The Run box shows the model it was given.
+    QCOMPARE(m_history->stringList(), (QStringList { u"A"_qs, u"B"_qs }));
+    QCOMPARE(m_panel->cboRunFile->model(), m_history.get());
+    QCOMPARE(m_panel->cboRunFile->count(), 2);
     QCOMPARE(m_panel->cboRunFile->currentText(), QString());
     QCOMPARE(m_panel->cboRunFile->currentIndex(), -1);
     // Loading is no change of the Run box.
@@ -368,11 +362,12 @@ void TestFrmControl::runHistoryLoadedAndWrittenBack()
         QTest::keyClicks(panel.cboRunFile->lineEdit(), u"xterm"_qs);
         panel.btnRunFile->click();
     });
-    QCOMPARE(m_panel->runHistory(), (QStringList { u"A"_qs, u"B"_qs }));
+    QCOMPARE(m_history->stringList(), (QStringList { u"A"_qs, u"B"_qs }));
     QCOMPARE(m_panel->cboRunFile->currentText(), u"xterm"_qs);
     m_desktop->messages.clear();
 
-    m_bar->FormClose();
+    // What the bar writes at close.
+    settings.writeClose(std::nullopt, m_history->stringList());
     const QByteArrayList lines = settingsLines();
     QVERIFY(lines.contains("CommandLine0=A"));
     QVERIFY(lines.contains("CommandLine1=B"));
@@ -419,8 +414,8 @@ void TestFrmControl::run()
                  QStringList { LaunchFailure + displayName + u" : (file not found)."_qs });
         QVERIFY(shownWhileRunning);
     }
-    // The panel closed as confirmed: the options apply; the command stays.
-    QCOMPARE(barFrame().left(), 587);
+    // The panel closed as confirmed, with its options; the command stays.
+    QCOMPARE(m_answer, std::optional(withSide(Defaults, 1)));
     QCOMPARE(m_panel->cboRunFile->currentText(), commandLine);
 }
 
@@ -480,8 +475,7 @@ void TestFrmControl::enterRunsAfterFirstChange_data()
 void TestFrmControl::enterRunsAfterFirstChange()
 {
     QFETCH(bool, typed);
-    writeSettings("[QuorvHist]\nCommandLine0=/usr/bin/xcalc\n");
-    m_panel->FormCreate();
+    m_panel->FormCreate({ u"/usr/bin/xcalc"_qs });
     const QList<ShellCall> once { { u"xcalc"_qs, QString(), u"/usr/bin/"_qs } };
 
     // Before any change Enter confirms with OK.
@@ -517,7 +511,7 @@ void TestFrmControl::enterRunsAfterFirstChange()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(m_shellCalls, once + once);
-    QCOMPARE(m_panel->runHistory(), QStringList { u"/usr/bin/xcalc"_qs });
+    QCOMPARE(m_history->stringList(), QStringList { u"/usr/bin/xcalc"_qs });
 }
 
 void TestFrmControl::viewEdit_data()
@@ -539,7 +533,7 @@ void TestFrmControl::viewEdit()
         file.write("first line\nsecond line\n");
     }
     TfrmScriv editor;
-    m_panel->setEditor(&editor);
+    m_panel->setEditor(openerOf(editor));
     const QString untitled = editor.windowTitle();
 
     QString caption;
@@ -573,8 +567,8 @@ void TestFrmControl::viewEdit()
         QCOMPARE(caption, untitled);
         QCOMPARE(text, QString());
     }
-    // The options apply once the editor has closed.
-    QCOMPARE(barFrame().left(), 587);
+    // The panel answers its options once the editor has closed.
+    QCOMPARE(m_answer, std::optional(withSide(Defaults, 1)));
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
@@ -584,7 +578,7 @@ void TestFrmControl::viewEditUnreadableFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"missing.txt"_qs);
     TfrmScriv editor;
-    m_panel->setEditor(&editor);
+    m_panel->setEditor(openerOf(editor));
 
     const int result = openPanel([&](TfrmControl &panel) {
         panel.rdoBarPos->setItemIndex(1);
@@ -595,8 +589,7 @@ void TestFrmControl::viewEditUnreadableFile()
     QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { m_panel.get() });
     QCOMPARE(m_desktop->messageTexts(), QStringList { u"Cannot open file "_qs + path + u"."_qs });
     QCOMPARE(m_desktop->messages.constFirst().kind, MessageKind::Error);
-    QCOMPARE(barFrame().left(), 587);
-    QVERIFY(!m_bar->state().BarOnLeft);
+    QCOMPARE(m_answer, std::optional(withSide(Defaults, 1)));
 }
 
 void TestFrmControl::help()
@@ -622,36 +615,41 @@ void TestFrmControl::activationFocusAndTabOrder_data()
 void TestFrmControl::activationFocusAndTabOrder()
 {
     QFETCH(bool, onLeft);
-    m_bar->state().BarOnLeft = onLeft;
+    // Another window to switch to.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
     const QString side = onLeft ? u"rdoBarPos.Bar on &left"_qs : u"rdoBarPos.Bar on &right"_qs;
-    openPanel([&](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
-        QCOMPARE(focusName(), side);
+    openPanel(
+        [&](TfrmControl &panel) {
+            QVERIFY(activated(&panel));
+            QCOMPARE(focusName(), side);
 
-        QStringList order;
-        for (int i = 0; i < 11; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            order << focusName();
-        }
-        QCOMPARE(order,
-                 (QStringList { u"chkBarOnTop"_qs, u"chkHints"_qs, u"edtIconDir"_qs, u"btnOK"_qs,
-                                u"btnCancel"_qs, u"btnHelp"_qs, u"cboRunFile"_qs, u"btnRunFile"_qs,
-                                u"btnBrowse"_qs, u"btnEditFile"_qs, side }));
+            QStringList order;
+            for (int i = 0; i < 11; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << focusName();
+            }
+            QCOMPARE(order,
+                     (QStringList { u"chkBarOnTop"_qs, u"chkHints"_qs, u"edtIconDir"_qs,
+                                    u"btnOK"_qs, u"btnCancel"_qs, u"btnHelp"_qs, u"cboRunFile"_qs,
+                                    u"btnRunFile"_qs, u"btnBrowse"_qs, u"btnEditFile"_qs, side }));
 
-        // The arrow keys move between the two items and select.
-        QTest::keyClick(QApplication::focusWidget(), onLeft ? Qt::Key_Down : Qt::Key_Up);
-        QCOMPARE(panel.rdoBarPos->itemIndex(), onLeft ? 1 : 0);
+            // The arrow keys move between the two items and select.
+            QTest::keyClick(QApplication::focusWidget(), onLeft ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(panel.rdoBarPos->itemIndex(), onLeft ? 1 : 0);
 
-        // Focus elsewhere, then the panel is activated again.
-        panel.edtIconDir->setFocus();
-        m_bar->activateWindow();
-        QTRY_VERIFY(!panel.isActiveWindow());
-        panel.activateWindow();
-        QVERIFY(activated(&panel));
-        QTRY_COMPARE(focusName(),
-                     onLeft ? u"rdoBarPos.Bar on &right"_qs : u"rdoBarPos.Bar on &left"_qs);
-        panel.btnCancel->click();
-    });
+            // Focus elsewhere, then the panel is activated again.
+            panel.edtIconDir->setFocus();
+            other.activateWindow();
+            QTRY_VERIFY(!panel.isActiveWindow());
+            panel.activateWindow();
+            QVERIFY(activated(&panel));
+            QTRY_COMPARE(focusName(),
+                         onLeft ? u"rdoBarPos.Bar on &right"_qs : u"rdoBarPos.Bar on &left"_qs);
+            panel.btnCancel->click();
+        },
+        withSide(Defaults, onLeft ? 0 : 1));
 }
 
 void TestFrmControl::divider()

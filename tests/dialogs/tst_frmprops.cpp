@@ -1,5 +1,7 @@
-#include "gui/dialogs/frmprops.h"
+#include "base/core/errors.h"
+#include "base/profile/launchitem.h"
 #include "fakeicons.h"
+#include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void typingLimits();
     void activationAfterBoxNotRepeated();
     void shownThroughExecModal();
+    void askFillsAndAnswers();
+    void askCancelledAnswersNothing();
 
 private:
     bool showDialog();
@@ -890,6 +894,60 @@ void TestFrmProps::shownThroughExecModal()
     QCOMPARE(d.edtWrkDir->text(), u"/opt/app/"_qs);
     QCOMPARE(d.edtIconFile->text(), u"/opt/app/edit"_qs);
     QVERIFY(d.imgIcon->picture() == test::FakeIcons::libraryIcon(0));
+}
+
+void TestFrmProps::askFillsAndAnswers()
+{
+    TfrmProps &d = *m_dialog;
+    const LaunchItem item = ParseLaunchItem(u"/opt/app/edit -n,/lib/three.dll,2,/opt/,Edit,1"_qs);
+    const Icon icon = test::FakeIcons::libraryIcon(2);
+    bool filled = false;
+    m_desktop->modalHandlers.push_back([&](QDialog *) {
+        [&] {
+            QCOMPARE(d.frameGeometry().topLeft(), QPoint(160, 100));
+            QCOMPARE(d.edtName->text(), u"Edit"_qs);
+            QCOMPARE(d.edtCommand->text(), u"/opt/app/edit -n"_qs);
+            QCOMPARE(d.edtWrkDir->text(), u"/opt/"_qs);
+            QCOMPARE(d.edtIconFile->text(), u"/lib/three.dll"_qs);
+            QCOMPARE(d.iconIndex(), 2);
+            QVERIFY(d.imgIcon->picture() == icon);
+            QVERIFY(d.chkParams->isChecked());
+            filled = true;
+        }();
+        // Texts put in by code pass the typing limits: the answer cuts them.
+        d.edtName->setText(QString(30, u'n'));
+        d.edtWrkDir->setText(QString(50, u'w'));
+        d.chkParams->setChecked(false);
+        d.btnChIcon->click();
+        return int(QDialog::Accepted);
+    });
+    const std::optional<props::Edited> answer = d.ask(item, icon, QPoint(160, 100));
+    QVERIFY(filled);
+    QVERIFY(answer);
+    QCOMPARE(FormatLaunchItem(answer->item),
+             u"/opt/app/edit -n,/lib/three.dll,0,"_qs + QString(40, u'w') + u","_qs
+                 + QString(25, u'n') + u",0"_qs);
+    // Change Icon went past the library's last icon and back to its first.
+    QVERIFY(answer->icon == test::FakeIcons::libraryIcon(0));
+
+    // An index that no item can hold fails the answer and changes nothing.
+    m_desktop->modalHandlers.push_back([&](QDialog *) {
+        d.setIconIndex(40000);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY_THROWS_EXCEPTION(RangeError, d.ask(item, icon, QPoint(160, 100)));
+    QVERIFY(m_desktop->messages.isEmpty());
+}
+
+void TestFrmProps::askCancelledAnswersNothing()
+{
+    TfrmProps &d = *m_dialog;
+    m_desktop->modalHandlers.push_back([&](QDialog *) {
+        d.edtName->setText(u"changed"_qs);
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(!d.ask(ParseLaunchItem(u"a,,0,,A,0"_qs), Icon(), QPoint(60, 100)));
+    QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { &d });
 }
 
 QTEST_MAIN(TestFrmProps)

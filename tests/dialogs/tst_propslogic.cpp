@@ -30,6 +30,9 @@ private Q_SLOTS:
     void nextIconIndexIsChecked();
     void okDefaults_data();
     void okDefaults();
+    void editedItem_data();
+    void editedItem();
+    void editedItemIndexIsChecked();
     void commaRefused_data();
     void commaRefused();
     void iconSourceOfProgram_data();
@@ -278,6 +281,45 @@ void TestPropsLogic::okDefaults()
     QCOMPARE(result.fields.iconIndex, out.iconIndex);
     QCOMPARE(result.clearPreview, clearPreview);
     QCOMPARE(result.checkIcon, checkIcon);
+}
+
+void TestPropsLogic::editedItem_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<bool>("askParams");
+    QTest::addColumn<QString>("value"); // the edited item as stored
+
+    QTest::newRow("as-typed") << Fields { u"Vi"_qs, u"/usr/bin/vi -R"_qs, u"/tmp/"_qs,
+                                          u"/x/vi.ico"_qs, 2 }
+                              << true << u"/usr/bin/vi -R,/x/vi.ico,2,/tmp/,Vi,1"_qs;
+    // Each text is cut to its field: command and icon file 79, working
+    // directory 40, name 25 characters.
+    QTest::newRow("cut-to-field-lengths")
+        << Fields { QString(30, u'n'), QString(90, u'c'), QString(50, u'w'), QString(90, u'i'), 0 }
+        << false
+        << QString(79, u'c') + u","_qs + QString(79, u'i') + u",0,"_qs + QString(40, u'w') + u","_qs
+            + QString(25, u'n') + u",0"_qs;
+    QTest::newRow("negative-index")
+        << Fields { u""_qs, u"a"_qs, u""_qs, u"a"_qs, -32768 } << false << u"a,a,-32768,,,0"_qs;
+}
+
+void TestPropsLogic::editedItem()
+{
+    QFETCH(Fields, fields);
+    QFETCH(bool, askParams);
+    QFETCH(QString, value);
+    LaunchItem current = ParseLaunchItem(u"old,old.ico,7,/old/,Old,0"_qs);
+    current.Pressed = true; // run-time state is kept
+    const LaunchItem edited = props::editedItem(current, fields, askParams);
+    QCOMPARE(FormatLaunchItem(edited), value);
+    QVERIFY(edited.Pressed);
+}
+
+void TestPropsLogic::editedItemIndexIsChecked()
+{
+    const LaunchItem current = ParseLaunchItem(u"a,,0,,A,0"_qs);
+    const Fields fields { u"A"_qs, u"a"_qs, QString(), QString(), 32768 };
+    QVERIFY_THROWS_EXCEPTION(RangeError, props::editedItem(current, fields, false));
 }
 
 void TestPropsLogic::commaRefused_data()

@@ -5,6 +5,12 @@
 
 namespace quorv {
 
+ControlOptions controlOptionsOf(const BarState &state)
+{
+    return ControlOptions { state.BarOnLeft ? 0 : 1, state.KeepOnTop, state.ShowHints,
+                            state.IconDir };
+}
+
 std::vector<ControlEffect> applyControlOptions(BarState &state, const ControlOptions &options)
 {
     using Kind = ControlEffect::Kind;

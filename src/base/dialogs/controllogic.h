@@ -23,7 +23,11 @@ struct ControlOptions
     bool keepOnTop = false;
     bool showHints = true;
     QString iconDir; // edtIconDir's text
+    friend bool operator==(const ControlOptions &, const ControlOptions &) = default;
 };
+
+// The fields as the bar's state fills them when the panel opens.
+ControlOptions controlOptionsOf(const BarState &state);
 
 // What the bar window must do after the options were applied to its state, in
 // this order.

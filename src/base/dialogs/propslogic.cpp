@@ -84,6 +84,18 @@ qint32 nextIconIndex(qint32 index)
     return checkedAdd<qint32>(index, 1);
 }
 
+LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askParams)
+{
+    LaunchItem edited = current;
+    edited.Command = cutText(fields.command, LaunchItem::CommandMax);
+    edited.IconFile = cutText(fields.iconFile, LaunchItem::IconFileMax);
+    edited.IconIndex = checkedCast<qint16>(fields.iconIndex);
+    edited.WorkDir = cutText(fields.workDir, LaunchItem::WorkDirMax);
+    edited.Name = cutText(fields.name, LaunchItem::NameMax);
+    edited.AskParams = askParams;
+    return edited;
+}
+
 OkDefaults okDefaults(const Fields &fields)
 {
     OkDefaults result { fields };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/core/desktoprequests.h"
 #include "base/icons/extracticon.h"
 #include "base/icons/icon.h"
-#include "base/core/desktoprequests.h"
+#include "base/profile/launchitem.h"
 
 #include <QString>
 
@@ -83,6 +84,18 @@ struct OkDefaults
 // becomes the directory of the program (the command before its first blank);
 // an empty icon file becomes the program, and is then checked.
 OkDefaults okDefaults(const Fields &fields);
+
+// What a confirmed dialog answers: the edited item and the preview's icon.
+struct Edited
+{
+    LaunchItem item;
+    Icon icon;
+};
+
+// The item that the confirmed fields make of current: each text cut to the
+// length of its target, the index range-checked (RangeError), everything else
+// kept. A failure leaves nothing half-changed: current stays as it was.
+LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askParams);
 
 // The four texts of a stored item that commas keep apart.
 enum class TextField { None, Name, Command, WorkDir, IconFile };

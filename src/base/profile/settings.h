@@ -33,7 +33,8 @@ public:
     static QString fileName();     // "quorv.ini"
     static QString defaultPath();  // in the settings directory
 
-    explicit SettingsFile(QString path = defaultPath());
+    // The application makes the one object and hands it to the windows.
+    explicit SettingsFile(QString path);
     const QString &path() const { return m_path; }
 
     // Bar creation: the options with their defaults (IconDir cut to 80), then

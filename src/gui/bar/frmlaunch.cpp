@@ -1,31 +1,27 @@
 #include "gui/bar/frmlaunch.h"
 #include "gui/kit/reporting.h"
 
-#include "gui/kit/artwork.h"
 #include "base/bar/clock.h"
+#include "base/core/checked.h"
+#include "base/core/text.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "base/profile/settings.h"
-#include "gui/dialogs/frmcontrol.h"
-#include "gui/dialogs/frmprops.h"
-#include "base/core/checked.h"
+#include "gui/kit/artwork.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
-#include "base/core/settingsdir.h"
-#include "base/core/text.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11window.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTimer>
 
 namespace quorv {
@@ -72,10 +68,12 @@ QMargins frameMarginsOf(const QWidget *w)
 
 } // namespace
 
-TfrmLaunch::TfrmLaunch(QWidget *parent)
+TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
+    , m_settings(settings)
+    , m_runHistory(runHistory)
 {
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
@@ -186,7 +184,7 @@ void TfrmLaunch::FormCreate()
     m_layoutHeight = available.height();
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
-        const SettingsFile::BarStartup startup = SettingsFile().readBarStartup(lastSlot);
+        const SettingsFile::BarStartup startup = m_settings.readBarStartup(lastSlot);
 
         m_state.BarOnLeft = startup.options.BarOnLeft;
         if (startup.options.KeepOnTop)
@@ -194,8 +192,9 @@ void TfrmLaunch::FormCreate()
         m_state.KeepOnTop = startup.options.KeepOnTop;
         m_state.ShowHints = startup.options.ShowHints;
 
+        // The default icon directory is the one that holds the settings file.
         const CompletedIconDir iconDir
-            = completeIconDir(startup.options.IconDir, settingsDirectory());
+            = completeIconDir(startup.options.IconDir, directoryPart(m_settings.path()));
         m_state.IconDir = iconDir.dir;
         if (iconDir.changed)
             m_state.SettingsChanged = true;
@@ -297,6 +296,26 @@ void TfrmLaunch::moveToSide(bool onLeft)
     applyPlacement();
 }
 
+void TfrmLaunch::applyControlOptions(const ControlOptions &options)
+{
+    for (const ControlEffect &effect : quorv::applyControlOptions(m_state, options)) {
+        switch (effect.kind) {
+        case ControlEffect::Kind::MoveToSide:
+            moveToSide(effect.on);
+            break;
+        case ControlEffect::Kind::KeepOnTop:
+            setKeepOnTop(effect.on);
+            break;
+        case ControlEffect::Kind::HintDisplay:
+            setShowHints(effect.on);
+            break;
+        case ControlEffect::Kind::IconDirWarning:
+            desktop().warning(this, QString::fromUtf16(IconDirWarning));
+            break;
+        }
+    }
+}
+
 void TfrmLaunch::setKeepOnTop(bool onTop)
 {
     // On X11 the window manager is asked directly; Qt's flag would make a new
@@ -339,7 +358,7 @@ void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
     std::exception_ptr failure;
     LaunchItem item;
     try {
-        item = ParseLaunchItem(SettingsFile().readItemValue(itemNumber));
+        item = ParseLaunchItem(m_settings.readItemValue(itemNumber));
     } catch (const Error &) {
         failure = std::current_exception();
         item = LaunchItem();
@@ -403,8 +422,11 @@ void TfrmLaunch::sbtnDownClick()
 
 void TfrmLaunch::btnControlClick()
 {
-    if (m_control)
-        m_control->open(*this);
+    if (!m_askControl)
+        return;
+    if (const std::optional<ControlOptions> chosen
+        = m_askControl(controlOptionsOf(m_state), dialogPlace(60, 450, 138).topLeft()))
+        applyControlOptions(*chosen);
 }
 
 TfrmLaunch::Slot TfrmLaunch::ResolveSlot(QObject *sender) const
@@ -476,38 +498,21 @@ QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) cons
 
 void TfrmLaunch::editSlot(int k)
 {
-    if (!m_props)
+    if (!m_askProperties)
         return;
     ImageBox *image = m_images[std::size_t(k)];
-    const LaunchItem &current = m_state.Items[std::size_t(k)];
-
-    m_props->move(dialogPlace(60, 480, 100).topLeft());
-    m_props->edtName->setText(current.Name);
-    m_props->edtCommand->setText(current.Command);
-    m_props->edtIconFile->setText(current.IconFile);
-    m_props->edtWrkDir->setText(current.WorkDir);
-    m_props->setIconIndex(current.IconIndex);
-    m_props->imgIcon->setPicture(image->picture());
-    m_props->chkParams->setChecked(current.AskParams);
-
-    if (desktop().execModal(m_props) != QDialog::Accepted)
+    const LaunchItem current = m_state.Items[std::size_t(k)];
+    const std::optional<props::Edited> edited
+        = m_askProperties(current, image->picture(), dialogPlace(60, 480, 100).topLeft());
+    if (!edited)
         return;
 
-    // Read back into a copy first, so that a range error leaves the record whole.
-    LaunchItem edited = current;
-    edited.Command = cutText(m_props->edtCommand->text(), LaunchItem::CommandMax);
-    edited.IconFile = cutText(m_props->edtIconFile->text(), LaunchItem::IconFileMax);
-    edited.IconIndex = checkedCast<qint16>(m_props->iconIndex());
-    edited.WorkDir = cutText(m_props->edtWrkDir->text(), LaunchItem::WorkDirMax);
-    edited.Name = cutText(m_props->edtName->text(), LaunchItem::NameMax);
-    edited.AskParams = m_props->chkParams->isChecked();
-    m_state.Items[std::size_t(k)] = edited;
-
-    image->setToolTip(edited.Name);
-    const QString value = FormatLaunchItem(edited);
+    m_state.Items[std::size_t(k)] = edited->item;
+    image->setToolTip(edited->item.Name);
+    const QString value = FormatLaunchItem(edited->item);
     SlotImageRef ref(image);
-    StoreSlotIcon(ref, m_props->imgIcon->picture(), m_state.IconDir);
-    SettingsFile().writeItemValue(image->tag(), value);
+    StoreSlotIcon(ref, edited->icon, m_state.IconDir);
+    m_settings.writeItemValue(image->tag(), value);
 }
 
 void TfrmLaunch::FormClose()
@@ -516,7 +521,7 @@ void TfrmLaunch::FormClose()
     if (m_state.SettingsChanged)
         options = BarOptions { m_state.BarOnLeft, m_state.KeepOnTop, m_state.ShowHints,
                                m_state.IconDir };
-    SettingsFile().writeClose(options, m_control ? m_control->runHistory() : QStringList());
+    m_settings.writeClose(options, m_runHistory.stringList());
 }
 
 void TfrmLaunch::closeEvent(QCloseEvent *event)

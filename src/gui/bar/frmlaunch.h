@@ -4,11 +4,17 @@
 #include "base/bar/barstate.h"
 #include "base/bar/pressstate.h"
 #include "base/bar/slotwindow.h"
+#include "base/dialogs/controllogic.h"
+#include "base/dialogs/propslogic.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QPushButton;
+class QStringListModel;
 class QTimer;
 
 namespace quorv {
@@ -17,8 +23,14 @@ class ImageBox;
 class Panel;
 class SettingsFile;
 class SpeedButton;
-class TfrmControl;
-class TfrmProps;
+
+// How the bar asks the Control panel: with the bar's options and the place of
+// the panel; the answer is the confirmed options, none when cancelled.
+using ControlAsker = std::function<std::optional<ControlOptions>(const ControlOptions &, QPoint)>;
+// How the bar asks the Properties dialog: with a slot's item, its picture and
+// the place of the dialog; the answer is the confirmed item and icon.
+using PropertiesAsker
+    = std::function<std::optional<props::Edited>(const LaunchItem &, const Icon &, QPoint)>;
 
 // The bar window: a column of icon slots at a screen edge, two scroll
 // buttons, the Control button and a clock.
@@ -26,7 +38,10 @@ class TfrmLaunch : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfrmLaunch(QWidget *parent = nullptr);
+    // The bar reads and writes settings and writes runHistory at close; both
+    // outlive it.
+    TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory,
+               QWidget *parent = nullptr);
     ~TfrmLaunch() override;
 
     // The creation handler: reads the options and the first items, builds and
@@ -36,9 +51,9 @@ public:
     // Shows the bar at its place.
     void showBar();
 
-    // The other windows the bar works with.
-    void setControlPanel(TfrmControl *control) { m_control = control; }
-    void setPropertiesDialog(TfrmProps *props) { m_props = props; }
+    // The other windows the bar asks.
+    void setControlAsker(ControlAsker ask) { m_askControl = std::move(ask); }
+    void setPropertiesAsker(PropertiesAsker ask) { m_askProperties = std::move(ask); }
 
     BarState &state() { return m_state; }
     const BarState &state() const { return m_state; }
@@ -57,6 +72,9 @@ public:
     // Writes the options (when changed) and the run history; raises on failure.
     void FormClose();
 
+    // Applies options that the Control panel was confirmed with: the state,
+    // the side, keep on top and hints, and the warning of a new icon directory.
+    void applyControlOptions(const ControlOptions &options);
     // Moves the bar to a side, keeping its height.
     void moveToSide(bool onLeft);
     void setKeepOnTop(bool onTop);
@@ -114,8 +132,10 @@ private:
     std::vector<ImageBox *> m_images;
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
-    TfrmControl *m_control = nullptr;
-    TfrmProps *m_props = nullptr;
+    SettingsFile &m_settings;
+    const QStringListModel &m_runHistory;
+    ControlAsker m_askControl;
+    PropertiesAsker m_askProperties;
 };
 
 } // namespace quorv

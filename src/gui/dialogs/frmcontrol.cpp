@@ -1,10 +1,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/kit/reporting.h"
 
-#include "gui/bar/frmlaunch.h"
 #include "base/launch/launcher.h"
-#include "base/profile/settings.h"
-#include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
@@ -21,6 +18,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 namespace quorv {
@@ -62,10 +60,11 @@ public:
 
 } // namespace
 
-TfrmControl::TfrmControl(QWidget *parent)
+TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_runHistory(runHistory)
 {
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
@@ -97,6 +96,7 @@ TfrmControl::TfrmControl(QWidget *parent)
     PaintBox1 = component<QWidget>(this, u"PaintBox1"_qs);
     PaintBox1->installEventFilter(this);
     cboRunFile = component<QComboBox>(this, u"cboRunFile"_qs);
+    cboRunFile->setModel(&m_runHistory);
     limitTyping(cboRunFile->lineEdit(), RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
     btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
@@ -143,21 +143,13 @@ void TfrmControl::connectModalButton(QPushButton *button, void (TfrmControl::*ha
     });
 }
 
-void TfrmControl::FormCreate()
+void TfrmControl::FormCreate(const QStringList &history)
 {
     m_loadingHistory = true;
     const auto loaded = qScopeGuard([this] { m_loadingHistory = false; });
-    cboRunFile->addItems(SettingsFile().readRunHistory());
+    m_runHistory.setStringList(history);
     cboRunFile->setCurrentIndex(-1);
     cboRunFile->setEditText(QString());
-}
-
-QStringList TfrmControl::runHistory() const
-{
-    QStringList entries;
-    for (int i = 0; i < cboRunFile->count(); ++i)
-        entries << cboRunFile->itemText(i);
-    return entries;
 }
 
 ControlOptions TfrmControl::options() const
@@ -166,34 +158,17 @@ ControlOptions TfrmControl::options() const
                             edtIconDir->text() };
 }
 
-void TfrmControl::open(TfrmLaunch &bar)
+std::optional<ControlOptions> TfrmControl::ask(const ControlOptions &current, QPoint place)
 {
-    const BarState &state = bar.state();
-    chkBarOnTop->setChecked(state.KeepOnTop);
-    chkHints->setChecked(state.ShowHints);
-    move(bar.dialogPlace(60, 450, 138).topLeft());
-    rdoBarPos->setItemIndex(state.BarOnLeft ? 0 : 1);
-    edtIconDir->setText(state.IconDir);
+    chkBarOnTop->setChecked(current.keepOnTop);
+    chkHints->setChecked(current.showHints);
+    move(place);
+    rdoBarPos->setItemIndex(current.barPosIndex);
+    edtIconDir->setText(current.iconDir);
 
     if (desktop().execModal(this) != QDialog::Accepted)
-        return;
-
-    for (const ControlEffect &effect : applyControlOptions(bar.state(), options())) {
-        switch (effect.kind) {
-        case ControlEffect::Kind::MoveToSide:
-            bar.moveToSide(effect.on);
-            break;
-        case ControlEffect::Kind::KeepOnTop:
-            bar.setKeepOnTop(effect.on);
-            break;
-        case ControlEffect::Kind::HintDisplay:
-            bar.setShowHints(effect.on);
-            break;
-        case ControlEffect::Kind::IconDirWarning:
-            desktop().warning(&bar, QString::fromUtf16(IconDirWarning));
-            break;
-        }
-    }
+        return std::nullopt;
+    return options();
 }
 
 void TfrmControl::FormActivate()
@@ -248,13 +223,13 @@ void TfrmControl::btnBrowseClick()
 
 void TfrmControl::btnEditFileClick()
 {
-    if (!m_editor)
+    if (!m_editor.load || !m_editor.showModal)
         return;
     const QString file = cboRunFile->currentText();
     if (!file.isEmpty())
-        m_editor->loadFile(file);
+        m_editor.load(file);
     hide();
-    m_editor->showModal();
+    m_editor.showModal();
 }
 
 void TfrmControl::btnHelpClick()

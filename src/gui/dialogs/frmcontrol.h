@@ -5,18 +5,29 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringListModel;
 
 namespace quorv {
 
 class Panel;
 class RadioGroup;
-class TfrmLaunch;
-class TfrmScriv;
+
+// How View/Edit reaches the editor window; the application hands it in.
+struct EditorOpener
+{
+    // Loads a file into the editor; raises when it cannot be read.
+    std::function<void(const QString &file)> load;
+    // Shows the editor modally.
+    std::function<void()> showModal;
+};
 
 // The Control panel: the bar's options and the Run box with its history.
 // Created once, hidden, and reused for every opening.
@@ -24,18 +35,17 @@ class TfrmControl : public QDialog, public MessageBoxReturnListener
 {
     Q_OBJECT
 public:
-    explicit TfrmControl(QWidget *parent = nullptr);
+    // The Run box shows runHistory, which outlives the panel.
+    explicit TfrmControl(QStringListModel &runHistory, QWidget *parent = nullptr);
 
-    // Loads the run history into the Run box's list.
-    void FormCreate();
-    // Fills the panel from the bar, places and shows it modally, and applies
-    // the options after OK (the bar's Control button).
-    void open(TfrmLaunch &bar);
-    using QDialog::open;
-    // The Run box's list, in list order.
-    QStringList runHistory() const;
+    // Fills the run history that the Run box shows (the creation loads it).
+    void FormCreate(const QStringList &history);
+    // Fills the fields with options, shows the panel modally at place (its
+    // frame's top left) and answers the options it was confirmed with; none
+    // when it was cancelled. Run and View/Edit confirm too.
+    std::optional<ControlOptions> ask(const ControlOptions &options, QPoint place);
     // The editor window that View/Edit opens.
-    void setEditor(TfrmScriv *editor) { m_editor = editor; }
+    void setEditor(EditorOpener editor) { m_editor = std::move(editor); }
 
     // The options as the fields hold them.
     ControlOptions options() const;
@@ -89,7 +99,8 @@ private:
     // closed: that counts as its reactivation.
     void returnedFromOwnWindow();
 
-    TfrmScriv *m_editor = nullptr;
+    QStringListModel &m_runHistory;
+    EditorOpener m_editor;
     // The button Enter presses: OK, and Run from the first change of the Run box.
     QPushButton *m_defaultButton = nullptr;
     OpenDialogState m_openDialog;

@@ -154,6 +154,26 @@ TfrmProps::~TfrmProps()
         child->removeEventFilter(this);
 }
 
+std::optional<props::Edited> TfrmProps::ask(const LaunchItem &item, const Icon &icon, QPoint place)
+{
+    move(place);
+    edtName->setText(item.Name);
+    edtCommand->setText(item.Command);
+    edtIconFile->setText(item.IconFile);
+    edtWrkDir->setText(item.WorkDir);
+    setIconIndex(item.IconIndex);
+    imgIcon->setPicture(icon);
+    chkParams->setChecked(item.AskParams);
+
+    if (desktop().execModal(this) != QDialog::Accepted)
+        return std::nullopt;
+
+    const props::Fields fields { edtName->text(), edtCommand->text(), edtWrkDir->text(),
+                                 edtIconFile->text(), m_iconIndex };
+    return props::Edited { props::editedItem(item, fields, chkParams->isChecked()),
+                           imgIcon->picture() };
+}
+
 void TfrmProps::focusChanged(QWidget *old, QWidget *now)
 {
     // Leaving the dialog (for a message box, another window, or on hiding) and

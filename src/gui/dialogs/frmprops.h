@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <optional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -14,14 +16,19 @@ namespace quorv {
 
 class ImageBox;
 
-// The Properties dialog: edits one launch item. The caller fills the fields,
-// shows it modally and reads the fields back after the result OK.
+// The Properties dialog: edits one launch item.
 class TfrmProps : public QDialog, public MessageBoxReturnListener
 {
     Q_OBJECT
 public:
     explicit TfrmProps(QWidget *parent = nullptr);
     ~TfrmProps() override;
+
+    // Fills the fields with item and the preview with icon, shows the dialog
+    // modally at place (its frame's top left) and answers, after OK, the
+    // edited item and the preview's icon; none when it was cancelled. Raises
+    // RangeError, after OK, for an icon index outside 16 bits.
+    std::optional<props::Edited> ask(const LaunchItem &item, const Icon &icon, QPoint place);
 
     // The icon index, kept as the tag of edtIconFile.
     qint32 iconIndex() const { return m_iconIndex; }
