@@ -25,7 +25,15 @@ wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
 # focused WINDOW: the window manager made WINDOW active and the program has
 # taken the input focus there (it takes it itself, after the manager asked),
 # so typed keys reach it.
-focused() { active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+# The focus must stay a moment: on a loaded machine the manager's activation
+# can come before the program has taken the focus to its field.
+focused() {
+    local i
+    for i in 1 2 3; do
+        active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ] || return 1
+        sleep 0.1
+    done
+}
 
 # open_editor FILE: View/Edit of FILE from the Control panel; sets EDITOR.
 open_editor() {
