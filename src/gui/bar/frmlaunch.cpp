@@ -1,20 +1,20 @@
 #include "gui/bar/frmlaunch.h"
 #include "gui/kit/reporting.h"
 
-#include "gui/kit/artwork.h"
 #include "base/bar/clock.h"
+#include "base/core/checked.h"
+#include "base/core/settingsdir.h"
+#include "base/core/text.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "base/profile/settings.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
-#include "base/core/checked.h"
+#include "gui/kit/artwork.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
-#include "base/core/settingsdir.h"
-#include "base/core/text.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11window.h"
 
@@ -122,6 +122,32 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
+
+    // A changed screen (resolution, another panel, another monitor) places
+    // the bar again, once for a burst of changes.
+    m_followScreen = new QTimer(this);
+    m_followScreen->setSingleShot(true);
+    m_followScreen->setInterval(0);
+    guardedConnect(m_followScreen, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            applyPlacement(false);
+    });
+    guardedConnect(qApp, &QGuiApplication::primaryScreenChanged, this,
+                   [this](QScreen *screen) { watchPrimaryScreen(screen); });
+    watchPrimaryScreen(QGuiApplication::primaryScreen());
+}
+
+void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
+{
+    disconnect(m_screenGeometry);
+    disconnect(m_screenWorkArea);
+    if (screen) {
+        m_screenGeometry = connect(screen, &QScreen::geometryChanged, m_followScreen,
+                                   qOverload<>(&QTimer::start));
+        m_screenWorkArea = connect(screen, &QScreen::availableGeometryChanged, m_followScreen,
+                                   qOverload<>(&QTimer::start));
+    }
+    m_followScreen->start();
 }
 
 TfrmLaunch::~TfrmLaunch()
@@ -132,7 +158,13 @@ TfrmLaunch::~TfrmLaunch()
 QRect TfrmLaunch::availableGeometry() const
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    if (!screen)
+        return QRect(0, 0, 640, 480);
+    // The work area without the bar's own reservation: counting it would move
+    // the bar inward by its own width.
+    if (const auto area = workAreaWithoutOwnStrut(this, screen->geometry()))
+        return *area;
+    return screen->availableGeometry();
 }
 
 Panel *TfrmLaunch::slotPanel(int k) const
@@ -254,20 +286,42 @@ void TfrmLaunch::showBar()
     show();
 }
 
-void TfrmLaunch::applyPlacement()
+void TfrmLaunch::applyPlacement(bool fitSlots)
 {
     const QRect available = availableGeometry();
     const QMargins frame = isVisible() ? frameMarginsOf(this) : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
     // A frame taller than the layout allows for would push the controls below
     // the slots off the screen: the bar then has fewer slots.
-    fitSlotsToFrame(frameHeight, available);
+    if (fitSlots)
+        fitSlotsToFrame(frameHeight, available);
     const int outerHeight = bar::heightForFrame(m_layoutHeight, frameHeight, available);
     const QRect outer = bar::placement(m_state.BarOnLeft, available, outerHeight);
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
     move(outer.topLeft());
     m_appliedFrame = frame;
+    m_placed = outer;
+    updateEdgeReservation();
+}
+
+void TfrmLaunch::updateEdgeReservation()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !isVisible())
+        return;
+    bar::Strut strut;
+    if (m_reserveEdge) {
+        QList<QRect> screens;
+        for (const QScreen *each : QGuiApplication::screens())
+            screens << each->geometry();
+        strut = bar::barStrut(m_state.BarOnLeft, m_placed, screen->geometry(), screens,
+                              screen->virtualSize());
+    }
+    if (m_strut == strut)
+        return;
+    if (setWindowStrut(this, strut))
+        m_strut = strut;
 }
 
 void TfrmLaunch::showEvent(QShowEvent *event)
@@ -299,14 +353,18 @@ void TfrmLaunch::moveToSide(bool onLeft)
 
 void TfrmLaunch::setKeepOnTop(bool onTop)
 {
+    m_reserveEdge = onTop;
     // On X11 the window manager is asked directly; Qt's flag would make a new
     // native window.
-    if (requestStayOnTop(this, onTop))
+    if (requestStayOnTop(this, onTop)) {
+        updateEdgeReservation();
         return;
+    }
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
         show();
+        m_strut.reset(); // a new native window has no reservation yet
         applyPlacement();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/bar/barlayout.h"
 #include "base/bar/barstate.h"
+#include "base/bar/edgereservation.h"
 #include "base/bar/pressstate.h"
 #include "base/bar/slotwindow.h"
 
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScreen;
 class QTimer;
 
 namespace quorv {
@@ -94,7 +96,13 @@ private:
     void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
-    void applyPlacement();
+    // fitSlots: a frame taller than the layout allows for may drop slots;
+    // following a changed screen keeps the slots start-up made.
+    void applyPlacement(bool fitSlots = true);
+    // While the bar stays on top it reserves its column of the screen.
+    void updateEdgeReservation();
+    // Places the bar again when its screen's size or work area changed.
+    void watchPrimaryScreen(QScreen *screen);
     // Places the controls below the slot lastSlot and sets the bar's height.
     void layOutBelowSlots(int lastSlot);
     // Drops the slots that a frame of frameHeight would push the controls
@@ -114,6 +122,12 @@ private:
     std::vector<ImageBox *> m_images;
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
+    QRect m_placed; // the outer rectangle last placed
+    bool m_reserveEdge = false;
+    std::optional<bar::Strut> m_strut; // the reservation set on the window
+    QTimer *m_followScreen = nullptr;
+    QMetaObject::Connection m_screenGeometry;
+    QMetaObject::Connection m_screenWorkArea;
     TfrmControl *m_control = nullptr;
     TfrmProps *m_props = nullptr;
 };

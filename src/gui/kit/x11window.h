@@ -1,5 +1,11 @@
 #pragma once
 
+#include "base/bar/edgereservation.h"
+
+#include <QRect>
+
+#include <optional>
+
 class QWidget;
 
 namespace quorv {
@@ -13,5 +19,16 @@ void clearWindowCaption(QWidget *window);
 // or to stop doing so, without making a new native window. Returns false when
 // the platform has no such request (the caller then uses Qt's window flag).
 bool requestStayOnTop(QWidget *window, bool onTop);
+
+// Sets a shown top-level window's reservation of the screen edges
+// (_NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, in pixels of the X screen), or
+// removes it when strut is empty. Returns false when the window has no X11
+// window yet or the platform is not X11.
+bool setWindowStrut(QWidget *window, const bar::Strut &strut);
+
+// The part of screen (X screen coordinates) that the edge reservations of the
+// window manager's other clients leave free, leaving out window's own; nullopt
+// when the platform is not X11.
+std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect &screen);
 
 } // namespace quorv
