@@ -15,7 +15,7 @@ test_packages=(
     clang libclang-rt-14-dev libbenchmark-dev
     binutils-mingw-w64-x86-64 procps sed
     desktop-file-utils appstream dpkg-dev
-    x11-xserver-utils libxcb-xfixes0-dev
+    x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr
 )
 
 wanted=("${run_packages[@]}")

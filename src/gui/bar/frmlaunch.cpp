@@ -16,6 +16,7 @@
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/widgetsupport.h"
+#include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
 
 #include <QApplication>
@@ -135,6 +136,10 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
     guardedConnect(qApp, &QGuiApplication::primaryScreenChanged, this,
                    [this](QScreen *screen) { watchPrimaryScreen(screen); });
     watchPrimaryScreen(QGuiApplication::primaryScreen());
+    // Another panel's reservation narrower than ours leaves the work area as
+    // it was: the clients and their struts are watched as well.
+    if (X11RootWatch *watch = X11RootWatch::instance())
+        connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
 }
 
 void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
