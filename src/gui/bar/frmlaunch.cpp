@@ -15,6 +15,7 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
@@ -140,6 +141,14 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
     // it was: the clients and their struts are watched as well.
     if (X11RootWatch *watch = X11RootWatch::instance())
         connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
+
+    // While a launched program starts, the pointer over the bar is busy.
+    connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
 }
 
 void TfrmLaunch::watchPrimaryScreen(QScreen *screen)

@@ -5,6 +5,8 @@
 //   xprobe startup-watch   prints every startup-notification message sent to
 //       the root window, one a line (after a first line "ready")
 //   xprobe cursor          prints the size and a digest of the pointer's shape
+//   xprobe window NAME     maps a window titled NAME that carries the
+//       DESKTOP_STARTUP_ID of its environment as _NET_STARTUP_ID, and stays
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -102,6 +104,24 @@ int startupWatch(xcb_connection_t *c, xcb_screen_t *s)
     return 0;
 }
 
+int window(xcb_connection_t *c, xcb_screen_t *s, const char *name)
+{
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t values[] = { s->white_pixel };
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, s->root, 200, 200, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(strlen(name)), name);
+    if (const char *id = getenv("DESKTOP_STARTUP_ID"))
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atom(c, "_NET_STARTUP_ID"),
+                            atom(c, "UTF8_STRING"), 8, uint32_t(strlen(id)), id);
+    xcb_map_window(c, win);
+    xcb_flush(c);
+    while (xcb_generic_event_t *e = xcb_wait_for_event(c))
+        free(e);
+    return 0;
+}
+
 int cursor(xcb_connection_t *c)
 {
     free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
@@ -143,6 +163,8 @@ int main(int argc, char **argv)
         return startupWatch(c, it.data);
     if (mode == "cursor")
         return cursor(c);
-    fprintf(stderr, "usage: xprobe panel SIDE SIZE | startup-watch | cursor\n");
+    if (mode == "window" && argc == 3)
+        return window(c, it.data, argv[2]);
+    fprintf(stderr, "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n");
     return 2;
 }
