@@ -74,6 +74,14 @@ wait_for 10 framed_at 747 1 || fail "the bar did not follow the screen to 800x60
 wait_for 10 strut_right 53 1 || fail "the reservation did not follow the smaller screen"
 [ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"
 pass "a smaller screen moved the bar to 747, 1 with its height and $SLOTS slots"
+# A panel at the right edge of the smaller screen: the edges are those of the
+# screen's new size.
+panel right 30
+wait_for 10 framed_at 717 1 || fail "the bar did not move beside a right panel on the smaller screen: $BAR_FRAME"
+wait_for 10 strut_right 83 1 || fail "the reservation does not reach past the bar: $(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL)"
+unpanel
+wait_for 10 framed_at 747 1 || fail "the bar did not move back when the right panel went: $BAR_FRAME"
+pass "a right panel on the smaller screen moved the bar to 717, 1"
 resolution 1280x1024
 wait_for 10 framed_at 1227 1 || fail "the bar did not follow the screen to 1280x1024: $BAR_FRAME"
 [ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"

@@ -330,7 +330,7 @@ void TfrmLaunch::updateEdgeReservation()
         for (const QScreen *each : QGuiApplication::screens())
             screens << each->geometry();
         strut = bar::barStrut(m_state.BarOnLeft, m_placed, screen->geometry(), screens,
-                              screen->virtualSize());
+                              x11RootSize().value_or(screen->virtualSize()));
     }
     if (m_strut == strut)
         return;

@@ -132,13 +132,37 @@ bool setWindowStrut(QWidget *window, const bar::Strut &strut)
     return true;
 }
 
+namespace {
+
+// The connection's setup keeps the size the root window had at connection
+// time: ask the server.
+QSize rootSizeOf(xcb_connection_t *connection, xcb_screen_t *root)
+{
+    xcb_get_geometry_reply_t *reply
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root->root), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height)
+                             : QSize(root->width_in_pixels, root->height_in_pixels);
+    free(reply);
+    return size;
+}
+
+} // namespace
+
+std::optional<QSize> x11RootSize()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    return rootSizeOf(connection, defaultScreen(connection));
+}
+
 std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect &screen)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return std::nullopt;
     xcb_screen_t *root = defaultScreen(connection);
-    const QSize rootSize(root->width_in_pixels, root->height_in_pixels);
+    const QSize rootSize = rootSizeOf(connection, root);
     const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
     const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
     const xcb_atom_t full = atom(connection, "_NET_WM_STRUT");

@@ -26,6 +26,10 @@ bool requestStayOnTop(QWidget *window, bool onTop);
 // window yet or the platform is not X11.
 bool setWindowStrut(QWidget *window, const bar::Strut &strut);
 
+// The size of the X screen's root window now (it changes with RandR); nullopt
+// when the platform is not X11.
+std::optional<QSize> x11RootSize();
+
 // The part of screen (X screen coordinates) that the edge reservations of the
 // window manager's other clients leave free, leaving out window's own; nullopt
 // when the platform is not X11.
