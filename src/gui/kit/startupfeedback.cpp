@@ -5,6 +5,7 @@
 #include "gui/kit/x11rootwatch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -12,7 +13,10 @@ namespace quorv {
 
 StartupFeedback &StartupFeedback::instance()
 {
-    static StartupFeedback *feedback = new StartupFeedback(qApp);
+    // Made again for a new application object.
+    static QPointer<StartupFeedback> feedback;
+    if (!feedback)
+        feedback = new StartupFeedback(qApp);
     return *feedback;
 }
 
