@@ -1,5 +1,5 @@
-#include "base/xdg/desktopentry.h"
 #include "base/launch/shellexecute.h"
+#include "base/xdg/desktopentry.h"
 #include "support/testfiles.h"
 
 #include <QCoreApplication>
@@ -69,6 +69,8 @@ int recordLaunch(int argc, char **argv)
                          { u"sigblk"_qs, statusLine(status, "SigBlk:") },
                          { u"sigign"_qs, statusLine(status, "SigIgn:") },
                          { u"sid"_qs, qint64(::getsid(0)) },
+                         { u"startupId"_qs, qEnvironmentVariable("DESKTOP_STARTUP_ID") },
+                         { u"kept"_qs, qEnvironmentVariable("QUORV_KEPT") },
                          { u"ppid"_qs, qint64(::getppid()) } };
     // Written beside and renamed, so that the test never reads half a record.
     const QString target = QString::fromLocal8Bit(argv[2]);
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void desktopFileRunsItsExec();
     void terminalEntryRunsInATerminal();
     void manyLaunchesLeaveNoZombieOrDescriptor();
+    void environmentReachesTheProgram_data();
+    void environmentReachesTheProgram();
 
 private:
     // Waits (bounded) for the record file and reads it.
@@ -649,6 +653,81 @@ void TestShellExecute::manyLaunchesLeaveNoZombieOrDescriptor()
     errno = 0;
     QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+}
+
+void TestShellExecute::environmentReachesTheProgram_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name"); // what the launch told before starting
+    QTest::addColumn<QString>("icon");
+
+    QTest::newRow("executable") << u"executable"_qs << QString() << QString();
+    QTest::newRow("script-without-shebang") << u"script"_qs << QString() << QString();
+    QTest::newRow("desktop-entry") << u"entry"_qs << u"Run"_qs << u"run-icon"_qs;
+    QTest::newRow("document-by-association") << u"document"_qs << u"Recorder"_qs << u"rec"_qs;
+}
+
+// The startup id (and whatever else the caller sets) reaches every kind of
+// start in the program's environment, over a value of our own; the rest of
+// our environment stays; the caller is told what starts before it starts.
+void TestShellExecute::environmentReachesTheProgram()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, icon);
+    const QString file = recordFile();
+    const QString record = QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file);
+    QString program = selfPath();
+    QString parameters = record;
+    QString expectedProgram = selfPath();
+    if (kind == u"script") {
+        program = m_work + u"/env-script"_qs;
+        writeFile(program, (shellQuote(selfPath()) + u" \"$@\"\n"_qs).toUtf8(), Exe);
+        expectedProgram = program;
+    } else if (kind == u"entry") {
+        program = m_work + u"/env.desktop"_qs;
+        writeFile(
+            program,
+            u"[Desktop Entry]\nType=Application\nName=Run\nIcon=run-icon\nExec=\"%1\" %2 \"%3\"\n"_qs
+                .arg(selfPath(), QString::fromLatin1(RecordFlag), file)
+                .toUtf8(),
+            NoExe);
+        parameters.clear();
+    } else if (kind == u"document") {
+        installRecorderEntry(u"quorv-env.desktop"_qs, file, u"Icon=rec\n"_qs);
+        writeFile(m_config + u"/mimeapps.list"_qs,
+                  "[Default Applications]\ntext/plain=quorv-env.desktop\n");
+        program = m_work + u"/env notes.txt"_qs;
+        writeFile(program, "text\n", NoExe);
+        parameters.clear();
+    }
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(m_apps + u"/quorv-env.desktop"_qs);
+        qunsetenv("DESKTOP_STARTUP_ID");
+        qunsetenv("QUORV_KEPT");
+    });
+    qputenv("DESKTOP_STARTUP_ID", "ours");
+    qputenv("QUORV_KEPT", "kept value");
+
+    LaunchOptions options;
+    options.environment = QStringList { u"DESKTOP_STARTUP_ID=quorvell-test_TIME42"_qs };
+    QList<LaunchTarget> told;
+    options.beforeStart = [&](const LaunchTarget &target) { told << target; };
+    QCOMPARE(shellExecuteWith(program, parameters, m_work, options), ShellCode::Started);
+    const QJsonObject seen = waitForRecord(file);
+    QCOMPARE(seen.value(u"startupId"_qs).toString(), u"quorvell-test_TIME42"_qs);
+    QCOMPARE(seen.value(u"kept"_qs).toString(), u"kept value"_qs);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].program, expectedProgram);
+    QCOMPARE(told[0].name, name);
+    QCOMPARE(told[0].icon, icon);
+
+    // Without options the program has our environment as it is.
+    const QString plain = recordFile();
+    QCOMPARE(shellExecute(selfPath(), QString::fromLatin1(RecordFlag) + u' ' + shellQuote(plain),
+                          m_work),
+             ShellCode::Started);
+    QCOMPARE(waitForRecord(plain).value(u"startupId"_qs).toString(), u"ours"_qs);
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 #include "base/launch/launcher.h"
 
-#include "base/launch/shellexecute.h"
 #include "base/core/text.h"
+#include "base/launch/shellexecute.h"
 
 namespace quorv {
 
@@ -11,7 +11,7 @@ constexpr int ShellTextMax = 80;
 
 ShellExecuteFn &shellFunction()
 {
-    static ShellExecuteFn shell = shellExecute;
+    static ShellExecuteFn shell;
     return shell;
 }
 
@@ -69,10 +69,12 @@ QString LaunchErrorSuffix(quint32 code)
 }
 
 std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName)
+                                    const QString &directory, const QString &displayName,
+                                    const LaunchOptions &options)
 {
     const ShellExecuteFn &shell = shellFunction();
-    const quint32 code = shell ? shell(program, parameters, directory) : ShellCode::FileNotFound;
+    const quint32 code = shell ? shell(program, parameters, directory)
+                               : shellExecuteWith(program, parameters, directory, options);
     if (code > 32)
         return std::nullopt;
     return QStringLiteral("Quorvell encountered an error attempting to launch ") + displayName

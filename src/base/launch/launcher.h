@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/launch/shellexecute.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,8 +11,8 @@ namespace quorv {
 
 struct SplitCommand
 {
-    QString program;     // file-name part of the text before the first blank
-    QString parameters;  // everything after that blank, as it stands
+    QString program; // file-name part of the text before the first blank
+    QString parameters; // everything after that blank, as it stands
     friend bool operator==(const SplitCommand &, const SplitCommand &) = default;
 };
 
@@ -22,11 +24,14 @@ QString LaunchErrorSuffix(quint32 code);
 
 // Starts program with parameters in directory through the shell. A code of 32
 // or less answers the one error message naming displayName; success nullopt.
+// options give the program's environment and tell what starts.
 std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName);
+                                    const QString &directory, const QString &displayName,
+                                    const LaunchOptions &options = {});
 
-// The shell call that startProgram uses (shellExecute by default). Tests put
-// in one that records its arguments; returns the previous one.
+// The shell call that startProgram uses instead of shellExecuteWith (none by
+// default; a set one gets no options). Tests put in one that records its
+// arguments; returns the previous one.
 using ShellExecuteFn = std::function<quint32(const QString &program, const QString &parameters,
                                              const QString &directory)>;
 ShellExecuteFn setShellExecute(ShellExecuteFn shell);

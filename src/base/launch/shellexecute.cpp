@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 extern char **environ;
@@ -99,10 +100,10 @@ public:
 
     bool ok() const { return m_ok; }
     // The errno of a failed start, 0 when the program runs.
-    int spawn(const char *file, char *const *argv) const
+    int spawn(const char *file, char *const *argv, char *const *envp) const
     {
         pid_t pid = 0;
-        return ::posix_spawn(&pid, file, &m_actions, &m_attr, argv, environ);
+        return ::posix_spawn(&pid, file, &m_actions, &m_attr, argv, envp);
     }
 
 private:
@@ -140,7 +141,35 @@ std::optional<QString> entryDirectory(const DesktopEntry &entry, const QString &
     return info.absoluteFilePath();
 }
 
-quint32 startEntry(const DesktopEntry &entry, const QStringList &files, const QString &directory)
+// Our environment with the entries of overrides ("NAME=value") over it.
+std::vector<QByteArray> environmentWith(const QStringList &overrides)
+{
+    std::vector<QByteArray> result;
+    QList<QByteArray> names;
+    for (const QString &entry : overrides) {
+        const QByteArray bytes = QFile::encodeName(entry);
+        names << bytes.left(bytes.indexOf('=') + 1);
+    }
+    for (char **each = environ; each && *each; ++each) {
+        const QByteArray entry(*each);
+        const bool replaced = std::any_of(names.cbegin(), names.cend(),
+                                          [&](const QByteArray &n) { return entry.startsWith(n); });
+        if (!replaced)
+            result.push_back(entry);
+    }
+    for (const QString &entry : overrides)
+        result.push_back(QFile::encodeName(entry));
+    return result;
+}
+
+void tellStart(const LaunchOptions &options, const LaunchTarget &target)
+{
+    if (options.beforeStart)
+        options.beforeStart(target);
+}
+
+quint32 startEntry(const DesktopEntry &entry, const QStringList &files, const QString &directory,
+                   const LaunchOptions &options)
 {
     const QString program = desktopEntryProgram(entry);
     if (program.isEmpty())
@@ -156,18 +185,21 @@ quint32 startEntry(const DesktopEntry &entry, const QStringList &files, const QS
         return ShellCode::PathNotFound;
     // A program that wants a terminal runs in one, where one is installed.
     if (entry.terminal) {
-        for (const auto *name : {u"x-terminal-emulator", u"xterm"}) {
+        for (const auto *name : { u"x-terminal-emulator", u"xterm" }) {
             const QString terminal = findExecutableOnPath(QString::fromUtf16(name));
             if (terminal.isEmpty())
                 continue;
-            arguments = QStringList{terminal, QStringLiteral("-e")} + arguments;
-            return spawnDetached(terminal, arguments, *dir, true);
+            arguments = QStringList { terminal, QStringLiteral("-e") } + arguments;
+            tellStart(options, { terminal, entry.name, entry.icon });
+            return spawnDetached(terminal, arguments, *dir, true, options.environment);
         }
     }
-    return spawnDetached(program, arguments, *dir, true);
+    tellStart(options, { program, entry.name, entry.icon });
+    return spawnDetached(program, arguments, *dir, true, options.environment);
 }
 
-quint32 runDesktopFile(const QString &path, const QString &parameters, const QString &directory)
+quint32 runDesktopFile(const QString &path, const QString &parameters, const QString &directory,
+                       const LaunchOptions &options)
 {
     const auto entry = readDesktopEntry(path);
     if (!entry || !(entry->type.isEmpty() || entry->type == u"Application")
@@ -176,15 +208,15 @@ quint32 runDesktopFile(const QString &path, const QString &parameters, const QSt
     const auto files = splitShellWords(parameters);
     if (!files)
         return ShellCode::FileNotFound;
-    return startEntry(*entry, *files, directory);
+    return startEntry(*entry, *files, directory, options);
 }
 
-quint32 openDocument(const QString &path, const QString &directory)
+quint32 openDocument(const QString &path, const QString &directory, const LaunchOptions &options)
 {
     const auto entry = defaultApplication(mimeTypesOf(path));
     if (!entry)
         return ShellCode::NoAssociation;
-    return startEntry(*entry, { QFileInfo(path).absoluteFilePath() }, directory);
+    return startEntry(*entry, { QFileInfo(path).absoluteFilePath() }, directory, options);
 }
 
 } // namespace
@@ -273,7 +305,7 @@ quint32 launchCodeForErrno(int error)
 }
 
 quint32 spawnDetached(const QString &path, const QStringList &arguments, const QString &directory,
-                      bool shellFallback)
+                      bool shellFallback, const QStringList &environment)
 {
     // Everything the middle process needs is built here: it allocates nothing.
     const QByteArray file = QFile::encodeName(path);
@@ -292,6 +324,16 @@ quint32 spawnDetached(const QString &path, const QStringList &arguments, const Q
     QByteArray scriptFile = file;
     std::vector<char *> shellArgv { shell, scriptFile.data() };
     shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
+
+    std::vector<QByteArray> envStorage;
+    std::vector<char *> envp;
+    if (!environment.isEmpty()) {
+        envStorage = environmentWith(environment);
+        for (QByteArray &entry : envStorage)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+    char *const *env = environment.isEmpty() ? environ : envp.data();
 
     // Opened here so that a missing directory is told apart from a missing
     // program; the program's process changes into it, then closes it.
@@ -318,8 +360,9 @@ quint32 spawnDetached(const QString &path, const QStringList &arguments, const Q
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
     const pid_t middle = ::fork();
     if (middle == 0) {
-        int error = setup.spawn(file.constData(), argv.data());
-        if (error == ENOEXEC && shellFallback && setup.spawn(shellArgv[0], shellArgv.data()) == 0)
+        int error = setup.spawn(file.constData(), argv.data(), env);
+        if (error == ENOEXEC && shellFallback
+            && setup.spawn(shellArgv[0], shellArgv.data(), env) == 0)
             error = 0;
         ::_exit(error);
     }
@@ -337,6 +380,12 @@ quint32 spawnDetached(const QString &path, const QStringList &arguments, const Q
 }
 
 quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory)
+{
+    return shellExecuteWith(program, parameters, directory, {});
+}
+
+quint32 shellExecuteWith(const QString &program, const QString &parameters,
+                         const QString &directory, const LaunchOptions &options)
 {
     if (program.isEmpty())
         return ShellCode::FileNotFound;
@@ -374,15 +423,17 @@ quint32 shellExecute(const QString &program, const QString &parameters, const QS
     path = QFileInfo(path).absoluteFilePath();
 
     if (S_ISREG(st.st_mode) && path.endsWith(u".desktop", Qt::CaseInsensitive))
-        return runDesktopFile(path, parameters, dir);
+        return runDesktopFile(path, parameters, dir, options);
     if (S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) {
         const auto words = splitShellWords(parameters);
         if (!words)
             return ShellCode::FileNotFound;
-        return spawnDetached(path, QStringList { program } + *words, dir, !looksBinary(path));
+        tellStart(options, { path, QString(), QString() });
+        return spawnDetached(path, QStringList { program } + *words, dir, !looksBinary(path),
+                             options.environment);
     }
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
-        return openDocument(path, dir);
+        return openDocument(path, dir, options);
     return ShellCode::NoAssociation; // a device, FIFO or socket
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quorv {
@@ -19,6 +20,23 @@ inline constexpr quint32 Undocumented = 1;
 inline constexpr quint32 Started = 42;
 } // namespace ShellCode
 
+// What a launch is about to start, told just before it starts.
+struct LaunchTarget
+{
+    QString program; // the executable, an absolute path
+    QString name; // the desktop entry's Name when one starts it
+    QString icon; // the desktop entry's Icon when one starts it
+};
+
+struct LaunchOptions
+{
+    // "NAME=value" entries put into the program's environment over ours.
+    QStringList environment;
+    // Called once the launch knows what it starts, just before it starts it;
+    // not called when the launch fails before that.
+    std::function<void(const LaunchTarget &)> beforeStart;
+};
+
 // Starts program with parameters in directory (the current one when empty),
 // detached into its own session, and answers a shell code.
 //
@@ -33,6 +51,9 @@ inline constexpr quint32 Started = 42;
 // directory 3; permission denied 5; out of memory or processes 8; not a
 // runnable format 11; a document without an associated program 31.
 quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory);
+// The same, with the program's environment and the caller told what starts.
+quint32 shellExecuteWith(const QString &program, const QString &parameters,
+                         const QString &directory, const LaunchOptions &options);
 
 // Our own: QProcess::splitCommand knows only double quotes ('a b' gives two words).
 // Splits text into words as a POSIX shell does, without expanding anything:
@@ -49,8 +70,9 @@ quint32 launchCodeForErrno(int error);
 // directory, detached: a session of its own, only descriptors 0 to 2, default
 // signal dispositions and an empty signal mask, no zombie left behind. When
 // the kernel refuses the format (ENOEXEC) and shellFallback is set, the file
-// runs with /bin/sh. Answers ShellCode::Started or the code of the failure.
+// runs with /bin/sh. environment ("NAME=value" entries) is set over our own
+// environment. Answers ShellCode::Started or the code of the failure.
 quint32 spawnDetached(const QString &path, const QStringList &arguments, const QString &directory,
-                      bool shellFallback);
+                      bool shellFallback, const QStringList &environment = {});
 
 } // namespace quorv

@@ -3,6 +3,7 @@
 
 #include "base/bar/clock.h"
 #include "base/core/checked.h"
+#include "base/core/settingsdir.h"
 #include "base/core/text.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
@@ -12,7 +13,9 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
+#include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
 
 #include <QApplication>
@@ -120,6 +123,44 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
+
+    // A changed screen (resolution, another panel, another monitor) places
+    // the bar again, once for a burst of changes.
+    m_followScreen = new QTimer(this);
+    m_followScreen->setSingleShot(true);
+    m_followScreen->setInterval(0);
+    guardedConnect(m_followScreen, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            applyPlacement(false);
+    });
+    guardedConnect(qApp, &QGuiApplication::primaryScreenChanged, this,
+                   [this](QScreen *screen) { watchPrimaryScreen(screen); });
+    watchPrimaryScreen(QGuiApplication::primaryScreen());
+    // Another panel's reservation narrower than ours leaves the work area as
+    // it was: the clients and their struts are watched as well.
+    if (X11RootWatch *watch = X11RootWatch::instance())
+        connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
+
+    // While a launched program starts, the pointer over the bar is busy.
+    connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+}
+
+void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
+{
+    disconnect(m_screenGeometry);
+    disconnect(m_screenWorkArea);
+    if (screen) {
+        m_screenGeometry = connect(screen, &QScreen::geometryChanged, m_followScreen,
+                                   qOverload<>(&QTimer::start));
+        m_screenWorkArea = connect(screen, &QScreen::availableGeometryChanged, m_followScreen,
+                                   qOverload<>(&QTimer::start));
+    }
+    m_followScreen->start();
 }
 
 TfrmLaunch::~TfrmLaunch()
@@ -130,7 +171,13 @@ TfrmLaunch::~TfrmLaunch()
 QRect TfrmLaunch::availableGeometry() const
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    if (!screen)
+        return QRect(0, 0, 640, 480);
+    // The work area without the bar's own reservation: counting it would move
+    // the bar inward by its own width.
+    if (const auto area = workAreaWithoutOwnStrut(this, screen->geometry()))
+        return *area;
+    return screen->availableGeometry();
 }
 
 Panel *TfrmLaunch::slotPanel(int k) const
@@ -253,20 +300,42 @@ void TfrmLaunch::showBar()
     show();
 }
 
-void TfrmLaunch::applyPlacement()
+void TfrmLaunch::applyPlacement(bool fitSlots)
 {
     const QRect available = availableGeometry();
     const QMargins frame = isVisible() ? frameMarginsOf(this) : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
     // A frame taller than the layout allows for would push the controls below
     // the slots off the screen: the bar then has fewer slots.
-    fitSlotsToFrame(frameHeight, available);
+    if (fitSlots)
+        fitSlotsToFrame(frameHeight, available);
     const int outerHeight = bar::heightForFrame(m_layoutHeight, frameHeight, available);
     const QRect outer = bar::placement(m_state.BarOnLeft, available, outerHeight);
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
     move(outer.topLeft());
     m_appliedFrame = frame;
+    m_placed = outer;
+    updateEdgeReservation();
+}
+
+void TfrmLaunch::updateEdgeReservation()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !isVisible())
+        return;
+    bar::Strut strut;
+    if (m_reserveEdge) {
+        QList<QRect> screens;
+        for (const QScreen *each : QGuiApplication::screens())
+            screens << each->geometry();
+        strut = bar::barStrut(m_state.BarOnLeft, m_placed, screen->geometry(), screens,
+                              x11RootSize().value_or(screen->virtualSize()));
+    }
+    if (m_strut == strut)
+        return;
+    if (setWindowStrut(this, strut))
+        m_strut = strut;
 }
 
 void TfrmLaunch::showEvent(QShowEvent *event)
@@ -318,14 +387,18 @@ void TfrmLaunch::applyControlOptions(const ControlOptions &options)
 
 void TfrmLaunch::setKeepOnTop(bool onTop)
 {
+    m_reserveEdge = onTop;
     // On X11 the window manager is asked directly; Qt's flag would make a new
     // native window.
-    if (requestStayOnTop(this, onTop))
+    if (requestStayOnTop(this, onTop)) {
+        updateEdgeReservation();
         return;
+    }
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
         show();
+        m_strut.reset(); // a new native window has no reservation yet
         applyPlacement();
     }
 }

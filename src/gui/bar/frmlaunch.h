@@ -2,6 +2,7 @@
 
 #include "base/bar/barlayout.h"
 #include "base/bar/barstate.h"
+#include "base/bar/edgereservation.h"
 #include "base/bar/pressstate.h"
 #include "base/bar/slotwindow.h"
 #include "base/dialogs/controllogic.h"
@@ -15,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QStringListModel;
+class QScreen;
 class QTimer;
 
 namespace quorv {
@@ -112,7 +114,13 @@ private:
     void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
-    void applyPlacement();
+    // fitSlots: a frame taller than the layout allows for may drop slots;
+    // following a changed screen keeps the slots start-up made.
+    void applyPlacement(bool fitSlots = true);
+    // While the bar stays on top it reserves its column of the screen.
+    void updateEdgeReservation();
+    // Places the bar again when its screen's size or work area changed.
+    void watchPrimaryScreen(QScreen *screen);
     // Places the controls below the slot lastSlot and sets the bar's height.
     void layOutBelowSlots(int lastSlot);
     // Drops the slots that a frame of frameHeight would push the controls
@@ -136,6 +144,12 @@ private:
     const QStringListModel &m_runHistory;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
+    QRect m_placed; // the outer rectangle last placed
+    bool m_reserveEdge = false;
+    std::optional<bar::Strut> m_strut; // the reservation set on the window
+    QTimer *m_followScreen = nullptr;
+    QMetaObject::Connection m_screenGeometry;
+    QMetaObject::Connection m_screenWorkArea;
 };
 
 } // namespace quorv

@@ -27,6 +27,29 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A CARDINAL or WINDOW property of 32-bit values; empty when absent.
+QList<quint32> cardinals(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                         xcb_atom_t type, uint32_t maxValues)
+{
+    QList<quint32> values;
+    const xcb_get_property_cookie_t cookie
+        = xcb_get_property(connection, 0, window, property, type, 0, maxValues);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n; ++i)
+            values << data[i];
+    }
+    free(reply);
+    return values;
+}
+
+xcb_screen_t *defaultScreen(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+}
+
 } // namespace
 
 QByteArray x11DisplayName()
@@ -115,6 +138,87 @@ bool requestStayOnTop(QWidget *window, bool onTop)
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
     return true;
+}
+
+} // namespace quorv
+
+namespace quorv {
+
+bool setWindowStrut(QWidget *window, const bar::Strut &strut)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t full = atom(connection, "_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE || full == XCB_ATOM_NONE)
+        return false;
+    if (strut.isEmpty()) {
+        xcb_delete_property(connection, id, partial);
+        xcb_delete_property(connection, id, full);
+    } else {
+        const std::array<quint32, 12> partialValues = strut.partial();
+        const std::array<quint32, 4> fullValues = strut.full();
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(partialValues.size()), partialValues.data());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, full, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(fullValues.size()), fullValues.data());
+    }
+    xcb_flush(connection);
+    return true;
+}
+
+namespace {
+
+// The connection's setup keeps the size the root window had at connection
+// time: ask the server.
+QSize rootSizeOf(xcb_connection_t *connection, xcb_screen_t *root)
+{
+    xcb_get_geometry_reply_t *reply
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root->root), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height)
+                             : QSize(root->width_in_pixels, root->height_in_pixels);
+    free(reply);
+    return size;
+}
+
+} // namespace
+
+std::optional<QSize> x11RootSize()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    return rootSizeOf(connection, defaultScreen(connection));
+}
+
+std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect &screen)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    xcb_screen_t *root = defaultScreen(connection);
+    const QSize rootSize = rootSizeOf(connection, root);
+    const xcb_atom_t clientList = atom(connection, "_NET_CLIENT_LIST");
+    const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t full = atom(connection, "_NET_WM_STRUT");
+    // Without a window manager nothing is reserved: the whole screen.
+    const QList<quint32> clients = clientList == XCB_ATOM_NONE
+        ? QList<quint32>()
+        : cardinals(connection, root->root, clientList, XCB_ATOM_WINDOW, 1 << 16);
+    const auto own = quint32(window->internalWinId());
+    QList<bar::Strut> struts;
+    for (const quint32 client : clients) {
+        if (client == own)
+            continue;
+        QList<quint32> values = cardinals(connection, client, partial, XCB_ATOM_CARDINAL, 12);
+        if (values.isEmpty())
+            values = cardinals(connection, client, full, XCB_ATOM_CARDINAL, 4);
+        if (const auto strut = bar::Strut::fromValues(values, rootSize))
+            struts << *strut;
+    }
+    return bar::workArea(screen, rootSize, struts);
 }
 
 } // namespace quorv

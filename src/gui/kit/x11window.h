@@ -1,6 +1,11 @@
 #pragma once
 
+#include "base/bar/edgereservation.h"
+
 #include <QByteArray>
+#include <QRect>
+
+#include <optional>
 
 class QWidget;
 
@@ -23,5 +28,19 @@ QByteArray x11DisplayName();
 // program's, and give it the focus, as a pager or task bar does. False when
 // the platform has no such request.
 bool requestActivation(quint64 windowId);
+// Sets a shown top-level window's reservation of the screen edges
+// (_NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, in pixels of the X screen), or
+// removes it when strut is empty. Returns false when the window has no X11
+// window yet or the platform is not X11.
+bool setWindowStrut(QWidget *window, const bar::Strut &strut);
+
+// The size of the X screen's root window now (it changes with RandR); nullopt
+// when the platform is not X11.
+std::optional<QSize> x11RootSize();
+
+// The part of screen (X screen coordinates) that the edge reservations of the
+// window manager's other clients leave free, leaving out window's own; nullopt
+// when the platform is not X11.
+std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect &screen);
 
 } // namespace quorv

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# End to end: startup feedback of the real program. A slot's program and a
+# document opened through its associated program get a startup id in their
+# environment; the X server carries the "new:" message with that id, the
+# name, the screen, the program and the icon where known; the pointer over
+# the bar is busy until the program shows a window with that id, or until the
+# timeout, after which the bar sends "remove:" for a program that never
+# answered.
+# Usage: startup.sh PROGRAM XPROBE
+. "$(dirname "$0")/lib.sh"
+PROGRAM=$1
+XPROBE=$2
+
+start_x 1024 768
+new_home
+unset DESKTOP_STARTUP_ID
+mkdir -p "$WORK/bin" "$XDG_DATA_HOME/applications"
+# silent records its startup id and never shows a window.
+cat > "$WORK/bin/silent" <<SH
+#!/bin/sh
+echo \$\$ > "$WORK/silent.pid"
+printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/silent.id"
+exec sleep 60
+SH
+# viewer records its id and shows a window that carries it.
+cat > "$WORK/bin/viewer" <<SH
+#!/bin/sh
+printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/viewer.id"
+exec "$XPROBE" window viewer
+SH
+chmod +x "$WORK/bin/silent" "$WORK/bin/viewer"
+export PATH="$WORK/bin:$PATH"
+cat > "$XDG_DATA_HOME/applications/quorv-viewer.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Viewer
+Icon=quorv-viewer-icon
+Exec=$WORK/bin/viewer %f
+MimeType=text/plain;
+ENTRY
+printf '[Default Applications]\ntext/plain=quorv-viewer.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+echo notes > "$WORK/notes.txt"
+cat > "$CONF/quorv.ini" <<INI
+[Quorvell]
+BarOnLeft=1
+IconDir=$CONF/
+ProgClick0=silent,,0,$WORK/,Silent Tool,0
+ProgClick1=notes.txt,,0,$WORK/,Notes,0
+INI
+
+"$XPROBE" startup-watch > "$WORK/startup.log" & WATCH_PID=$!
+wait_for 10 grep -qx ready "$WORK/startup.log" || fail "the startup watch did not start"
+"$PROGRAM" & APP_PID=$!
+wait_for 15 find_bar || fail "the bar did not show"
+wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+
+# new_message ID: sets NEW to the "new:" message for ID.
+new_message() { NEW=$(grep '^new: ' "$WORK/startup.log" | grep -F " ID=$1" | head -n 1); [ -n "$NEW" ]; }
+removed() { grep -qxF "remove: ID=$1" "$WORK/startup.log"; }
+pointer() { "$XPROBE" cursor; }
+busy() { [ "$(pointer)" != "$ARROW" ]; }
+arrow() { [ "$(pointer)" = "$ARROW" ]; }
+# has FIELD: the new message has FIELD (KEY=VALUE as sent).
+has() { grep -qF " $1" <<<" ${NEW#new:}" || fail "no $1 in: $NEW"; }
+
+# Slot 0 (panel at 6,0, 38 x 38): a program that never answers.
+xdotool mousemove --window "$BAR" 20 20
+wait_for 5 sh -c "\"$XPROBE\" cursor" || fail "no pointer shape"
+ARROW=$(pointer)
+xdotool click 1
+wait_for 10 test -s "$WORK/silent.id" || fail "the slot started nothing"
+ID=$(cat "$WORK/silent.id")
+[[ "$ID" == quorvell-silent-*_TIME* ]] || fail "not a startup id: '$ID'"
+wait_for 10 new_message "$ID" || fail "no new: message for $ID: $(cat "$WORK/startup.log")"
+has 'NAME="Silent Tool"'
+has SCREEN=0
+has BIN=silent
+pass "the program got $ID in its environment and the X server the message: $NEW"
+wait_for 5 busy || fail "the pointer over the bar is not busy"
+pass "the pointer over the bar is busy"
+wait_for 15 removed "$ID" || fail "no remove: for a program that never answered"
+wait_for 5 arrow || fail "the pointer stayed busy after the timeout"
+pass "remove: after the timeout, and the pointer is an arrow again"
+
+# Slot 1 (top 39): a document, opened by its associated program, which
+# shows a window with the id.
+xdotool mousemove --window "$BAR" 20 59 click 1
+wait_for 10 test -s "$WORK/viewer.id" || fail "the document's program did not start"
+ID=$(cat "$WORK/viewer.id")
+wait_for 10 new_message "$ID" || fail "no new: message for the document: $(cat "$WORK/startup.log")"
+has NAME=Notes
+has BIN=viewer
+has ICON=quorv-viewer-icon
+pass "the document's program got $ID and the message: $NEW"
+viewer() { [ -n "$(xdotool search --onlyvisible --name '^viewer$' 2> /dev/null)" ]; }
+wait_for 10 viewer || fail "the viewer showed no window"
+# Well before the timeout: the window ended the busy time.
+wait_for 3 removed "$ID" || fail "no remove: once the program showed its window"
+wait_for 3 arrow || fail "the pointer stayed busy after the window showed"
+pass "the program's window ended the busy pointer"
+kill "$WATCH_PID"
+kill "$(cat "$WORK/silent.pid")" 2> /dev/null || true
