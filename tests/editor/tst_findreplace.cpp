@@ -7,12 +7,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <memory>
 
@@ -31,21 +28,12 @@ struct Editor
     explicit Editor(const QString &text)
     {
         memo->setObjectName(u"Memo1"_qs);
-        memo->setPlainText(text);
+        memo->setText(text);
     }
 
-    void select(int anchor, int position)
-    {
-        QTextCursor cursor(memo->document());
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        memo->setTextCursor(cursor);
-    }
-    QString text() const { return memo->toPlainText(); }
-    std::pair<int, int> selection() const
-    {
-        return { memo->textCursor().anchor(), memo->textCursor().position() };
-    }
+    void select(int anchor, int position) { memo->select(anchor, position); }
+    QString text() const { return memo->text(); }
+    std::pair<int, int> selection() const { return { int(memo->anchor()), int(memo->position()) }; }
 
     // Fills a dialog's controls as the user would.
     static void fill(FindDialog *dialog, const QString &findText, FindOptions options,
@@ -206,7 +194,7 @@ void TestFindReplace::findSelectsMatchesInTurn()
     Editor::fill(find, u"one"_qs, frWholeWord);
     Editor::press(find, u"btnFindNext"_qs);
     QCOMPARE(editor.selection(), std::make_pair(8, 11));
-    QCOMPARE(editor.memo->textCursor().selectedText(), u"one"_qs);
+    QCOMPARE(editor.memo->selectedText(), u"one"_qs);
 }
 
 void TestFindReplace::findNextUsesTheFindDialog()
@@ -267,7 +255,7 @@ void TestFindReplace::replaceWithEmptyFindTextInsertsNothing()
     QCOMPARE(editor.text(), u"abc"_qs);
     QCOMPARE(editor.selection(), std::make_pair(1, 1));
     QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(QString()) });
-    QVERIFY(!editor.memo->document()->isModified());
+    QVERIFY(!editor.memo->isModified());
 }
 
 void TestFindReplace::replaceAll_data()
@@ -325,8 +313,7 @@ void TestFindReplace::replaceAll()
     ReplaceDialog *replace = editor.search->replaceDialog();
     Editor::fill(replace, findText, FindOptions(options), replaceText);
     Editor::press(replace, u"btnReplaceAll"_qs);
-    QCOMPARE(editor.memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
-             expected);
+    QCOMPARE(editor.text(), expected);
     QCOMPARE(editor.selection(),
              caret < 0 ? std::make_pair(anchor, position) : std::make_pair(caret, caret));
     QVERIFY(editor.desktop.messages.isEmpty());
@@ -340,10 +327,10 @@ void TestFindReplace::replaceAllUndoesInOneStep()
     Editor::fill(replace, u"cat"_qs, frDown, u"dog\u00e9"_qs);
     Editor::press(replace, u"btnReplaceAll"_qs);
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
-    QVERIFY(editor.memo->document()->isModified());
+    QVERIFY(editor.memo->isModified());
     editor.memo->undo();
     QCOMPARE(editor.text(), text);
-    QVERIFY(!editor.memo->document()->isUndoAvailable());
+    QVERIFY(!editor.memo->isUndoAvailable());
     editor.memo->redo();
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
 }
