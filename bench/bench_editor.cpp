@@ -93,7 +93,7 @@ void BM_LoadIntoEditor(benchmark::State &state)
     TextMemo memo;
     for (auto _ : state) {
         memo.setText(text.text);
-        benchmark::DoNotOptimize(memo.length());
+        benchmark::DoNotOptimize(memo.lines());
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }

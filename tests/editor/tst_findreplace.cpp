@@ -4,8 +4,11 @@
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllUndoesInOneStep();
+    void positionsAfterOtherThanAscii_data();
+    void positionsAfterOtherThanAscii();
 };
 
 void TestFindReplace::dialogsStartEmptyAndKeepTheirState()
@@ -333,6 +338,60 @@ void TestFindReplace::replaceAllUndoesInOneStep()
     QVERIFY(!editor.memo->isUndoAvailable());
     editor.memo->redo();
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+}
+
+void TestFindReplace::positionsAfterOtherThanAscii_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("firstX");
+    const QString wide = u"\u00e9\U0001F600 x x"_qs; // 3 units before the blank
+    QTest::newRow("typed") << u"typed"_qs << u"\u00e9\u00e8 x x"_qs << 3;
+    QTest::newRow("pasted") << u"pasted"_qs << wide << 4;
+    QTest::newRow("replaced") << u"replaced"_qs << wide << 4;
+    QTest::newRow("undone-deletion") << u"undone"_qs << wide << 4;
+}
+
+// A text that held only ASCII characters until characters of more bytes came
+// in: positions still count UTF-16 units.
+void TestFindReplace::positionsAfterOtherThanAscii()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    QFETCH(int, firstX);
+    Editor editor(how == u"undone"_qs ? expected : u"ab x x"_qs);
+    editor.select(0, 2);
+    if (how == u"typed"_qs) {
+        for (const auto &[key, text] :
+             { std::pair(Qt::Key_Eacute, u"\u00e9"_qs), std::pair(Qt::Key_Egrave, u"\u00e8"_qs) }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(editor.memo, &press);
+        }
+    } else if (how == u"pasted"_qs) {
+        QGuiApplication::clipboard()->setText(u"\u00e9\U0001F600"_qs);
+        editor.memo->paste();
+    } else if (how == u"replaced"_qs) {
+        ReplaceDialog *replace = editor.search->replaceDialog();
+        Editor::fill(replace, u"ab"_qs, frDown, u"\u00e9\U0001F600"_qs);
+        editor.select(0, 0);
+        Editor::press(replace, u"btnReplaceAll"_qs);
+    } else {
+        editor.select(0, 3);
+        editor.memo->removeSelectedText();
+        QCOMPARE(editor.text(), u" x x"_qs);
+        editor.memo->undo();
+    }
+    QCOMPARE(editor.text(), expected);
+    FindDialog *find = editor.search->findDialog();
+    Editor::fill(find, u"x"_qs, frDown);
+    editor.select(0, 0);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(firstX, firstX + 1));
+    QCOMPARE(editor.memo->selectedText(), u"x"_qs);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(firstX + 2, firstX + 3));
+    QCOMPARE(editor.memo->selectedText(), u"x"_qs);
+    QVERIFY(editor.desktop.messages.isEmpty());
 }
 
 QTEST_MAIN(TestFindReplace)

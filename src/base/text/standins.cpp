@@ -30,20 +30,35 @@ std::vector<char32_t> nonCharacters()
 
 std::optional<StandIns> StandIns::forText(QStringView text)
 {
-    QBitArray used(0x110000);
+    // Which candidates the text holds; most texts hold none, and every unit
+    // below the surrogates is passed over at once.
+    QBitArray basicUsed(int(BasicLast - BasicFirst + 1));
+    QBitArray beyondUsed(int(PlanesLast - PlanesFirst + 1));
+    const char16_t *const data = reinterpret_cast<const char16_t *>(text.utf16());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        used.setBit(int(c));
+        const char16_t u = data[i];
+        if (u < 0xd800)
+            continue;
+        if (u >= BasicFirst && u <= BasicLast) {
+            basicUsed.setBit(int(u - BasicFirst));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size()
+                   && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t c = QChar::surrogateToUcs4(u, data[++i]);
+            if (c >= PlanesFirst && c <= PlanesLast)
+                beyondUsed.setBit(int(c - PlanesFirst));
+        }
     }
+    const auto used = [&](char32_t c) {
+        return c <= 0xffff ? basicUsed.testBit(int(c - BasicFirst))
+                           : beyondUsed.testBit(int(c - PlanesFirst));
+    };
 
     StandIns result;
     char32_t nextBasic = BasicFirst, nextBeyond = PlanesFirst;
     const auto take = [&](char32_t &next, char32_t last) -> std::optional<char32_t> {
         while (next <= last) {
             const char32_t candidate = next++;
-            if (!isNonCharacter(candidate) && !used.testBit(int(candidate)))
+            if (!isNonCharacter(candidate) && !used(candidate))
                 return candidate;
         }
         return std::nullopt;

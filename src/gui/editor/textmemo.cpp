@@ -95,8 +95,6 @@ TextMemo::TextMemo(QWidget *parent)
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
 
     setUtf8(true);
-    // Positions in UTF-16 units, looked up through a line index.
-    SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, Utf16Index);
     SendScintilla(SCI_SETLINEENDTYPESALLOWED, SC_LINE_END_TYPE_DEFAULT);
     setEolMode(EolUnix);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1UL);
@@ -125,6 +123,15 @@ TextMemo::TextMemo(QWidget *parent)
     setScrollWidthTracking(true);
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     bindKeys();
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TextMemo::noteModified);
+}
+
+// An ASCII text stays ASCII until something else is inserted into it.
+void TextMemo::noteModified(int, int type, const char *text, int length)
+{
+    if (m_ascii && (type & SC_MOD_INSERTTEXT))
+        m_ascii
+            = text && length >= 0 && QtPrivate::isAscii(QLatin1StringView(text, qsizetype(length)));
 }
 
 void TextMemo::bindKeys()
@@ -146,8 +153,10 @@ void TextMemo::setText(const QString &text)
     StandIns standIns = standInsFor(text);
     QByteArray bytes = standIns.toControl(withLfLineEnds(text)).toUtf8();
     m_standIns = std::move(standIns);
+    m_ascii = true; // told otherwise by the insertion below
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
+    releaseIndex();
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     bytes = QByteArray();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
@@ -205,8 +214,28 @@ qsizetype TextMemo::length() const
     return toUnits(SendScintilla(SCI_GETLENGTH));
 }
 
+// Positions in UTF-16 units are the byte positions while the text is ASCII;
+// otherwise they are looked up through a line index, made when a position is
+// first asked for, not while a text is loaded and shown.
+void TextMemo::ensureIndex() const
+{
+    if (!(SendScintilla(SCI_GETLINECHARACTERINDEX) & Utf16Index))
+        SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, Utf16Index);
+}
+
+// Dropped before a large edit: making it anew costs less than keeping it
+// through the edit.
+void TextMemo::releaseIndex()
+{
+    if (SendScintilla(SCI_GETLINECHARACTERINDEX) & Utf16Index)
+        SendScintilla(SCI_RELEASELINECHARACTERINDEX, Utf16Index);
+}
+
 qsizetype TextMemo::toUnits(long bytePosition) const
 {
+    if (m_ascii)
+        return bytePosition;
+    ensureIndex();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition));
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), Utf16Index)
@@ -218,6 +247,9 @@ long TextMemo::toBytes(qsizetype unitPosition) const
     const long size = SendScintilla(SCI_GETLENGTH);
     if (unitPosition <= 0)
         return 0;
+    if (m_ascii)
+        return long(std::min<qsizetype>(unitPosition, size));
+    ensureIndex();
     const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION,
                                     static_cast<unsigned long>(unitPosition), Utf16Index);
     const long lineUnits
@@ -252,6 +284,7 @@ void TextMemo::replaceRange(qsizetype start, qsizetype end, const QString &contr
     const QByteArray bytes = controlText.toUtf8();
     const long from = toBytes(start);
     const long to = toBytes(end);
+    releaseIndex();
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());

@@ -71,11 +71,15 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void noteModified(int position, int type, const char *text, int length);
+    void ensureIndex() const;
+    void releaseIndex();
     qsizetype toUnits(long bytePosition) const;
     long toBytes(qsizetype unitPosition) const;
     void bindKeys();
 
     StandIns m_standIns;
+    bool m_ascii = true; // the text holds only ASCII characters
 };
 
 } // namespace quorv
