@@ -91,10 +91,9 @@ void BM_LoadIntoEditor(benchmark::State &state)
     Sample &s = sample();
     const DecodedText text = decodeText(s.bytes);
     TextMemo memo;
-    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
     for (auto _ : state) {
         memo.setText(text.text);
-        benchmark::DoNotOptimize(memo.document());
+        benchmark::DoNotOptimize(memo.lines());
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }

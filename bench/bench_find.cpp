@@ -1,25 +1,23 @@
 // Find and replace over a 10 MiB text, with references measured in the same run:
 // a memchr-driven scan of the same text (as Latin-1 bytes, and as the bytes of
-// its UTF-16 units), QPlainTextEdit::setPlainText of the text, and sed doing
+// its UTF-16 units), the editor's text control taking the whole text, and sed doing
 // the same replacement on the same file.
 //
 // Goals: ScanText at least half the memchr scan's speed; Replace All of 100,000
-// occurrences within 1.5 times setPlainText; 100,000 occurrences cost at most
+// occurrences within 1.5 times setting the whole text; 100,000 occurrences cost at most
 // ten times 10,000.
 
+#include "base/text/scantext.h"
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
-#include "base/text/scantext.h"
 #include "gui/editor/textmemo.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <benchmark/benchmark.h>
 
@@ -160,9 +158,9 @@ void BM_FindInEditor(benchmark::State &state)
 {
     const QString &pattern = Patterns[0];
     TextMemo memo;
-    memo.setPlainText(textWithMatchAtEnd(pattern));
+    memo.setText(textWithMatchAtEnd(pattern));
     for (auto _ : state) {
-        memo.moveCursor(QTextCursor::Start);
+        memo.select(0, 0);
         if (!FindInEditor(&memo, pattern, frDown))
             state.SkipWithError("not found");
     }
@@ -179,20 +177,20 @@ const QString &replaceText(int occurrences)
     return it->second;
 }
 
-void BM_SetPlainText(benchmark::State &state)
+void BM_SetText(benchmark::State &state)
 {
     const QString &text = replaceText(100000);
     for (auto _ : state) {
         state.PauseTiming();
         auto memo = std::make_unique<TextMemo>();
         state.ResumeTiming();
-        memo->setPlainText(text);
+        memo->setText(text);
         state.PauseTiming(); // not the destruction
         memo.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReplaceAll(benchmark::State &state)
 {
@@ -206,12 +204,12 @@ void BM_ReplaceAll(benchmark::State &state)
         ReplaceDialog *dialog = search.replaceDialog();
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(Needle);
         dialog->findChild<QLineEdit *>(QStringLiteral("edtReplaceText"))->setText(Replacement);
-        memo->setPlainText(text);
+        memo->setText(text);
         state.ResumeTiming();
         dialog->findChild<QPushButton *>(QStringLiteral("btnReplaceAll"))->click();
         state.PauseTiming();
         const qsizetype expected = text.size() - found * (Needle.size() - Replacement.size());
-        const bool right = memo->document()->characterCount() - 1 == expected;
+        const bool right = memo->length() == expected;
         memo.reset();
         state.ResumeTiming();
         if (!right) {

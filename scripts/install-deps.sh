@@ -7,6 +7,7 @@ set -euo pipefail
 run_packages=(
     g++ cmake ninja-build pkg-config
     libxcb1-dev qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
+    libqscintilla2-qt6-dev
     fonts-liberation2 xdg-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme
     xvfb x11-utils imagemagick openbox
 )

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -546,7 +545,7 @@ void TestFrmControl::viewEdit()
         panel.cboRunFile->setEditText(withFile ? path : QString());
         m_desktop->modalHandlers.push_front([&](QDialog *shown) {
             caption = shown->windowTitle();
-            text = editor.Memo1->toPlainText();
+            text = editor.Memo1->text();
             panelShown = m_panel->isVisible();
             modified = editor.isModified();
             current = editor.currentFileName();

@@ -4,15 +4,15 @@
 #include "support/scripteddesktop.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <memory>
 
@@ -31,21 +31,12 @@ struct Editor
     explicit Editor(const QString &text)
     {
         memo->setObjectName(u"Memo1"_qs);
-        memo->setPlainText(text);
+        memo->setText(text);
     }
 
-    void select(int anchor, int position)
-    {
-        QTextCursor cursor(memo->document());
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        memo->setTextCursor(cursor);
-    }
-    QString text() const { return memo->toPlainText(); }
-    std::pair<int, int> selection() const
-    {
-        return { memo->textCursor().anchor(), memo->textCursor().position() };
-    }
+    void select(int anchor, int position) { memo->select(anchor, position); }
+    QString text() const { return memo->text(); }
+    std::pair<int, int> selection() const { return { int(memo->anchor()), int(memo->position()) }; }
 
     // Fills a dialog's controls as the user would.
     static void fill(FindDialog *dialog, const QString &findText, FindOptions options,
@@ -89,6 +80,8 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllUndoesInOneStep();
+    void positionsAfterOtherThanAscii_data();
+    void positionsAfterOtherThanAscii();
 };
 
 void TestFindReplace::dialogsStartEmptyAndKeepTheirState()
@@ -206,7 +199,7 @@ void TestFindReplace::findSelectsMatchesInTurn()
     Editor::fill(find, u"one"_qs, frWholeWord);
     Editor::press(find, u"btnFindNext"_qs);
     QCOMPARE(editor.selection(), std::make_pair(8, 11));
-    QCOMPARE(editor.memo->textCursor().selectedText(), u"one"_qs);
+    QCOMPARE(editor.memo->selectedText(), u"one"_qs);
 }
 
 void TestFindReplace::findNextUsesTheFindDialog()
@@ -267,7 +260,7 @@ void TestFindReplace::replaceWithEmptyFindTextInsertsNothing()
     QCOMPARE(editor.text(), u"abc"_qs);
     QCOMPARE(editor.selection(), std::make_pair(1, 1));
     QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(QString()) });
-    QVERIFY(!editor.memo->document()->isModified());
+    QVERIFY(!editor.memo->isModified());
 }
 
 void TestFindReplace::replaceAll_data()
@@ -325,8 +318,7 @@ void TestFindReplace::replaceAll()
     ReplaceDialog *replace = editor.search->replaceDialog();
     Editor::fill(replace, findText, FindOptions(options), replaceText);
     Editor::press(replace, u"btnReplaceAll"_qs);
-    QCOMPARE(editor.memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
-             expected);
+    QCOMPARE(editor.text(), expected);
     QCOMPARE(editor.selection(),
              caret < 0 ? std::make_pair(anchor, position) : std::make_pair(caret, caret));
     QVERIFY(editor.desktop.messages.isEmpty());
@@ -340,12 +332,66 @@ void TestFindReplace::replaceAllUndoesInOneStep()
     Editor::fill(replace, u"cat"_qs, frDown, u"dog\u00e9"_qs);
     Editor::press(replace, u"btnReplaceAll"_qs);
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
-    QVERIFY(editor.memo->document()->isModified());
+    QVERIFY(editor.memo->isModified());
     editor.memo->undo();
     QCOMPARE(editor.text(), text);
-    QVERIFY(!editor.memo->document()->isUndoAvailable());
+    QVERIFY(!editor.memo->isUndoAvailable());
     editor.memo->redo();
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+}
+
+void TestFindReplace::positionsAfterOtherThanAscii_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("firstX");
+    const QString wide = u"\u00e9\U0001F600 x x"_qs; // 3 units before the blank
+    QTest::newRow("typed") << u"typed"_qs << u"\u00e9\u00e8 x x"_qs << 3;
+    QTest::newRow("pasted") << u"pasted"_qs << wide << 4;
+    QTest::newRow("replaced") << u"replaced"_qs << wide << 4;
+    QTest::newRow("undone-deletion") << u"undone"_qs << wide << 4;
+}
+
+// A text that held only ASCII characters until characters of more bytes came
+// in: positions still count UTF-16 units.
+void TestFindReplace::positionsAfterOtherThanAscii()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    QFETCH(int, firstX);
+    Editor editor(how == u"undone"_qs ? expected : u"ab x x"_qs);
+    editor.select(0, 2);
+    if (how == u"typed"_qs) {
+        for (const auto &[key, text] :
+             { std::pair(Qt::Key_Eacute, u"\u00e9"_qs), std::pair(Qt::Key_Egrave, u"\u00e8"_qs) }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(editor.memo, &press);
+        }
+    } else if (how == u"pasted"_qs) {
+        QGuiApplication::clipboard()->setText(u"\u00e9\U0001F600"_qs);
+        editor.memo->paste();
+    } else if (how == u"replaced"_qs) {
+        ReplaceDialog *replace = editor.search->replaceDialog();
+        Editor::fill(replace, u"ab"_qs, frDown, u"\u00e9\U0001F600"_qs);
+        editor.select(0, 0);
+        Editor::press(replace, u"btnReplaceAll"_qs);
+    } else {
+        editor.select(0, 3);
+        editor.memo->removeSelectedText();
+        QCOMPARE(editor.text(), u" x x"_qs);
+        editor.memo->undo();
+    }
+    QCOMPARE(editor.text(), expected);
+    FindDialog *find = editor.search->findDialog();
+    Editor::fill(find, u"x"_qs, frDown);
+    editor.select(0, 0);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(firstX, firstX + 1));
+    QCOMPARE(editor.memo->selectedText(), u"x"_qs);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(firstX + 2, firstX + 3));
+    QCOMPARE(editor.memo->selectedText(), u"x"_qs);
+    QVERIFY(editor.desktop.messages.isEmpty());
 }
 
 QTEST_MAIN(TestFindReplace)

@@ -1,7 +1,7 @@
-#include "gui/editor/frmscriv.h"
 #include "base/core/errors.h"
 #include "base/core/text.h"
 #include "base/text/standins.h"
+#include "gui/editor/frmscriv.h"
 #include "support/scripteddesktop.h"
 
 #include <QAction>
@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -21,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -42,6 +40,11 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
         && file.write(bytes) == bytes.size();
 }
 
+// Characters that a text control may take for line ends, marks of its own or
+// invalid bytes.
+constexpr char16_t MarkLikeCharacters[]
+    = { 0x2028, 0x2029, 0x0085, 0xfdd0, 0xfdd1, 0xfdef, 0xfffe, 0xffff, 0x000b, 0x000c };
+
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUORV_FIXTURES "/") + name;
@@ -55,14 +58,14 @@ FileDialogAnswer chosen(const QString &path)
 // Types text at the end of the memo, as the user would.
 void typeAtEnd(TfrmScriv &form, const QString &text)
 {
-    form.Memo1->moveCursor(QTextCursor::End);
+    form.Memo1->select(form.Memo1->length(), form.Memo1->length());
     bool latin1 = true;
     for (const QChar c : text)
         latin1 = latin1 && c.unicode() < 0x100;
     if (latin1)
         QTest::keyClicks(form.Memo1, text);
     else
-        form.Memo1->insertPlainText(text);
+        form.Memo1->replaceSelectedText(text);
 }
 
 // Shows the window modally and asks it to close as its close box would;
@@ -105,7 +108,7 @@ private Q_SLOTS:
 
     void roundTrips_data();
     void roundTrips();
-    void controlRewritesOnlyItsMarks();
+    void controlTakesNoncharactersForBytes();
     void clipboardKeepsMarks();
     void refusesBinaryFile();
     void refusedSaveKeepsTextAndFlag_data();
@@ -174,7 +177,7 @@ void TestFrmScriv::declaresMenuBar()
     QCOMPARE(form.findChild<QAction *>(u"Find1"_qs), form.Find1);
     QCOMPARE(form.findChild<QAction *>(u"FindNext1"_qs), form.FindNext1);
     QCOMPARE(form.findChild<QAction *>(u"Replace1"_qs), form.Replace1);
-    QCOMPARE(form.findChild<QPlainTextEdit *>(u"Memo1"_qs), form.Memo1);
+    QCOMPARE(form.findChild<TextMemo *>(u"Memo1"_qs), form.Memo1);
 }
 
 void TestFrmScriv::formSettings()
@@ -186,23 +189,56 @@ void TestFrmScriv::formSettings()
     QCOMPARE(QFontInfo(form.font()).family(), u"Liberation Sans"_qs);
     QCOMPARE(form.font().pixelSize(), 13);
 
-    QPlainTextEdit *memo = form.Memo1;
+    TextMemo *memo = form.Memo1;
     QCOMPARE(QFontInfo(memo->font()).family(), u"Liberation Mono"_qs);
     QCOMPARE(memo->font().pixelSize(), 13);
-    QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::black));
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // The text itself is drawn in that font, 13 pixels high.
+    const QByteArray face(256, '\0');
+    memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, 0UL, face.data());
+    QCOMPARE(QFontInfo(QFont(QString::fromLatin1(face.constData()))).family(),
+             u"Liberation Mono"_qs);
+    const double points
+        = memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, 0UL) / 100.0;
+    QCOMPARE(qRound(points * memo->logicalDpiY() / 72.0), 13);
+    QCOMPARE(memo->color(), QColor(Qt::black));
+    QCOMPARE(memo->paper(), QColor(Qt::white));
+    // A plain memo: no wrap, margins, folding, lexer, auto-indent or brace
+    // matching; LF line ends, and no Unicode line ends.
+    QCOMPARE(memo->wrapMode(), QsciScintilla::WrapNone);
+    QCOMPARE(memo->margins(), 0);
+    for (int margin = 0; margin < 5; ++margin)
+        QCOMPARE(memo->marginWidth(margin), 0);
+    QCOMPARE(memo->folding(), QsciScintilla::NoFoldStyle);
+    QVERIFY(!memo->lexer());
+    QVERIFY(!memo->autoIndent());
+    QCOMPARE(memo->braceMatching(), QsciScintilla::NoBraceMatch);
+    QCOMPARE(memo->eolMode(), QsciScintilla::EolUnix);
+    QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDTYPESACTIVE),
+             long(QsciScintillaBase::SC_LINE_END_TYPE_DEFAULT));
+    QCOMPARE(memo->tabWidth(), 8);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->frameShape(), QFrame::NoFrame);
     QCOMPARE(memo->viewport()->cursor().shape(), Qt::IBeamCursor);
-    QCOMPARE(memo->palette().color(QPalette::Inactive, QPalette::Highlight),
-             memo->palette().color(QPalette::Active, QPalette::Highlight));
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The client area below the menu bar.
     QCOMPARE(memo->size(), QSize(436, 241));
     QCOMPARE(memo->geometry().top(), form.MainMenu1->geometry().bottom() + 1);
+
+    // The selection stays visible while the text control has no focus.
+    memo->setText(u"selected text\nselected text\n"_qs);
+    memo->select(0, memo->length());
+    form.MainMenu1->setFocus();
+    QTRY_VERIFY(!memo->hasFocus());
+    const QRgb highlight = memo->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QImage shot = memo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int highlighted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            highlighted += (shot.pixel(x, y) & 0xffffff) == (highlight & 0xffffff);
+    QVERIFY2(highlighted > 500, qPrintable(QString::number(highlighted)));
 }
 
 void TestFrmScriv::tabInsertsTab()
@@ -212,7 +248,7 @@ void TestFrmScriv::tabInsertsTab()
     form.show();
     form.Memo1->setFocus();
     QTest::keyClick(form.Memo1, Qt::Key_Tab);
-    QCOMPARE(form.Memo1->toPlainText(), u"\t"_qs);
+    QCOMPARE(form.Memo1->text(), u"\t"_qs);
 }
 
 void TestFrmScriv::closeQuestion_data()
@@ -276,12 +312,12 @@ void TestFrmScriv::closeQuestion()
 
     QCOMPARE(closedSpy.size(), closes ? 1 : 0);
     if (closes) {
-        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(form.Memo1->text(), QString());
         QVERIFY(!form.isModified());
         QCOMPARE(form.currentFileName(), QString());
         QCOMPARE(form.windowTitle(), u"Scrivlet/W - [Untitled]"_qs);
     } else {
-        QCOMPARE(form.Memo1->toPlainText(), u"typed"_qs);
+        QCOMPARE(form.Memo1->text(), u"typed"_qs);
         QVERIFY(form.isModified());
     }
     QVERIFY(desktop.unscripted.isEmpty());
@@ -372,7 +408,7 @@ void TestFrmScriv::newAndOpenAskFirst()
     if (titled)
         form.loadFile(first);
     typeAtEnd(form, titled ? u"changed"_qs : u"untitled text"_qs);
-    const QString before = form.Memo1->toPlainText();
+    const QString before = form.Memo1->text();
 
     desktop.messageAnswers = { answer };
     if (!titled && answer == MessageButton::Yes)
@@ -387,11 +423,11 @@ void TestFrmScriv::newAndOpenAskFirst()
     QVERIFY(desktop.fileAnswers.empty());
     QCOMPARE(readAll(first), file);
     if (replaced) {
-        QCOMPARE(form.Memo1->toPlainText(), open ? u"other\n"_qs : QString());
+        QCOMPARE(form.Memo1->text(), open ? u"other\n"_qs : QString());
         QCOMPARE(form.currentFileName(), open ? second : QString());
         QVERIFY(!form.isModified());
     } else {
-        QCOMPARE(form.Memo1->toPlainText(), before);
+        QCOMPARE(form.Memo1->text(), before);
         QCOMPARE(form.currentFileName(), titled ? first : QString());
         QVERIFY(form.isModified());
     }
@@ -409,16 +445,16 @@ void TestFrmScriv::newAndOpen()
 
     form.loadFile(file);
     form.New1->trigger();
-    QCOMPARE(form.Memo1->toPlainText(), QString());
+    QCOMPARE(form.Memo1->text(), QString());
     QVERIFY(!form.isModified());
     QCOMPARE(form.currentFileName(), QString());
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - [Untitled]"_qs);
 
     desktop.fileAnswers = { chosen(file) };
     form.Open1->trigger();
-    QCOMPARE(form.Memo1->toPlainText(), u"first\nsecond\n"_qs);
-    QCOMPARE(form.Memo1->textCursor().position(), 0);
-    QVERIFY(!form.Memo1->textCursor().hasSelection());
+    QCOMPARE(form.Memo1->text(), u"first\nsecond\n"_qs);
+    QCOMPARE(form.Memo1->position(), 0);
+    QVERIFY(!form.Memo1->hasSelectedText());
     QVERIFY(!form.isModified());
     QCOMPARE(form.currentFileName(), file);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - a.txt"_qs);
@@ -502,7 +538,7 @@ void TestFrmScriv::editMenuEnabling()
     for (QAction *item : { form.Cut1, form.Copy1, form.Paste1, form.Delete1 })
         QVERIFY(item->isEnabled());
 
-    form.Memo1->setPlainText(u"abc"_qs);
+    form.Memo1->setText(u"abc"_qs);
     QGuiApplication::clipboard()->setText(u"clip"_qs);
     Q_EMIT form.Edit1->aboutToShow();
     QVERIFY(form.Paste1->isEnabled());
@@ -511,10 +547,7 @@ void TestFrmScriv::editMenuEnabling()
     QVERIFY(!form.Delete1->isEnabled());
 
     QGuiApplication::clipboard()->clear();
-    QTextCursor cursor = form.Memo1->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    form.Memo1->setTextCursor(cursor);
+    form.Memo1->select(1, 2);
     Q_EMIT form.Edit1->aboutToShow();
     QVERIFY(!form.Paste1->isEnabled());
     QVERIFY(form.Cut1->isEnabled());
@@ -533,13 +566,8 @@ void TestFrmScriv::clipboardCommands()
 {
     test::ScriptedDesktop desktop;
     TfrmScriv form;
-    form.Memo1->setPlainText(u"abcdef"_qs);
-    const auto select = [&](int from, int to) {
-        QTextCursor cursor = form.Memo1->textCursor();
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        form.Memo1->setTextCursor(cursor);
-    };
+    form.Memo1->setText(u"abcdef"_qs);
+    const auto select = [&](int from, int to) { form.Memo1->select(from, to); };
     QClipboard *clipboard = QGuiApplication::clipboard();
 
     select(0, 2);
@@ -550,17 +578,17 @@ void TestFrmScriv::clipboardCommands()
     select(2, 4);
     form.Cut1->trigger();
     QCOMPARE(clipboard->text(), u"cd"_qs);
-    QCOMPARE(form.Memo1->toPlainText(), u"abef"_qs);
+    QCOMPARE(form.Memo1->text(), u"abef"_qs);
     QVERIFY(form.isModified());
 
     select(0, 1);
     form.Delete1->trigger();
-    QCOMPARE(form.Memo1->toPlainText(), u"bef"_qs);
+    QCOMPARE(form.Memo1->text(), u"bef"_qs);
     QCOMPARE(clipboard->text(), u"cd"_qs);
 
     select(1, 2);
     form.Paste1->trigger();
-    QCOMPARE(form.Memo1->toPlainText(), u"bcdf"_qs);
+    QCOMPARE(form.Memo1->text(), u"bcdf"_qs);
 }
 
 void TestFrmScriv::roundTrips_data()
@@ -577,9 +605,11 @@ void TestFrmScriv::roundTrips_data()
     QTest::newRow("no-final-line-end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray();
 
-    // The marks the text control takes as its own, at the start, middle and
-    // end of a line and of the file (UTF-8: Windows-1252 has none of them).
-    for (const char16_t mark : PlainTextControlMarks) {
+    // Characters that a text control may take as its own (line and paragraph
+    // separators, next line, the marks of Qt's text documents, vertical tab,
+    // form feed), at the start, middle and end of a line and of the file
+    // (UTF-8: Windows-1252 has most of them not).
+    for (const char16_t mark : MarkLikeCharacters) {
         const QByteArray m = QString(QChar(mark)).toUtf8();
         const QByteArray hex = QByteArray::number(mark, 16);
         QTest::addRow("utf8-%s-starts-the-file", hex.constData())
@@ -594,7 +624,10 @@ void TestFrmScriv::roundTrips_data()
             << QByteArray("ab\ncd" + m) << QByteArray("ab\ncd" + m + "\n");
         QTest::addRow("utf8-%s-alone", hex.constData()) << QByteArray(m) << QByteArray(m + "\n");
     }
-    // Beside private-use characters, which the stand-ins must not take.
+    // Noncharacters beyond the basic plane, at a line's start and end.
+    const QByteArray beyond = u"\U0001FFFE\U0010FFFF\nx\U000FFFFF\U0010FFFE\n"_qs.toUtf8();
+    QTest::newRow("utf8-noncharacters-beyond-the-basic-plane") << beyond << beyond;
+    // Beside private-use characters and an object replacement character.
     const QByteArray crowded
         = u"\ue000\u2029\ue001\ufdd0\ue002\ufdd1\n\u2028\u00a0\ufffc\n"_qs.toUtf8();
     QTest::newRow("utf8-beside-private-use") << crowded << crowded;
@@ -623,67 +656,97 @@ void TestFrmScriv::roundTrips()
     QCOMPARE(readAll(file), saved);
 }
 
-// Every code point through the bare text control: only CR (a line end to the
-// editor, by design) and the marks come back changed; through the editor's
-// memo, everything but CR comes back as it went in.
-void TestFrmScriv::controlRewritesOnlyItsMarks()
+// Every code point through the bare text control comes back as it went in,
+// CR included, but the engine counts the noncharacters as invalid bytes, one
+// position each. Through the editor's memo everything but CR (which becomes a
+// line break, LF, as in the editor's text model) comes back as it went in, and
+// positions count UTF-16 units. U+2028, U+2029 and U+0085 are plain
+// characters, not line ends.
+void TestFrmScriv::controlTakesNoncharactersForBytes()
 {
-    // Each code point after an "x"; left out: LF, surrogates and those for
-    // which skip holds.
-    const auto listed = [](char32_t c, char32_t skipFrom, char32_t skipTo) {
-        return c != '\n' && (c < 0xd800 || c > 0xdfff) && (c < skipFrom || c > skipTo);
+    // Each code point after an "x"; left out: LF, the surrogates and the
+    // private-use characters that the memo needs free as stand-ins.
+    const auto listed = [](char32_t c) {
+        return c != '\n' && (c < 0xd800 || c > 0xdfff) && (c < 0xe000 || c >= 0xe000 + 34)
+            && (c < 0xf0000 || c >= 0xf0000 + 32);
     };
-    const auto everyCodePoint = [&](char32_t skipFrom, char32_t skipTo) {
-        QString all;
-        for (char32_t c = 1; c <= 0x10ffff; ++c) {
-            if (listed(c, skipFrom, skipTo)) {
-                all += QLatin1Char('x');
-                all += QString::fromUcs4(&c, 1);
-            }
+    QString all;
+    for (char32_t c = 1; c <= 0x10ffff; ++c) {
+        if (listed(c)) {
+            all += QLatin1Char('x');
+            all += QString::fromUcs4(&c, 1);
         }
-        return all;
+    }
+    const auto rewritten = [&](const QString &back) {
+        QList<char32_t> changed;
+        qsizetype i = 0;
+        for (char32_t c = 1; c <= 0x10ffff; ++c) {
+            if (!listed(c))
+                continue;
+            const qsizetype n = c > 0xffff ? 3 : 2;
+            if (QStringView(back).mid(i, n) != QStringView(all).mid(i, n))
+                changed << c;
+            i += n;
+        }
+        return changed;
     };
-    const auto rewritten
-        = [&](const QString &all, const QString &back, char32_t skipFrom, char32_t skipTo) {
-              QList<char32_t> changed;
-              qsizetype i = 0;
-              for (char32_t c = 1; c <= 0x10ffff; ++c) {
-                  if (!listed(c, skipFrom, skipTo))
-                      continue;
-                  const qsizetype n = c > 0xffff ? 3 : 2;
-                  if (QStringView(back).mid(i, n) != QStringView(all).mid(i, n))
-                      changed << c;
-                  i += n;
-              }
-              return changed;
-          };
 
-    const QString all = everyCodePoint(1, 0);
-    QPlainTextEdit bare;
-    bare.setPlainText(all);
-    QString raw = bare.document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    bare.setText(all);
+    const QString raw = bare.text();
     QCOMPARE(raw.size(), all.size());
-    QList<char32_t> expected { U'\r' };
-    for (const char16_t mark : PlainTextControlMarks)
-        expected << mark;
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(rewritten(all, raw, 1, 0), expected);
+    QCOMPARE(rewritten(raw), QList<char32_t>());
+    // Positions in UTF-16 units: each noncharacter counts as many as it has
+    // bytes (3 in the basic plane, 4 beyond, two more than its units).
+    qsizetype nonCharacters = 0;
+    for (char32_t c = 1; c <= 0x10ffff; ++c)
+        nonCharacters += isNonCharacter(c);
+    QCOMPARE(nonCharacters, 66);
+    bare.SendScintilla(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
+                       QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    QCOMPARE(bare.SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS, 0UL,
+                                bare.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)),
+             long(all.size() + 2 * nonCharacters));
 
-    // Three private-use characters left free to stand in for the marks.
-    const QString most = everyCodePoint(0xe000, 0xe002);
     TextMemo memo;
-    memo.setText(most);
+    memo.setText(all);
     const QString back = memo.text();
-    QCOMPARE(back.size(), most.size());
-    QCOMPARE(rewritten(most, back, 0xe000, 0xe002), QList<char32_t> { U'\r' });
-    // With none left, the memo refuses the text and keeps what it held.
-    QVERIFY_THROWS_EXCEPTION(Error, memo.setText(all));
+    QCOMPARE(back.size(), all.size());
+    QCOMPARE(memo.length(), all.size());
+    QCOMPARE(rewritten(back), QList<char32_t> { U'\r' });
+    QCOMPARE(back.count(QLatin1Char('\r')), 0);
+    // One line break: the CR's.
+    QCOMPARE(memo.lines(), 2);
+    // With no private-use character left free, the memo refuses the text and
+    // keeps what it held.
+    QString full = all;
+    for (char32_t c = 0xe000; c < 0xe000 + 34; ++c)
+        full += QString::fromUcs4(&c, 1);
+    QVERIFY_THROWS_EXCEPTION(Error, memo.setText(full));
     QCOMPARE(memo.text(), back);
+
+    // Positions count UTF-16 units, also past characters of four bytes and
+    // noncharacters; the caret passes a noncharacter in one step.
+    memo.setText(u"a\U0001F600b\u2029\ufdd0c\nd\U0010FFFF"_qs);
+    QCOMPARE(memo.lines(), 2);
+    memo.select(3, 6);
+    QCOMPARE(memo.fromControl(memo.selectedText()), u"b\u2029\ufdd0"_qs);
+    QCOMPARE(memo.selectionStart(), 3);
+    QCOMPARE(memo.selectionEnd(), 6);
+    memo.select(memo.length(), 1);
+    QCOMPARE(memo.anchor(), 11);
+    QCOMPARE(memo.position(), 1);
+    memo.select(5, 5);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QCOMPARE(memo.position(), 6);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QCOMPARE(memo.text(), u"a\U0001F600b\u2029c\nd\U0010FFFF"_qs);
 }
 
-// Copy gives the marks back; paste takes marks and, by changing the
-// stand-ins first, the very characters that stand in for them.
+// Copy gives the marks back as they are; paste takes them as they come,
+// with its line ends made LF, and, by changing the stand-ins first, the very
+// characters that stand in for them.
 void TestFrmScriv::clipboardKeepsMarks()
 {
     test::ScriptedDesktop desktop;
@@ -692,24 +755,23 @@ void TestFrmScriv::clipboardKeepsMarks()
     const QString file = dir.filePath(u"marks.txt"_qs);
     QVERIFY(writeBytes(file, u"a\u2029b\ufdd0c\n"_qs.toUtf8()));
     form.loadFile(file);
-    QTextCursor cursor = form.Memo1->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    form.Memo1->setTextCursor(cursor);
+    form.Memo1->select(0, 4);
     form.Copy1->trigger();
     QClipboard *clipboard = QGuiApplication::clipboard();
     QCOMPARE(clipboard->text(), u"a\u2029b\ufdd0"_qs);
 
-    // The stand-in of U+2029 is a private-use character the text lacked.
-    const QString standIn = form.Memo1->toControl(u"\u2029"_qs);
-    QVERIFY(standIn != u"\u2029"_qs);
-    clipboard->setText(u"<\ufdd1"_qs + standIn + u">"_qs);
-    form.Memo1->moveCursor(QTextCursor::End);
+    // The stand-in of U+FDD0 is a private-use character the text lacked.
+    const QString standIn = form.Memo1->toControl(u"\ufdd0"_qs);
+    QVERIFY(standIn != u"\ufdd0"_qs);
+    clipboard->setText(u"<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\r\nx\ry"_qs);
+    form.Memo1->select(form.Memo1->length(), form.Memo1->length());
     form.Paste1->trigger();
-    QCOMPARE(form.Memo1->text(), u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u">"_qs);
+    const QString expected
+        = u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\nx\ny"_qs;
+    QCOMPARE(form.Memo1->text(), expected);
     form.Save1->trigger();
     QVERIFY(desktop.messages.isEmpty());
-    QCOMPARE(readAll(file), (u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u">\n"_qs).toUtf8());
+    QCOMPARE(readAll(file), (expected + u"\n"_qs).toUtf8());
 }
 
 void TestFrmScriv::refusesBinaryFile()
@@ -735,7 +797,7 @@ void TestFrmScriv::refusesBinaryFile()
                            u"File %1 contains NUL bytes: it is a binary file, not a text."_qs.arg(
                                binary) }));
 
-    QCOMPARE(form.Memo1->toPlainText(), u"text\n!"_qs);
+    QCOMPARE(form.Memo1->text(), u"text\n!"_qs);
     QVERIFY(form.isModified());
     QCOMPARE(form.currentFileName(), text);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - text.txt"_qs);
@@ -781,7 +843,7 @@ void TestFrmScriv::refusedSaveKeepsTextAndFlag()
         form.Save1->trigger();
         QCOMPARE(desktop.messageTexts(), QStringList({ error }));
     }
-    QCOMPARE(form.Memo1->toPlainText(), u"old\nnew"_qs);
+    QCOMPARE(form.Memo1->text(), u"old\nnew"_qs);
     QVERIFY(form.isModified());
     QCOMPARE(form.currentFileName(), file);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - a.txt"_qs);
@@ -824,7 +886,7 @@ void TestFrmScriv::asksBeforeSavingInUtf8()
         // Declining is no cancelled Save As: the close question keeps the text.
         desktop.messageAnswers = { MessageButton::Yes, MessageButton::No };
         QVERIFY(!showAndClose(desktop, form));
-        QCOMPARE(form.Memo1->toPlainText(), u"caf\u00e9\n\u03a9"_qs);
+        QCOMPARE(form.Memo1->text(), u"caf\u00e9\n\u03a9"_qs);
     }
 }
 
@@ -836,7 +898,7 @@ void TestFrmScriv::printsTheText()
     TfrmScriv form;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"out.pdf"_qs);
-    form.Memo1->setPlainText(u"first line\n\fsecond page\n"_qs);
+    form.Memo1->setText(u"first line\n\fsecond page\n"_qs);
     desktop.printAnswers.push_back([&](QPrinter *printer) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
@@ -862,7 +924,7 @@ void TestFrmScriv::printErrorIsShown()
     const QString plain = dir.filePath(u"plain"_qs);
     QVERIFY(writeBytes(plain, "x"));
     const QString pdf = plain + u"/out.pdf"_qs;
-    form.Memo1->setPlainText(u"line\n"_qs);
+    form.Memo1->setText(u"line\n"_qs);
     desktop.printAnswers.push_back([&](QPrinter *printer) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);

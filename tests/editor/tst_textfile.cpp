@@ -1,6 +1,6 @@
-#include "base/text/textfile.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "base/text/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +104,8 @@ private Q_SLOTS:
 
     void refusesToLoad_data();
     void refusesToLoad();
+    void sizeLimitFollowsMemory_data();
+    void sizeLimitFollowsMemory();
 
     void createsNewFile();
     void replacesKeepingPermissions();
@@ -267,11 +269,12 @@ void TestTextFile::refusesToLoad_data()
     const QString large = m_dir.filePath(u"large.txt"_qs);
     QFile file(large);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(MaxTextFileSize + 1));
+    const qint64 limit = textFileSizeLimit();
+    QVERIFY(file.resize(limit + 1));
     file.close();
-    QTest::newRow("too-large") << large
-                               << u"File %1 is too large to edit: the limit is 64 MiB"_qs.arg(
-                                      large);
+    QTest::newRow("too-large")
+        << large
+        << u"File %1 is too large to edit: the limit is %2 MiB"_qs.arg(large).arg(limit >> 20);
 }
 
 void TestTextFile::refusesToLoad()
@@ -279,6 +282,27 @@ void TestTextFile::refusesToLoad()
     QFETCH(QString, path);
     QFETCH(QString, message);
     QCOMPARE(raisedMessage<Error>([&] { loadTextFile(path); }), message);
+}
+
+void TestTextFile::sizeLimitFollowsMemory_data()
+{
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<qint64>("limit");
+    const qint64 MiB = qint64(1) << 20;
+    QTest::newRow("unknown") << qint64(-1) << MaxTextFileSize;
+    QTest::newRow("plenty") << (qint64(64) << 30) << MaxTextFileSize;
+    QTest::newRow("just-enough") << TextLoadMemoryFactor * MaxTextFileSize << MaxTextFileSize;
+    QTest::newRow("some") << 5 * 300 * MiB << 300 * MiB;
+    QTest::newRow("whole-mib") << 5 * 300 * MiB + 5 * MiB - 1 << 300 * MiB;
+    QTest::newRow("little-keeps-the-old-limit") << 100 * MiB << MinTextFileSizeLimit;
+    QTest::newRow("none") << qint64(0) << MinTextFileSizeLimit;
+}
+
+void TestTextFile::sizeLimitFollowsMemory()
+{
+    QFETCH(qint64, available);
+    QFETCH(qint64, limit);
+    QCOMPARE(textFileSizeLimit(available), limit);
 }
 
 void TestTextFile::createsNewFile()

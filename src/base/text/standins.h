@@ -3,25 +3,31 @@
 #include <QString>
 
 #include <optional>
-#include <span>
+#include <vector>
 
 namespace quorv {
 
-// The characters that Qt's plain-text control takes as its own block and
-// frame marks: it turns each into a line break when it is given them.
-inline constexpr char16_t PlainTextControlMarks[] = { 0x2029, 0xfdd0, 0xfdd1 };
+// The noncharacters: U+FDD0 to U+FDEF and the last two code points of every
+// plane. The editor's text control takes their UTF-8 for invalid bytes, one
+// position per byte: the caret could stop inside one and an edit cut it.
+constexpr bool isNonCharacter(char32_t c)
+{
+    return (c >= 0xfdd0 && c <= 0xfdef) || ((c & 0xfffe) == 0xfffe && c <= 0x10ffff);
+}
 
-// Carries characters that a text control would rewrite through it unchanged.
-// Each such mark is shown in the control as a stand-in: a private-use
-// character that the text does not hold, one for one, so positions and
-// lengths agree on both sides. Pure logic, for any control.
+// Carries characters that a text control would mishandle (the noncharacters)
+// through it unchanged. Each is shown in the control as a stand-in: a
+// private-use character that the text does not hold, of the same length in
+// UTF-16 and in UTF-8 (one of the basic plane for one of the basic plane, one
+// of plane 15 or 16 for one beyond), so positions and lengths agree on both
+// sides. Pure logic.
 class StandIns
 {
 public:
-    // The stand-ins for marks that text may hold: the first private-use
-    // characters absent from it. nullopt when the text holds nearly every one.
-    static std::optional<StandIns> forText(QStringView text,
-                                           std::span<const char16_t> marks = PlainTextControlMarks);
+    // Stand-ins for the marks that text holds or may be given later: the
+    // first private-use characters absent from it. nullopt when the text
+    // holds nearly every one.
+    static std::optional<StandIns> forText(QStringView text);
 
     // Text for the control: every mark replaced by its stand-in.
     QString toControl(QString text) const;
@@ -35,14 +41,15 @@ public:
 private:
     struct Pair
     {
-        char16_t mark;
-        char16_t standIn;
+        char32_t mark;
+        char32_t standIn;
     };
     QString map(QString text, bool forward) const;
+    std::optional<char32_t> lookUp(char32_t c, bool forward) const;
 
-    Pair m_pairs[8] {};
-    qsizetype m_count = 0;
-    char16_t m_lowest = 0xffff; // the lowest mark or stand-in
+    std::vector<Pair> m_byMark; // sorted by mark
+    std::vector<Pair> m_byStandIn; // sorted by stand-in
+    char16_t m_lowest = 0xffff; // the lowest unit of a mark or stand-in
 };
 
 } // namespace quorv

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,8 @@ namespace {
 
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
-// Turns CR LF and lone CR into LF, in place.
+} // namespace
+
 void normalizeLineEnds(QString &text)
 {
     const qsizetype firstCr = text.indexOf(QLatin1Char('\r'));
@@ -43,6 +45,8 @@ void normalizeLineEnds(QString &text)
     }
     text.truncate(write - begin);
 }
+
+namespace {
 
 // UTF-8 to text, keeping a byte order mark that QString::fromUtf8 would drop.
 QString decodeUtf8(QByteArrayView bytes)
@@ -75,9 +79,20 @@ QString lineEndText(LineEnd end)
     return QStringLiteral("\n");
 }
 
-QString sizeLimitText()
+// MemAvailable of /proc/meminfo in bytes, or -1.
+qint64 availableMemory()
 {
-    return QStringLiteral("%1 MiB").arg(MaxTextFileSize >> 20);
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (!line.startsWith("MemAvailable:"))
+            continue;
+        bool ok = false;
+        const qint64 kib = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok && kib >= 0 && kib < (qint64(1) << 50) ? kib * 1024 : -1;
+    }
+    return -1;
 }
 
 // The file a save really replaces: the final target of a symbolic link.
@@ -193,6 +208,19 @@ void writeInPlace(const QString &path, const QByteArray &target, const QByteArra
 
 } // namespace
 
+qint64 textFileSizeLimit(qint64 availableMemory)
+{
+    if (availableMemory < 0)
+        return MaxTextFileSize;
+    const qint64 limit = std::min(MaxTextFileSize, availableMemory / TextLoadMemoryFactor);
+    return std::max(MinTextFileSizeLimit, limit >> 20 << 20);
+}
+
+qint64 textFileSizeLimit()
+{
+    return textFileSizeLimit(availableMemory());
+}
+
 bool containsNul(QByteArrayView bytes)
 {
     return bytes.contains('\0');
@@ -265,17 +293,23 @@ DecodedText loadTextFile(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         throw FileOpenError(path);
-    const auto tooLarge = [&path] {
-        return Error(QStringLiteral("File %1 is too large to edit: the limit is %2")
-                         .arg(path, sizeLimitText()));
+    const qint64 limit = textFileSizeLimit();
+    const auto tooLarge = [&path, limit] {
+        return Error(QStringLiteral("File %1 is too large to edit: the limit is %2 MiB")
+                         .arg(path)
+                         .arg(limit >> 20));
     };
-    if (file.size() > MaxTextFileSize)
+    const qint64 size = file.size();
+    if (size > limit)
         throw tooLarge();
-    // Read one byte past the limit, in case the file grew since its size was taken.
-    const QByteArray bytes = file.read(MaxTextFileSize + 1);
+    // One byte past the size: a file that grew since its size was taken is
+    // read on, up to one byte past the limit.
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size && file.error() == QFileDevice::NoError)
+        bytes += file.read(limit + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         throw FileOpenError(path);
-    if (bytes.size() > MaxTextFileSize)
+    if (bytes.size() > limit)
         throw tooLarge();
     if (containsNul(bytes))
         throw Error(QStringLiteral("File %1 contains NUL bytes: it is a binary file, not a text")

@@ -27,8 +27,26 @@ struct DecodedText
     TextFormat format;
 };
 
-// Files larger than this are refused rather than loaded in part.
-inline constexpr qint64 MaxTextFileSize = qint64(64) << 20;
+// The largest text file the editor opens, memory permitting. The text
+// control's positions are 32-bit counts of UTF-8 bytes, and its API counts
+// UTF-16 units in int as well: 1 GiB keeps both well inside.
+inline constexpr qint64 MaxTextFileSize = qint64(1) << 30;
+// Opening a file needs about this many times its size at the peak: its
+// bytes, the decoded UTF-16 text (twice the bytes), the UTF-8 copy handed to
+// the text control and the control's own buffer.
+inline constexpr int TextLoadMemoryFactor = 5;
+// A limit below which files always open: what the editor opened before it
+// looked at the memory.
+inline constexpr qint64 MinTextFileSizeLimit = qint64(64) << 20;
+
+// The size limit for a file opened now, in whole MiB: MaxTextFileSize, or
+// less when the available memory (bytes) holds less than TextLoadMemoryFactor
+// times that, but never below MinTextFileSizeLimit. Larger files are refused
+// rather than loaded in part.
+qint64 textFileSizeLimit(qint64 availableMemory);
+// The same for the memory available now (MemAvailable of /proc/meminfo);
+// MaxTextFileSize where that cannot be read.
+qint64 textFileSizeLimit();
 
 // True when bytes hold a NUL byte: a binary file, not a text.
 bool containsNul(QByteArrayView bytes);
@@ -37,6 +55,9 @@ bool containsNul(QByteArrayView bytes);
 // they are valid UTF-8, Windows-1252 otherwise. Lines end at CR LF, a lone CR
 // or a lone LF; Ctrl+Z is an ordinary character; lines of any length are kept.
 DecodedText decodeText(QByteArrayView bytes);
+
+// Turns CR LF and lone CR into LF, in place.
+void normalizeLineEnds(QString &text);
 
 // Encodes text for a file: every line followed by format's line end, the last
 // one included; a text ending with '\n' gets no extra empty line and an empty
@@ -47,7 +68,8 @@ std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
 QStringList textLines(const QString &text);
 
 // Reads and decodes the file at path. Raises FileOpenError when it cannot be
-// read, and an Error naming the file when it is binary or too large to edit.
+// read, and an Error naming the file when it is binary or larger than
+// textFileSizeLimit().
 DecodedText loadTextFile(const QString &path);
 
 // Replaces the file at path by data, or creates it. Normally a new file is

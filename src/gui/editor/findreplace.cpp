@@ -1,18 +1,15 @@
 #include "gui/editor/findreplace.h"
 
+#include "base/text/dialogplace.h"
+#include "base/text/textfile.h"
 #include "gui/editor/finddialog.h"
-#include "base/core/checked.h"
+#include "gui/editor/textmemo.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
-#include "base/text/dialogplace.h"
-#include "gui/editor/textmemo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <utility>
@@ -21,48 +18,15 @@ namespace quorv {
 
 namespace {
 
-// A cursor's selection as QTextDocument::toPlainText() has it: a block break
-// reads as one line feed, a no-break space as a space.
-QString plainSelection(const QTextCursor &cursor)
-{
-    QString text = cursor.selectedText();
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case 0xfdd0: // frame start and end
-        case 0xfdd1:
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            c = QLatin1Char('\n');
-            break;
-        case QChar::Nbsp:
-            c = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
-
 void select(TextMemo *memo, qsizetype anchor, qsizetype position)
 {
-    QTextCursor cursor(memo->document());
-    cursor.setPosition(checkedCast<int>(anchor));
-    cursor.setPosition(checkedCast<int>(position), QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-    memo->ensureCursorVisible();
+    memo->select(anchor, position);
 }
 
 // The found text (or the caret) on the screen.
-QRect matchOnScreen(const QPlainTextEdit *memo)
+QRect matchOnScreen(const TextMemo *memo)
 {
-    const QTextCursor cursor = memo->textCursor();
-    QTextCursor start(cursor);
-    start.setPosition(cursor.selectionStart());
-    QTextCursor end(cursor);
-    end.setPosition(cursor.selectionEnd());
-    QRect rect = memo->cursorRect(start).united(memo->cursorRect(end));
-    rect = rect.intersected(memo->viewport()->rect());
+    const QRect rect = memo->selectionRect().intersected(memo->viewport()->rect());
     return QRect(memo->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
@@ -86,13 +50,12 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
 {
     if (!memo || pattern.isEmpty())
         return false;
-    const QString text = memo->document()->toPlainText();
+    const QString text = memo->controlText();
     if (text.isEmpty())
         return false;
-    const QTextCursor cursor = memo->textCursor();
-    const qsizetype start = cursor.selectionStart();
+    const qsizetype start = memo->selectionStart();
     const auto match
-        = ScanText(text, start, cursor.selectionEnd() - start, memo->toControl(pattern), options);
+        = ScanText(text, start, memo->selectionEnd() - start, memo->toControl(pattern), options);
     if (!match)
         return false;
     select(memo, *match, *match + pattern.size());
@@ -192,13 +155,9 @@ void FindReplace::Replace()
             // The selected occurrence, compared without regard to case whatever
             // the options say. An empty find text matches nothing, so Replace
             // never inserts at a bare caret.
-            const QString inserted = m_memo->admit(replaceText);
-            QTextCursor cursor = m_memo->textCursor();
-            if (!findText.isEmpty() && cursor.hasSelection()
-                && equalFolded(plainSelection(cursor), m_memo->toControl(findText))) {
-                cursor.insertText(inserted);
-                m_memo->setTextCursor(cursor);
-            }
+            if (!findText.isEmpty() && m_memo->hasSelectedText()
+                && equalFolded(m_memo->selectedText(), m_memo->toControl(findText)))
+                m_memo->replaceSelectedText(replaceText);
             found = FindInEditor(m_memo, findText, options);
         }
         keepDialogsClear();
@@ -211,19 +170,21 @@ void FindReplace::Replace()
 // would: the selection if it is an occurrence, then every further occurrence
 // in the search direction. The occurrences are those of the text as it was, so
 // a replacement's own text is never searched again, forwards or backwards.
-// The caret ends after the last replacement made in the search direction.
+// The new text of the range from the first to the last occurrence is built in
+// one pass and put in place of that range at once. The caret ends after the
+// last replacement made in the search direction.
 void FindReplace::replaceAll(const QString &plainFindText, const QString &plainReplaceText,
                              FindOptions options)
 {
     if (plainFindText.isEmpty())
         return;
-    const QString replaceText = m_memo->admit(plainReplaceText);
+    QString lfReplaceText = plainReplaceText; // with the memo's line ends
+    normalizeLineEnds(lfReplaceText);
+    const QString replaceText = m_memo->admit(lfReplaceText);
     const QString findText = m_memo->toControl(plainFindText);
-    QTextDocument *document = m_memo->document();
-    const QString text = document->toPlainText();
-    const QTextCursor cursor = m_memo->textCursor();
-    const qsizetype selStart = cursor.selectionStart();
-    const qsizetype selLength = cursor.selectionEnd() - selStart;
+    const QString text = m_memo->controlText();
+    const qsizetype selStart = m_memo->selectionStart();
+    const qsizetype selLength = m_memo->selectionEnd() - selStart;
     const qsizetype m = findText.size();
     const bool forward = options & frDown;
 
@@ -231,43 +192,37 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
         = selLength == m && equalFolded(QStringView(text).mid(selStart, selLength), findText);
     QList<qsizetype> found
         = ScanAll(text, forward ? selStart + selLength : selStart, findText, options);
-    // Ascending, non-overlapping (start, length) pairs.
-    QList<std::pair<qsizetype, qsizetype>> edits;
+    // Ascending, non-overlapping starts, each m long.
+    QList<qsizetype> edits;
     edits.reserve(found.size() + 1);
     if (forward) {
         if (selectionMatches)
-            edits.append({ selStart, selLength });
-        for (qsizetype at : found)
-            edits.append({ at, m });
+            edits.append(selStart);
+        edits.append(found);
     } else {
         for (auto it = found.crbegin(); it != found.crend(); ++it)
-            edits.append({ *it, m });
+            edits.append(*it);
         if (selectionMatches)
-            edits.append({ selStart, selLength });
+            edits.append(selStart);
     }
     if (edits.isEmpty())
         return;
 
-    // From the end backwards, so the positions still to come stay valid.
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
-        edit.setPosition(checkedCast<int>(it->first));
-        edit.setPosition(checkedCast<int>(it->first + it->second), QTextCursor::KeepAnchor);
-        edit.insertText(replaceText);
+    const qsizetype first = edits.front();
+    const qsizetype last = edits.back() + m;
+    const qsizetype r = replaceText.size();
+    QString range;
+    range.reserve(last - first + edits.size() * (r - m));
+    qsizetype from = first;
+    for (const qsizetype at : std::as_const(edits)) {
+        range.append(QStringView(text).sliced(from, at - from));
+        range.append(replaceText);
+        from = at + m;
     }
-    edit.endEditBlock();
+    m_memo->replaceRange(first, last, range);
 
     // Forward the last replacement is the highest, backward the lowest.
-    const qsizetype r = replaceText.size();
-    qsizetype caret;
-    if (forward) {
-        caret = edits.back().first + r;
-        for (qsizetype i = 0; i + 1 < edits.size(); ++i)
-            caret += r - edits[i].second;
-    } else {
-        caret = edits.front().first + r;
-    }
+    const qsizetype caret = forward ? first + range.size() : first + r;
     select(m_memo, caret, caret);
 }
 

@@ -1,12 +1,12 @@
 #include "gui/editor/frmscriv.h"
 
+#include "base/core/text.h"
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "gui/editor/textprinter.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
-#include "base/core/text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,11 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPrinter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace quorv {
@@ -143,21 +139,17 @@ void TfrmScriv::buildForm()
 
     Memo1 = new TextMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(formFont(FontFace::Mono, 13));
-    QPalette memoPalette = Memo1->palette();
-    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        memoPalette.setColor(group, QPalette::Text, Qt::black);
-    // The selection stays visible while the control has no focus.
-    memoPalette.setColor(QPalette::Inactive, QPalette::Highlight,
-                         memoPalette.color(QPalette::Active, QPalette::Highlight));
-    memoPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         memoPalette.color(QPalette::Active, QPalette::HighlightedText));
-    Memo1->setPalette(memoPalette);
+    Memo1->setTextFont(formFont(FontFace::Mono, 13));
+    Memo1->setColor(Qt::black);
+    Memo1->setPaper(Memo1->palette().color(QPalette::Active, QPalette::Base));
+    Memo1->setCaretForegroundColor(Qt::black);
+    // The selection looks the same with and without the focus.
+    const QPalette memoPalette = Memo1->palette();
+    Memo1->setSelectionBackgroundColor(memoPalette.color(QPalette::Active, QPalette::Highlight));
+    Memo1->setSelectionForegroundColor(
+        memoPalette.color(QPalette::Active, QPalette::HighlightedText));
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setTabChangesFocus(false);
-    Memo1->setTabStopDistance(8 * QFontMetricsF(Memo1->font()).averageCharWidth());
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->viewport()->setCursor(Qt::IBeamCursor);
     Memo1->installEventFilter(this);
@@ -188,7 +180,7 @@ int TfrmScriv::showModal()
 
 bool TfrmScriv::isModified() const
 {
-    return Memo1->document()->isModified();
+    return Memo1->isModified();
 }
 
 QPrinter *TfrmScriv::printer()
@@ -201,8 +193,6 @@ QPrinter *TfrmScriv::printer()
 void TfrmScriv::replaceText(const QString &text)
 {
     Memo1->setText(text);
-    Memo1->moveCursor(QTextCursor::Start);
-    Memo1->document()->setModified(false);
 }
 
 void TfrmScriv::setTitled(const QString &fileName)
@@ -263,7 +253,7 @@ TfrmScriv::SaveOutcome TfrmScriv::save()
         return saveAs();
     const SaveOutcome outcome = writeTo(m_currentFileName);
     if (outcome == SaveOutcome::Saved)
-        Memo1->document()->setModified(false);
+        Memo1->setModified(false);
     return outcome;
 }
 
@@ -285,7 +275,7 @@ TfrmScriv::SaveOutcome TfrmScriv::saveAs()
     if (outcome == SaveOutcome::Saved) {
         setTitled(answer.path);
         m_currentFileName = answer.path;
-        Memo1->document()->setModified(false);
+        Memo1->setModified(false);
     }
     return outcome;
 }
@@ -369,7 +359,7 @@ bool TfrmScriv::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1
         && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && isDeleteShortcut(static_cast<QKeyEvent *>(event))) {
-        if (event->type() == QEvent::KeyPress && Memo1->textCursor().hasSelection())
+        if (event->type() == QEvent::KeyPress && Memo1->hasSelectedText())
             guarded([&] { Delete1Click(); });
         event->accept();
         return true;
@@ -381,7 +371,7 @@ void TfrmScriv::Edit1Click()
 {
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     Paste1->setEnabled(clipboard && clipboard->hasText());
-    const bool selection = Memo1->textCursor().hasSelection();
+    const bool selection = Memo1->hasSelectedText();
     Cut1->setEnabled(selection);
     Copy1->setEnabled(selection);
     Delete1->setEnabled(selection);
@@ -404,9 +394,7 @@ void TfrmScriv::Paste1Click()
 
 void TfrmScriv::Delete1Click()
 {
-    QTextCursor cursor = Memo1->textCursor();
-    cursor.removeSelectedText();
-    Memo1->setTextCursor(cursor);
+    Memo1->removeSelectedText();
 }
 
 void TfrmScriv::PrintSetup1Click()
