@@ -298,6 +298,13 @@ void TestFindReplace::replaceAll_data()
         << int(frDown | frWholeWord | frMatchCase) << u"cat Cat cats dog"_qs << 16;
     QTest::newRow("overlapping-occurrences")
         << u"aaaaa"_qs << 0 << 0 << u"aa"_qs << u"b"_qs << down << u"bba"_qs << 2;
+    // The text is ASCII before the edit and is not after it.
+    QTest::newRow("ascii-text-other-replacement")
+        << u"cat Cat\ncat"_qs << 0 << 0 << u"cat"_qs << u"\u00e9\U0001f600"_qs << down
+        << u"\u00e9\U0001f600 \u00e9\U0001f600\n\u00e9\U0001f600"_qs << 11;
+    QTest::newRow("back-ascii-text-other-replacement")
+        << u"ab ab ab"_qs << 8 << 8 << u"AB"_qs << u"\u00e9"_qs << 0 << u"\u00e9 \u00e9 \u00e9"_qs
+        << 1;
     QTest::newRow("keeps-no-break-spaces") << u"a\u00a0b x\u00a0x"_qs << 0 << 0 << u"x"_qs
                                            << u"y"_qs << down << u"a\u00a0b y\u00a0y"_qs << 7;
 }

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void agreesWithReferenceScan();
     void scanAll_data();
     void scanAll();
+    void asciiScanAgreesWithScanAll();
     void equalFoldedTexts();
 };
 
@@ -257,6 +258,47 @@ void TestScanText::scanAll()
     QFETCH(int, options);
     QFETCH(QList<qsizetype>, expected);
     QCOMPARE(ScanAll(text, from, pattern, FindOptions(options)), expected);
+}
+
+// Random ASCII texts, every option, every start: the byte scan finds what the
+// scan of the UTF-16 text finds.
+void TestScanText::asciiScanAgreesWithScanAll()
+{
+    const QByteArray alphabet = "aAbBkK  ._-\n1z";
+    QRandomGenerator rng(20251222);
+    auto randomText = [&](int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[rng.bounded(int(alphabet.size()))];
+        return text;
+    };
+    int found = 0;
+    for (int round = 0; round < 600; ++round) {
+        // Short texts for the edges, long ones for the blocks of sixteen.
+        const int length = rng.bounded(round < 400 ? 12 : 200);
+        const QByteArray text = randomText(length);
+        const QByteArray pattern = length > 0 && rng.bounded(3) != 0
+            ? text.mid(rng.bounded(length), 1 + rng.bounded(4))
+            : randomText(1 + rng.bounded(3));
+        const QString text16 = QString::fromLatin1(text);
+        const QString pattern16 = QString::fromLatin1(pattern);
+        for (int options = 0; options < 8; ++options) {
+            const FindOptions o
+                = FindOptions((options & 1 ? frDown : 0) | (options & 2 ? frMatchCase : 0)
+                              | (options & 4 ? frWholeWord : 0));
+            for (qsizetype from = 0; from <= length; ++from) {
+                const QList<qsizetype> expected = ScanAll(text16, from, pattern16, o);
+                const QList<qsizetype> actual = ScanAllAscii(text, from, pattern, o);
+                if (expected != actual) {
+                    qWarning() << "text" << text << "from" << from << "pattern" << pattern
+                               << "options" << Qt::hex << o;
+                    QCOMPARE(actual, expected);
+                }
+                found += !expected.isEmpty();
+            }
+        }
+    }
+    QVERIFY(found > 1000); // the cases are not all misses
 }
 
 void TestScanText::equalFoldedTexts()

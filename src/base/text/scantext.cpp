@@ -520,6 +520,143 @@ QList<qsizetype> ScanAll(QStringView text, qsizetype from, QStringView pattern, 
     return found;
 }
 
+namespace {
+
+// --- ASCII bytes --------------------------------------------------------------
+
+constexpr unsigned char lowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
+}
+
+struct AsciiSearch
+{
+    const unsigned char *data;
+    qsizetype n;
+    const unsigned char *pattern; // lower case unless matching case
+    qsizetype m;
+    bool matchCase, wholeWord;
+
+    bool isWord(qsizetype i) const { return data[i] < 0x80 && AsciiWord[data[i]]; }
+
+    bool matchesAt(qsizetype p) const
+    {
+        if (wholeWord && (!isWord(p) || (p > 0 && isWord(p - 1))))
+            return false;
+        if (matchCase) {
+            if (std::memcmp(data + p, pattern, size_t(m)) != 0)
+                return false;
+        } else {
+            for (qsizetype j = 0; j < m; ++j)
+                if (lowerAscii(data[p + j]) != pattern[j])
+                    return false;
+        }
+        return !wholeWord || p + m >= n || !isWord(p + m);
+    }
+
+    // The byte test of a candidate's first and last unit.
+    bool passes(qsizetype p) const
+    {
+        if (matchCase)
+            return data[p] == pattern[0] && data[p + m - 1] == pattern[m - 1];
+        return lowerAscii(data[p]) == pattern[0] && lowerAscii(data[p + m - 1]) == pattern[m - 1];
+    }
+
+    // The first match among the candidates from..to (ascending, both included).
+    qsizetype forward(qsizetype from, qsizetype to) const
+    {
+        qsizetype i = from;
+#if defined(__x86_64__) && defined(__SSE2__)
+        // Sixteen candidates at a time: their first and last units compared,
+        // letters with the case bit set when the case does not matter.
+        const auto foldMask
+            = [&](unsigned char c) { return char(!matchCase && isAsciiLetter(c) ? 0x20 : 0); };
+        const __m128i firstFold = _mm_set1_epi8(foldMask(pattern[0]));
+        const __m128i lastFold = _mm_set1_epi8(foldMask(pattern[m - 1]));
+        const __m128i first = _mm_set1_epi8(char(pattern[0]));
+        const __m128i last = _mm_set1_epi8(char(pattern[m - 1]));
+        for (; to - i >= 15; i += 16) {
+            const auto *p = reinterpret_cast<const __m128i *>(data + i);
+            const auto *q = reinterpret_cast<const __m128i *>(data + i + m - 1);
+            const __m128i a = _mm_or_si128(_mm_loadu_si128(p), firstFold);
+            const __m128i b = _mm_or_si128(_mm_loadu_si128(q), lastFold);
+            auto bits = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; bits; bits &= bits - 1) {
+                const qsizetype c = i + std::countr_zero(bits);
+                if (matchesAt(c))
+                    return c;
+            }
+        }
+#endif
+        for (; i <= to; ++i)
+            if (passes(i) && matchesAt(i))
+                return i;
+        return -1;
+    }
+
+    // The first match among the candidates from..to (descending).
+    qsizetype backward(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i >= to; --i)
+            if (passes(i) && matchesAt(i))
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+QList<qsizetype> ScanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
+                              FindOptions options)
+{
+    QList<qsizetype> found;
+    const qsizetype n = text.size();
+    const qsizetype m = pattern.size();
+    if (n <= 0 || m <= 0 || from < 0 || from > n)
+        return found;
+    const bool forward = options & frDown;
+    QVarLengthArray<unsigned char, 256> folded(m);
+    for (qsizetype j = 0; j < m; ++j) {
+        const auto c = static_cast<unsigned char>(pattern[j]);
+        folded[j] = (options & frMatchCase) ? c : lowerAscii(c);
+    }
+    const AsciiSearch search { reinterpret_cast<const unsigned char *>(text.data()),
+                               n,
+                               folded.constData(),
+                               m,
+                               bool(options & frMatchCase),
+                               bool(options & frWholeWord) };
+    // The candidates of each search as in ScanText, from the selection (empty)
+    // at `from`.
+    if (forward) {
+        while (m <= n - from) {
+            const qsizetype first = search.wholeWord ? from + 1 : from;
+            if (first > n - m)
+                break;
+            const qsizetype match = search.forward(first, n - m);
+            if (match < 0)
+                break;
+            found.append(match);
+            from = match + m;
+        }
+    } else {
+        while (from >= m) {
+            const qsizetype match = search.backward(from - m, 0);
+            if (match < 0)
+                break;
+            found.append(match);
+            from = match;
+        }
+    }
+    return found;
+}
+
 bool equalFolded(QStringView a, QStringView b)
 {
     if (a.size() != b.size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringView>
 
@@ -44,6 +45,13 @@ std::optional<qsizetype> ScanText(QStringView text, qsizetype selStart, qsizetyp
 // that the occurrences do not overlap and each lies in the text as it was.
 QList<qsizetype> ScanAll(QStringView text, qsizetype from, QStringView pattern,
                          FindOptions options);
+
+// ScanAll for a text and a pattern of ASCII characters only, as bytes (a
+// byte's index is its UTF-16 index): the same occurrences, found without
+// converting the text. Where the text holds other bytes, their characters
+// count as delimiters.
+QList<qsizetype> ScanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
+                              FindOptions options);
 
 // True when a and b are equal under the same case folding as ScanText.
 bool equalFolded(QStringView a, QStringView b);

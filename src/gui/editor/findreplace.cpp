@@ -182,6 +182,10 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
     normalizeLineEnds(lfReplaceText);
     const QString replaceText = m_memo->admit(lfReplaceText);
     const QString findText = m_memo->toControl(plainFindText);
+    if (m_memo->isAscii() && QtPrivate::isAscii(findText)) {
+        replaceAllAscii(findText.toLatin1(), replaceText.toUtf8(), options);
+        return;
+    }
     const QString text = m_memo->controlText();
     const qsizetype selStart = m_memo->selectionStart();
     const qsizetype selLength = m_memo->selectionEnd() - selStart;
@@ -224,6 +228,55 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
     // Forward the last replacement is the highest, backward the lowest.
     const qsizetype caret = forward ? first + range.size() : first + r;
     select(m_memo, caret, caret);
+}
+
+// replaceAll for an ASCII text and find text, on the text's bytes in place:
+// the same occurrences and the same result, without converting the text.
+void FindReplace::replaceAllAscii(const QByteArray &findText, const QByteArray &replaceText,
+                                  FindOptions options)
+{
+    const QByteArrayView text = m_memo->controlBytes();
+    const auto selStart = long(m_memo->selectionStart());
+    const auto selLength = long(m_memo->selectionEnd()) - selStart;
+    const qsizetype m = findText.size();
+    const bool forward = options & frDown;
+
+    const bool selectionMatches = selLength == m
+        && (options & frMatchCase ? text.sliced(selStart, m) == findText
+                                  : QLatin1StringView(text.sliced(selStart, m))
+                                        .compare(QLatin1StringView(findText), Qt::CaseInsensitive)
+                    == 0);
+    QList<qsizetype> found
+        = ScanAllAscii(text, forward ? selStart + selLength : selStart, findText, options);
+    QList<qsizetype> edits;
+    edits.reserve(found.size() + 1);
+    if (forward) {
+        if (selectionMatches)
+            edits.append(selStart);
+        edits.append(found);
+    } else {
+        for (auto it = found.crbegin(); it != found.crend(); ++it)
+            edits.append(*it);
+        if (selectionMatches)
+            edits.append(selStart);
+    }
+    if (edits.isEmpty())
+        return;
+
+    const qsizetype first = edits.front();
+    const qsizetype last = edits.back() + m;
+    const qsizetype r = replaceText.size();
+    QByteArray range;
+    range.reserve(last - first + edits.size() * (r - m));
+    qsizetype from = first;
+    for (const qsizetype at : std::as_const(edits)) {
+        range.append(text.sliced(from, at - from));
+        range.append(replaceText);
+        from = at + m;
+    }
+    m_memo->replaceBytes(long(first), long(last), range);
+    const auto caret = long(forward ? first + range.size() : first + r);
+    m_memo->selectBytes(caret, caret);
 }
 
 void FindReplace::hideDialogs()

@@ -47,6 +47,8 @@ private:
     void keepDialogsClear();
     void notFound(const QString &text);
     void replaceAll(const QString &findText, const QString &replaceText, FindOptions options);
+    void replaceAllAscii(const QByteArray &findText, const QByteArray &replaceText,
+                         FindOptions options);
 
     TextMemo *m_memo;
     QWidget *m_owner;

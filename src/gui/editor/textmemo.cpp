@@ -4,6 +4,8 @@
 #include "base/text/textfile.h"
 #include "gui/kit/guard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -82,12 +84,30 @@ const KeyRow KeyTable[] = {
     { QsciCommand::Paste, Ctrl | Qt::Key_V, Shift | Qt::Key_Insert },
 };
 
+// QScintilla's accessible interface of the text counts the characters from
+// the start of the text at every caret move, which makes a move far into a
+// large text cost milliseconds. While no assistive tool is active, the memo
+// gets a plain widget interface instead; once one is, QScintilla's.
+QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
+{
+    if (QAccessible::isActive()
+        || className != QLatin1StringView(TextMemo::staticMetaObject.className()))
+        return nullptr;
+    auto *memo = qobject_cast<TextMemo *>(object);
+    return memo ? new QAccessibleWidget(memo, QAccessible::EditableText) : nullptr;
+}
+
 } // namespace
 
 TextMemo::TextMemo(QWidget *parent)
     : QsciScintilla(parent)
     , m_standIns(standInsFor({}))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(memoAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     // A document without style bytes: plain text needs none.
     void *document = reinterpret_cast<void *>(
         SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
@@ -165,14 +185,19 @@ void TextMemo::setText(const QString &text)
     SendScintilla(SCI_GOTOPOS, 0UL);
 }
 
-QString TextMemo::controlText() const
+QByteArrayView TextMemo::controlBytes() const
 {
     const long size = SendScintilla(SCI_GETLENGTH);
     if (size == 0)
         return {};
     // One contiguous buffer: the gap moves to the end once.
     const auto *bytes = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(bytes, size);
+    return QByteArrayView(bytes, size);
+}
+
+QString TextMemo::controlText() const
+{
+    return QString::fromUtf8(controlBytes());
 }
 
 QString TextMemo::text() const
@@ -279,16 +304,42 @@ void TextMemo::select(qsizetype anchor, qsizetype position)
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(toBytes(anchor)), toBytes(position));
 }
 
+void TextMemo::selectBytes(long anchor, long position)
+{
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+}
+
 void TextMemo::replaceRange(qsizetype start, qsizetype end, const QString &controlText)
 {
-    const QByteArray bytes = controlText.toUtf8();
-    const long from = toBytes(start);
-    const long to = toBytes(end);
+    replaceBytes(toBytes(start), toBytes(end), controlText.toUtf8());
+}
+
+void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
+{
     releaseIndex();
+    // Scintilla's notice of an edit copies the removed and the inserted text
+    // and converts both (for assistive tools); for a large edit that costs
+    // more than the edit. With no assistive tool listening it is held back,
+    // and what it would tell is told here.
+    const bool quiet = !QAccessible::isActive();
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    if (quiet)
+        SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                  bytes.isEmpty() ? "" : bytes.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+    if (quiet) {
+        SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+        if (m_ascii)
+            m_ascii = QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
+        if (from != to || !bytes.isEmpty())
+            Q_EMIT textChanged();
+        if (SendScintilla(SCI_GETLINECOUNT) != lines)
+            Q_EMIT linesChanged();
+    }
 }
 
 void TextMemo::replaceSelectedText(const QString &text)

@@ -41,6 +41,12 @@ public:
     QString toControl(const QString &text) const { return m_standIns.toControl(text); }
     QString fromControl(const QString &text) const { return m_standIns.fromControl(text); }
     qsizetype length() const;
+    // The text holds ASCII characters only: a UTF-16 position is its byte
+    // position in controlBytes().
+    bool isAscii() const { return m_ascii; }
+    // The text as the control holds it, in UTF-8, read in place: valid until
+    // the next change of the text.
+    QByteArrayView controlBytes() const;
 
     qsizetype anchor() const;
     qsizetype position() const; // the caret
@@ -53,6 +59,10 @@ public:
     // admitted, LF line ends) as one edit, one undo step. The selection is
     // left to the caller.
     void replaceRange(qsizetype start, qsizetype end, const QString &controlText);
+    // The same in byte positions of controlBytes(), with UTF-8 bytes.
+    void replaceBytes(long from, long to, QByteArrayView bytes);
+    // select() in byte positions.
+    void selectBytes(long anchor, long position);
     // Text from outside in place of the selection, admitted.
     void replaceSelectedText(const QString &text) override;
 
