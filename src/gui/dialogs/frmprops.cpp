@@ -1,5 +1,6 @@
 #include "gui/dialogs/frmprops.h"
 
+#include "base/core/fieldlimits.h"
 #include "gui/kit/components.h"
 #include "base/xdg/desktopentry.h"
 #include "gui/kit/formtable.h"
@@ -50,10 +51,10 @@ constexpr struct
     const char16_t *name;
     int maxChars;
 } TypingLimits[] = {
-    { u"edtName", 25 },
-    { u"edtCommand", 80 },
-    { u"edtWrkDir", 40 },
-    { u"edtIconFile", 80 },
+    { u"edtName", NameMax },
+    { u"edtCommand", CommandEditMax },
+    { u"edtWrkDir", WorkDirMax },
+    { u"edtIconFile", IconFileEditMax },
 };
 
 // The Tab key's order; btnBrowse takes the focus by the mouse only.
