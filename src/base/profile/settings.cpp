@@ -2,6 +2,7 @@
 
 #include "base/profile/launchitem.h"
 #include "base/profile/profilefile.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
 
@@ -67,7 +68,7 @@ QStringList SettingsFile::readRunHistory() const
     for (int i = 0; i < RunHistoryKeys; ++i) {
         const QString entry = file.readText(HistorySection, historyKey(i), QString());
         if (!entry.isEmpty())
-            history.append(cutText(entry, CommandLineMax));
+            history.append(cutText(entry, RunTextMax));
     }
     return history;
 }
@@ -99,7 +100,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
         file.writeBool(MainSection, u"ShowHints", options->ShowHints);
     }
     for (int j = 0; j < entries; ++j)
-        file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), CommandLineMax));
+        file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), RunTextMax));
     file.save();
 }
 

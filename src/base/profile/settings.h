@@ -26,8 +26,6 @@ struct BarOptions
 class SettingsFile
 {
 public:
-    static constexpr int IconDirMax = 80;
-    static constexpr int CommandLineMax = 80;
     static constexpr int RunHistoryKeys = 10;
 
     static QString fileName();     // "quorv.ini"

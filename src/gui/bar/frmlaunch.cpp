@@ -4,6 +4,7 @@
 #include "base/bar/clock.h"
 #include "base/core/checked.h"
 #include "base/core/settingsdir.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
@@ -556,8 +557,8 @@ void TfrmLaunch::launchSlot(int k)
     if (item.AskParams) {
         const std::optional<QString> answer = desktop().inputBox(
             this, QStringLiteral("Parameters"), QStringLiteral("Enter parameters:"), QString());
-        command.parameters
-            = cutText(command.parameters + QLatin1Char(' ') + answer.value_or(QString()), 80);
+        command.parameters = cutText(
+            command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
     }
     LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name);
 }

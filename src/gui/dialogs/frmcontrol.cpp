@@ -1,6 +1,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/kit/reporting.h"
 
+#include "base/core/fieldlimits.h"
 #include "base/launch/launcher.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"

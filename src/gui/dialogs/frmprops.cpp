@@ -1,5 +1,6 @@
 #include "gui/dialogs/frmprops.h"
 
+#include "base/core/fieldlimits.h"
 #include "gui/kit/components.h"
 #include "base/xdg/desktopentry.h"
 #include "gui/kit/formtable.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QStyle>
 #include <QTimer>
 
 namespace quorv {
@@ -39,9 +39,9 @@ constexpr ComponentRow PropsComponents[] = {
     { ComponentKind::PushButton, u"btnChIcon", u"", 16, 200, 105, 33, u"Change Icon" },
     { ComponentKind::PushButton, u"btnClear", u"", 16, 240, 105, 33, u"Clear All" },
     { ComponentKind::CheckBox, u"chkParams", u"", 216, 208, 169, 17, u"Ask For Parameters" },
-    { ComponentKind::PushButton, u"btnHelp", u"", 128, 240, 81, 33, u"&Help" },
-    { ComponentKind::PushButton, u"btnCancel", u"", 216, 240, 81, 33, u"Cancel" },
-    { ComponentKind::PushButton, u"btnOK", u"", 304, 240, 81, 33, u"OK" },
+    { ComponentKind::HelpButton, u"btnHelp", u"", 128, 240, 81, 33, u"&Help" },
+    { ComponentKind::CancelButton, u"btnCancel", u"", 216, 240, 81, 33, u"Cancel" },
+    { ComponentKind::OkButton, u"btnOK", u"", 304, 240, 81, 33, u"OK" },
 };
 
 // What the user may type into each field, in characters.
@@ -50,28 +50,16 @@ constexpr struct
     const char16_t *name;
     int maxChars;
 } TypingLimits[] = {
-    { u"edtName", 25 },
-    { u"edtCommand", 80 },
-    { u"edtWrkDir", 40 },
-    { u"edtIconFile", 80 },
+    { u"edtName", NameMax },
+    { u"edtCommand", CommandEditMax },
+    { u"edtWrkDir", WorkDirMax },
+    { u"edtIconFile", IconFileEditMax },
 };
 
 // The Tab key's order; btnBrowse takes the focus by the mouse only.
 constexpr const char16_t *TabOrder[] = {
     u"edtName",   u"edtCommand", u"edtWrkDir", u"edtIconFile", u"btnChIcon",
     u"chkParams", u"btnClear",   u"btnHelp",   u"btnCancel",   u"btnOK",
-};
-
-// The glyphs of the bottom buttons, from the desktop's icon theme.
-constexpr struct
-{
-    const char16_t *name;
-    const char *themeIcon;
-    QStyle::StandardPixmap fallback;
-} Glyphs[] = {
-    { u"btnHelp", "help-browser", QStyle::SP_DialogHelpButton },
-    { u"btnCancel", "dialog-cancel", QStyle::SP_DialogCancelButton },
-    { u"btnOK", "dialog-ok", QStyle::SP_DialogOkButton },
 };
 
 } // namespace
@@ -109,12 +97,6 @@ TfrmProps::TfrmProps(QWidget *parent)
     for (std::size_t i = 1; i < std::size(TabOrder); ++i)
         setTabOrder(component<QWidget>(this, QString::fromUtf16(TabOrder[i - 1])),
                     component<QWidget>(this, QString::fromUtf16(TabOrder[i])));
-    for (const auto &glyph : Glyphs) {
-        auto *button = component<QPushButton>(this, QString::fromUtf16(glyph.name));
-        button->setIcon(QIcon::fromTheme(QLatin1String(glyph.themeIcon),
-                                         style()->standardIcon(glyph.fallback)));
-        button->setLayoutDirection(Qt::RightToLeft); // the glyph right of the caption
-    }
     btnBrowse->setEnabled(false);
     btnBrowse->setFocusPolicy(Qt::ClickFocus);
     btnOK->setDefault(true);
