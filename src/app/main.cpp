@@ -5,6 +5,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/editor/frmscriv.h"
+#include "gui/kit/deferredstyle.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
 #include "app/qtdesktop.h"
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     if (forceX11)
         qunsetenv("QT_QPA_PLATFORM");
     Application::setApplicationName(appTitle());
+    // The style chosen for the program (or by -style), its icons made on first use.
+    Application::setStyle(new DeferredIconStyle(Application::style()->name()));
     Application::setWindowIcon(QIcon(QPixmap::fromImage(artwork::windowIcon())));
 
     QtDesktop desktop;
