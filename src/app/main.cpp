@@ -18,6 +18,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 using namespace quorv;
@@ -92,6 +93,8 @@ int main(int argc, char *argv[])
             frmControl->setEditor(frmScriv.get());
         });
     }
+    // What start-up freed goes back to the system.
+    ::malloc_trim(0);
 
     // A close asked for by a signal or the session ends the program as the
     // close box does, once the open dialogs have closed: the editor may keep
