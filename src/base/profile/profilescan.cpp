@@ -85,8 +85,12 @@ ProfileScan::ProfileScan(QStringView section, const QStringList &keys)
     };
     m_section = wanted(section);
     m_keys.reserve(std::size_t(keys.size()));
-    for (const QString &key : keys)
+    for (const QString &key : keys) {
         m_keys.push_back(wanted(key));
+        const qsizetype length = m_keys.back().ascii.size();
+        if (m_keys.back().isAscii)
+            m_asciiLengths |= length < 64 ? quint64(1) << length : 0;
+    }
 
     std::size_t size = 8;
     while (size < m_keys.size() * 4)
@@ -110,6 +114,9 @@ ProfileScan::~ProfileScan() = default;
 
 int ProfileScan::findKey(const char *name, qsizetype size, const QString *decodedFolded) const
 {
+    // Most lines of a long section are not asked for, and their lengths already tell.
+    if (!decodedFolded && size < 64 && !(m_asciiLengths & (quint64(1) << size)))
+        return -1;
     const quint32 hash = decodedFolded ? hashUnits(*decodedFolded) : hashAscii(name, size);
     const std::size_t mask = m_table.size() - 1;
     for (std::size_t slot = hash & mask; m_table[slot] >= 0; slot = (slot + 1) & mask) {

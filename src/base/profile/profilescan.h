@@ -55,6 +55,7 @@ private:
     std::vector<Wanted> m_keys;
     std::vector<int> m_table; // open addressing over m_keys by hash; -1 free
     std::size_t m_distinct = 0; // keys asked, each name counted once
+    quint64 m_asciiLengths = 0; // bit n: an ASCII key of n bytes is asked (n < 64)
 };
 
 } // namespace quorv
