@@ -1,5 +1,6 @@
 #include "base/icons/icon.h"
 #include "base/launch/launcher.h"
+#include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
 #include "gui/kit/components.h"
@@ -16,6 +17,8 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace quorv;
 
@@ -98,6 +101,7 @@ private Q_SLOTS:
     void runHistoryWrittenAtClose();
     void failedCloseWriteKeepsBarOpen();
     void damagedItemAtStartStopsCreation();
+    void unreadableSettingsFileWarnsAtStart();
     void slotsShowItemsAndIcons();
     void scrollingKeepsTagsConsecutive();
     void scrollUpReadsOneItemAndIcon();
@@ -338,6 +342,24 @@ void TestFrmLaunch::damagedItemAtStartStopsCreation()
     QCOMPARE(bar.lblTime->text(), QString());
     bar.Timer1Timer();
     QVERIFY(!bar.lblTime->text().isEmpty());
+}
+
+void TestFrmLaunch::unreadableSettingsFileWarnsAtStart()
+{
+    Home home;
+    home.write("[Quorvell]\nBarOnLeft=0\nProgClick0=a,,0,,A,0\n");
+    QCOMPARE(::truncate(QFile::encodeName(home.ini()).constData(),
+                        ProfileFile::MaxFileSize + 1),
+             0);
+    test::ScriptedDesktop desktop;
+    TfrmLaunch bar;
+    bar.FormCreate();
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
+    QVERIFY(desktop.messages[0].text.startsWith(u"quorv.ini is larger than 256 MiB"_qs));
+    // The bar goes on with the defaults.
+    QVERIFY(bar.state().BarOnLeft);
+    QCOMPARE(bar.state().Items[0], LaunchItem());
 }
 
 void TestFrmLaunch::slotsShowItemsAndIcons()

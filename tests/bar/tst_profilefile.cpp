@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A reader over bytes, as a file gives them, counting what it gave.
+ProfileScan::Reader readerOf(const QByteArray &bytes, qsizetype &given)
+{
+    given = 0;
+    return [&bytes, &given](char *data, qsizetype size) {
+        const qsizetype n = std::min(size, bytes.size() - given);
+        std::memcpy(data, bytes.constData() + given, std::size_t(n));
+        given += n;
+        return n;
+    };
+}
+
 QString fixture(const char *name)
 {
     return QStringLiteral(QUORV_TESTS_SOURCE "/fixtures/") + QLatin1String(name);
@@ -41,6 +55,9 @@ private Q_SLOTS:
     void readsIntegersAndBooleans();
     void readsText_data();
     void readsText();
+    void scanStopsWhereTheAnswerIs_data();
+    void scanStopsWhereTheAnswerIs();
+    void readsSeveralKeysInOneScan();
     void writes_data();
     void writes();
     void batchOfWritesReadsBack();
@@ -157,6 +174,71 @@ void TestProfileFile::readsText()
     const QString value = doc.readText(section, key, u"DEF"_qs);
     QCOMPARE(value, expected);
     QCOMPARE(doc.bytes(), bytes);
+
+    // Read in blocks as from a file, lines and line ends split anywhere: the same.
+    for (const qsizetype block : { 1, 2, 3, 7 }) {
+        qsizetype given = 0;
+        const auto values = ProfileScan(section, { key }).scan(readerOf(bytes, given), block);
+        QVERIFY(values);
+        QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    }
+    // The writer's index finds the same line.
+    QString indexed = u"DEF"_qs;
+    for (const ProfileDocument::Entry &entry : doc.entries()) {
+        if (entry.section.toCaseFolded() == section.toCaseFolded()
+            && entry.key.toCaseFolded() == key.toCaseFolded()) {
+            indexed = entry.value;
+            break;
+        }
+    }
+    QCOMPARE(indexed, expected);
+}
+
+void TestProfileFile::scanStopsWhereTheAnswerIs_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("readsAll");
+
+    QTest::newRow("found-at-start") << u"S"_qs << u"K"_qs << u"v"_qs << false;
+    QTest::newRow("missing-key-ends-with-section") << u"S"_qs << u"L"_qs << u"DEF"_qs << false;
+    QTest::newRow("found-at-end") << u"U"_qs << u"L"_qs << u"w"_qs << true;
+    QTest::newRow("missing-section") << u"V"_qs << u"K"_qs << u"DEF"_qs << true;
+}
+
+void TestProfileFile::scanStopsWhereTheAnswerIs()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QFETCH(bool, readsAll);
+    QByteArray bytes = "[S]\nK=v\nA=1\n[T]\n";
+    for (int i = 0; i < 100000; ++i)
+        bytes += "X" + QByteArray::number(i) + "=[x]\n";
+    bytes += "[U]\nL=w\n";
+    constexpr qsizetype Block = 4096;
+    qsizetype given = 0;
+    const auto values = ProfileScan(section, { key }).scan(readerOf(bytes, given), Block);
+    QVERIFY(values);
+    QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    if (readsAll)
+        QCOMPARE(given, bytes.size());
+    else
+        QCOMPARE(given, Block);
+}
+
+void TestProfileFile::readsSeveralKeysInOneScan()
+{
+    const ProfileDocument doc("[S]\nK=1\nA=2\nK=3\n[T]\nB=4\n[S]\nB=5\n");
+    const ProfileValues values
+        = doc.readTexts(u"s", { u"k"_qs, u"B"_qs, u"A"_qs, u"K"_qs, QString() });
+    QCOMPARE(values.size(), std::size_t(5));
+    QCOMPARE(values[0].value_or(u"DEF"_qs), u"1"_qs);
+    QVERIFY(!values[1]); // only in [T] and in a repeat of [S]
+    QCOMPARE(values[2].value_or(u"DEF"_qs), u"2"_qs);
+    QCOMPARE(values[3].value_or(u"DEF"_qs), u"1"_qs); // asked twice
+    QVERIFY(!values[4]);
 }
 
 void TestProfileFile::writes_data()
@@ -337,14 +419,16 @@ void TestProfileFile::missingFileIsEmptyAndCreated()
 void TestProfileFile::unreadableFileIsNeverWrittenOver_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("directory") << u"directory"_qs;
-    QTest::newRow("fifo") << u"fifo"_qs;
-    QTest::newRow("too-large") << u"too-large"_qs;
+    QTest::addColumn<ProfileFile::State>("state");
+    QTest::newRow("directory") << u"directory"_qs << ProfileFile::State::Unreadable;
+    QTest::newRow("fifo") << u"fifo"_qs << ProfileFile::State::Unreadable;
+    QTest::newRow("too-large") << u"too-large"_qs << ProfileFile::State::TooLarge;
 }
 
 void TestProfileFile::unreadableFileIsNeverWrittenOver()
 {
     QFETCH(QString, kind);
+    QFETCH(ProfileFile::State, state);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"quorv.ini"_qs);
     const QByteArray name = QFile::encodeName(path);
@@ -363,6 +447,7 @@ void TestProfileFile::unreadableFileIsNeverWrittenOver()
 
     ProfileFile file(path);
     QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
+    QCOMPARE(file.state(), state);
     file.writeText(u"S", u"K", u"new"_qs);
     try {
         file.save();

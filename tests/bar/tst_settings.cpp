@@ -125,6 +125,8 @@ private Q_SLOTS:
     void readsOptions_data();
     void readsOptions();
     void readsBarStartupItems();
+    void largeFileReadsAndWrites();
+    void tooLargeFileGivesDefaultsAndAProblem();
     void readsRunHistory_data();
     void readsRunHistory();
     void itemValueRoundTrip();
@@ -213,6 +215,45 @@ void TestSettings::readsBarStartupItems()
                             QString(), // present and empty: not the default
                             u"/usr/bin/firefox,/usr/bin/firefox,2,,Web,0"_qs, u",,0,,"_qs,
                             u",,0,,"_qs }));
+}
+
+void TestSettings::largeFileReadsAndWrites()
+{
+    // Far over 8 MiB, the options and the history after the items, as closes append them.
+    constexpr int Items = 150000;
+    const auto itemValue = [](int n) -> QByteArray {
+        return "/usr/bin/program" + QByteArray::number(n) + ",/usr/share/icons/program"
+            + QByteArray::number(n) + ".png,0,/home/ana/,Program " + QByteArray::number(n) + ",0";
+    };
+    QByteArray file = "[Quorvell]\n";
+    for (int n = 0; n < Items; ++n)
+        file += "ProgClick" + QByteArray::number(n) + "=" + itemValue(n) + "\n";
+    file += "BarOnLeft=0\nKeepOnTop=1\n[QuorvHist]\nCommandLine0=ls -l\n";
+    QVERIFY(file.size() > 12 * 1024 * 1024);
+    writeAll(m_path, file);
+
+    SettingsFile settings(m_path);
+    const auto startup = settings.readBarStartup(2);
+    QCOMPARE(startup.options, options(false, true, true, {}));
+    QCOMPARE(startup.itemValues.value(2), QString::fromLatin1(itemValue(2)));
+    QCOMPARE(startup.problem, QString());
+    QCOMPARE(settings.readItemValue(Items - 1), QString::fromLatin1(itemValue(Items - 1)));
+    QCOMPARE(settings.readRunHistory(), QStringList { u"ls -l"_qs });
+
+    settings.writeItemValue(Items - 1, u"/bin/true,,0,,True,0"_qs);
+    QCOMPARE(readAll(m_path),
+             QByteArray(file).replace(itemValue(Items - 1), "/bin/true,,0,,True,0"));
+}
+
+void TestSettings::tooLargeFileGivesDefaultsAndAProblem()
+{
+    writeAll(m_path, "[Quorvell]\nBarOnLeft=0\nProgClick0=/bin/true,,0,,True,0\n");
+    QCOMPARE(::truncate(QFile::encodeName(m_path).constData(), qint64(256) * 1024 * 1024 + 1), 0);
+    const auto startup = SettingsFile(m_path).readBarStartup(0);
+    QCOMPARE(startup.options, BarOptions());
+    QCOMPARE(startup.itemValues, QStringList { u",,0,,"_qs });
+    QCOMPARE(startup.problem, u"quorv.ini is larger than 256 MiB and cannot be read. The bar starts "
+                              "with its defaults and does not write the file."_qs);
 }
 
 void TestSettings::readsRunHistory_data()

@@ -37,11 +37,14 @@ public:
 
     // Bar creation: the options with their defaults (IconDir cut to 80), then
     // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
-    // value is read when lastSlot is negative.
+    // value is read when lastSlot is negative. One scan of the file reads them all.
+    // A file that exists but cannot be read gives the defaults and a message for
+    // the user in problem, empty otherwise.
     struct BarStartup
     {
         BarOptions options;
         QStringList itemValues;
+        QString problem;
     };
     BarStartup readBarStartup(int lastSlot) const;
 

@@ -233,6 +233,8 @@ void TfrmLaunch::FormCreate()
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
         const SettingsFile::BarStartup startup = m_settings.readBarStartup(lastSlot);
+        if (!startup.problem.isEmpty())
+            desktop().warning(this, startup.problem);
 
         m_state.BarOnLeft = startup.options.BarOnLeft;
         if (startup.options.KeepOnTop)
