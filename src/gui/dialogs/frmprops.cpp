@@ -1,5 +1,7 @@
 #include "gui/dialogs/frmprops.h"
 
+#include "base/dialogs/droplogic.h"
+
 #include "gui/kit/components.h"
 #include "base/xdg/desktopentry.h"
 #include "gui/kit/formtable.h"
@@ -50,10 +52,10 @@ constexpr struct
     const char16_t *name;
     int maxChars;
 } TypingLimits[] = {
-    { u"edtName", 25 },
-    { u"edtCommand", 80 },
-    { u"edtWrkDir", 40 },
-    { u"edtIconFile", 80 },
+    { u"edtName", props::NameTypingMax },
+    { u"edtCommand", props::CommandTypingMax },
+    { u"edtWrkDir", props::WorkDirTypingMax },
+    { u"edtIconFile", props::IconFileTypingMax },
 };
 
 // The Tab key's order; btnBrowse takes the focus by the mouse only.
