@@ -22,6 +22,7 @@ namespace quorv {
 class ImageBox;
 class Panel;
 class SettingsFile;
+class SlotDropTarget;
 class SpeedButton;
 
 // How the bar asks the Control panel: with the bar's options and the place of
@@ -112,6 +113,11 @@ private:
     void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
+    // A file dropped on slot k: the Properties dialog, filled in from it.
+    void dropOnSlot(int k, const QString &path);
+    // Asks the Properties dialog with item and icon for slot k and stores
+    // what OK answers.
+    void askAndStore(int k, const LaunchItem &item, const Icon &icon);
     void applyPlacement();
     // Places the controls below the slot lastSlot and sets the bar's height.
     void layOutBelowSlots(int lastSlot);
@@ -136,6 +142,7 @@ private:
     const QStringListModel &m_runHistory;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
+    SlotDropTarget *m_drop = nullptr;
 };
 
 } // namespace quorv
