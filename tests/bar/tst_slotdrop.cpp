@@ -39,8 +39,9 @@ public:
         QVERIFY(yellow.save(path(u"icons/drop/32x32/apps/quorv-writer.png"_qs)));
         QIcon::setThemeSearchPaths({ path(u"icons"_qs) });
         QIcon::setThemeName(u"drop"_qs);
-        writeFile(entry(), "[Desktop Entry]\nType=Application\nName=Writer\nName[de]=Schreiber\n"
-                           "Exec=sh -c \"exit 0\" %U %i\nPath=/tmp\nIcon=quorv-writer\n");
+        writeFile(entry(),
+                  "[Desktop Entry]\nType=Application\nName=Writer\nName[de]=Schreiber\n"
+                  "Exec=sh -c \"exit 0\" %U %i\nPath=/tmp\nIcon=quorv-writer\n");
         write("[Quorvell]\nIconDir=" + dir().toUtf8() + "\nProgClick1=old,,0,,Old,0\n");
     }
     QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
@@ -161,7 +162,8 @@ void TestSlotDrop::slotUnderPointerShowsItTakesTheDrop()
     Home home;
     test::ScriptedDesktop desktop;
     const auto bar = shownBar(home);
-    Drag drag { bar.get(), std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
 
     QVERIFY(drag.enter(centreOf(*bar, 0)));
     QVERIFY(pressedLook(*bar, 0));
@@ -176,9 +178,8 @@ void TestSlotDrop::slotUnderPointerShowsItTakesTheDrop()
     drag.leave();
     QVERIFY(raisedLook(*bar, 1));
     // A drop puts the look back too.
-    bar->setPropertiesAsker([](const LaunchItem &, const Icon &, QPoint) {
-        return std::optional<props::Edited>();
-    });
+    bar->setPropertiesAsker(
+        [](const LaunchItem &, const Icon &, QPoint) { return std::optional<props::Edited>(); });
     QVERIFY(drag.enter(centreOf(*bar, 1)));
     QVERIFY(drag.drop(centreOf(*bar, 1)));
     QVERIFY(raisedLook(*bar, 1));
@@ -194,8 +195,8 @@ void TestSlotDrop::dropOfDesktopEntryAsksFilledInAndStores()
     bar->setPropertiesAsker(answerProps(asked, true));
     // Several files: the first one.
     Drag drag { bar.get(),
-                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()),
-                                                     QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
+                std::unique_ptr<QMimeData>(urlData(
+                    { QUrl::fromLocalFile(home.entry()), QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
     QVERIFY(drag.enter(centreOf(*bar, 1)));
     QVERIFY(drag.drop(centreOf(*bar, 1)));
     // The dialog opens once the drop has ended.
@@ -227,7 +228,8 @@ void TestSlotDrop::dropCancelledChangesNothing()
     const auto bar = shownBar(home);
     QList<PropsAsked> asked;
     bar->setPropertiesAsker(answerProps(asked, false));
-    Drag drag { bar.get(), std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
     QVERIFY(drag.enter(centreOf(*bar, 1)));
     QVERIFY(drag.drop(centreOf(*bar, 1)));
     QTRY_COMPARE(asked.size(), 1);
@@ -273,8 +275,9 @@ void TestSlotDrop::dropRefused()
 void TestSlotDrop::dropThroughTheDialogChecksCommas()
 {
     Home home;
-    writeFile(home.entry(), "[Desktop Entry]\nType=Application\nName=Mail, Calendar\nExec=sh\n"
-                            "Icon=quorv-writer\n");
+    writeFile(home.entry(),
+              "[Desktop Entry]\nType=Application\nName=Mail, Calendar\nExec=sh\n"
+              "Icon=quorv-writer\n");
     test::ScriptedDesktop desktop;
     const auto bar = shownBar(home);
     TfrmProps props(bar.get());
@@ -293,7 +296,8 @@ void TestSlotDrop::dropThroughTheDialogChecksCommas()
         props.btnOK->click();
         return props.result();
     });
-    Drag drag { bar.get(), std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
     QVERIFY(drag.enter(centreOf(*bar, 2)));
     QVERIFY(drag.drop(centreOf(*bar, 2)));
     QTRY_VERIFY(desktop.modalHandlers.empty());

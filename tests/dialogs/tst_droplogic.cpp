@@ -94,11 +94,10 @@ void TestDropLogic::dropItem_data()
         << (u"scriv "_qs + QString(74, u'x')) << (u"/srv/"_qs + QString(35, u'p')) << app;
     QTest::newRow("entry-comma-kept-for-the-dialog")
         << K::DesktopEntry << app << QByteArray("Name=Mail, Calendar\nExec=mail --x=a,b\n")
-        << QString() << QString() << u"Mail, Calendar"_qs << u"mail --x=a,b"_qs << QString()
-        << app;
-    QTest::newRow("program") << K::Program << u"/usr/local/bin/tool"_qs << QByteArray()
-                             << QString() << QString() << u"tool"_qs << u"/usr/local/bin/tool"_qs
-                             << QString() << u"/usr/local/bin/tool"_qs;
+        << QString() << QString() << u"Mail, Calendar"_qs << u"mail --x=a,b"_qs << QString() << app;
+    QTest::newRow("program") << K::Program << u"/usr/local/bin/tool"_qs << QByteArray() << QString()
+                             << QString() << u"tool"_qs << u"/usr/local/bin/tool"_qs << QString()
+                             << u"/usr/local/bin/tool"_qs;
     QTest::newRow("program-in-folder-with-blank")
         << K::Program << u"/home/u/my tools/tool"_qs << QByteArray() << QString() << QString()
         << u"tool"_qs << u"tool"_qs << u"/home/u/my tools/"_qs << u"/home/u/my tools/tool"_qs;
@@ -151,7 +150,7 @@ void TestDropLogic::quotedArgumentsReadBack()
     // The launcher splits the parameters as a POSIX shell does: the words come
     // back as they were.
     const QStringList words { u"plain"_qs, u"two words"_qs, u"it's"_qs, u"$HOME"_qs,
-                              u"a\\b"_qs,  u"\"q\""_qs,     QString(), u"*;|~#"_qs };
+                              u"a\\b"_qs,  u"\"q\""_qs,     QString(),  u"*;|~#"_qs };
     const QString line = quotedArguments(words);
     QProcess sh;
     sh.start(u"/bin/sh"_qs, { u"-c"_qs, u"printf '%s\\n' "_qs + line });
@@ -179,8 +178,8 @@ void TestDropLogic::examineDroppedFile_data()
         << K::Document << true;
     QTest::newRow("executable-script")
         << u"run.sh"_qs << QByteArray("#!/bin/sh\n") << true << K::Program << false;
-    QTest::newRow("text-document") << u"notes.txt"_qs << QByteArray("hello\n") << false
-                                   << K::Document << true;
+    QTest::newRow("text-document")
+        << u"notes.txt"_qs << QByteArray("hello\n") << false << K::Document << true;
     QTest::newRow("folder") << u"folder"_qs << QByteArray() << false << K::Folder << false;
 }
 

@@ -68,7 +68,7 @@ std::optional<DroppedFile> examineDroppedFile(const QString &path)
     file.path = info.absoluteFilePath();
     if (info.isDir()) {
         file.kind = DroppedFile::Kind::Folder;
-    } else if (info.suffix() == u"desktop") {
+    } else if (info.suffix().compare(u"desktop", Qt::CaseInsensitive) == 0) {
         const auto entry = readDesktopEntry(file.path);
         if (entry && entry->type == u"Application" && !entry->program().isEmpty()) {
             file.kind = DroppedFile::Kind::DesktopEntry;

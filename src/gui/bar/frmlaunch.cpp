@@ -133,6 +133,8 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
              return -1;
          },
           [this](int k, bool marked) {
+              if (k >= slotCount()) // dropped off a shorter bar meanwhile
+                  return;
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },

@@ -75,9 +75,8 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
-        QTimer::singleShot(0, this, [this, slot, file = *path] {
-            guarded([&] { m_hooks.dropped(slot, file); });
-        });
+        QTimer::singleShot(
+            0, this, [this, slot, file = *path] { guarded([&] { m_hooks.dropped(slot, file); }); });
         return true;
     }
     default:
