@@ -352,7 +352,7 @@ void TestFrmLaunch::unreadableSettingsFileWarnsAtStart()
                         ProfileFile::MaxFileSize + 1),
              0);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar;
+    TfrmLaunch bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);

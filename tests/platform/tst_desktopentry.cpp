@@ -19,6 +19,8 @@ private Q_SLOTS:
     void commandLine();
     void parse_data();
     void parse();
+    void localizedName_data();
+    void localizedName();
     void readRefusesSpecialAndLargeFiles();
     void findDesktopFile_data();
     void findDesktopFile();
@@ -137,6 +139,33 @@ void TestDesktopEntry::parse()
     QCOMPARE(entry->commandLine({ u"/f"_qs }), command);
     QCOMPARE(entry->mimeTypes, mimeTypes);
     QCOMPARE(entry->filePath, u"/e.desktop"_qs);
+}
+
+void TestDesktopEntry::localizedName_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("country-and-modifier") << u"sr_RS.UTF-8@latin"_qs << u"sr_RS@latin"_qs;
+    QTest::newRow("country-before-modifier-of-language") << u"sr_RS"_qs << u"sr_RS"_qs;
+    QTest::newRow("language-with-modifier") << u"sr_ME@latin"_qs << u"sr@latin"_qs;
+    QTest::newRow("language-alone") << u"sr_ME.UTF-8"_qs << u"sr"_qs;
+    QTest::newRow("country-only-entry-not-for-language") << u"pt.UTF-8"_qs << u"Plain"_qs;
+    QTest::newRow("c-locale-plain") << u"C.UTF-8"_qs << u"Plain"_qs;
+    QTest::newRow("no-locale-plain") << QString() << u"Plain"_qs;
+}
+
+void TestDesktopEntry::localizedName()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    const auto entry = parseDesktopEntry("[Desktop Entry]\nName=Plain\nName[sr]=sr\n"
+                                         "Name[sr@latin]=sr@latin\nName[sr_RS]=sr_RS\n"
+                                         "Name[sr_RS@latin]=sr_RS@latin\nName[pt_BR]=pt_BR\n"
+                                         "Name[]=broken\n");
+    QVERIFY(entry);
+    QCOMPARE(entry->name, u"Plain"_qs);
+    QCOMPARE(entry->nameFor(locale), expected);
 }
 
 void TestDesktopEntry::readRefusesSpecialAndLargeFiles()

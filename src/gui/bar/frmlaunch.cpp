@@ -1,11 +1,14 @@
 #include "gui/bar/frmlaunch.h"
+#include "gui/bar/slotdrop.h"
 #include "gui/kit/reporting.h"
 
 #include "base/bar/clock.h"
 #include "base/core/checked.h"
 #include "base/core/settingsdir.h"
 #include "base/core/fieldlimits.h"
+#include "base/core/errors.h"
 #include "base/core/text.h"
+#include "base/dialogs/droplogic.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "base/profile/settings.h"
@@ -121,6 +124,25 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     help->setContext(Qt::WindowShortcut);
     guardedConnect(help, &QShortcut::activated, this,
                    [this] { desktop().showHelp(this, HelpRequest::forContext(HelpContext)); });
+
+    // Files dropped on a slot fill its Properties dialog.
+    m_drop = new SlotDropTarget(
+        this,
+        { [this](QPoint at) {
+             for (const QWidget *under = childAt(at); under; under = under->parentWidget()) {
+                 const auto found = std::find(m_panels.begin(), m_panels.end(), under);
+                 if (found != m_panels.end())
+                     return int(found - m_panels.begin());
+             }
+             return -1;
+         },
+          [this](int k, bool marked) {
+              if (k >= slotCount()) // dropped off a shorter bar meanwhile
+                  return;
+              setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
+                      marked ? SlotLook::Pressed : SlotLook::Released);
+          },
+          [this](int k, const QString &path) { dropOnSlot(k, path); } });
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -574,12 +596,27 @@ QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) cons
 
 void TfrmLaunch::editSlot(int k)
 {
+    askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
+}
+
+void TfrmLaunch::dropOnSlot(int k, const QString &path)
+{
+    if (k < 0 || k >= slotCount())
+        return;
+    const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
+    if (!file)
+        throw FileOpenError(path);
+    const LaunchItem item = props::dropItem(*file, props::messagesLocale());
+    askAndStore(k, item, props::dropIcon(item));
+}
+
+void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
+{
     if (!m_askProperties)
         return;
     ImageBox *image = m_images[std::size_t(k)];
-    const LaunchItem current = m_state.Items[std::size_t(k)];
     const std::optional<props::Edited> edited
-        = m_askProperties(current, image->picture(), dialogPlace(60, 480, 100).topLeft());
+        = m_askProperties(item, icon, dialogPlace(60, 480, 100).topLeft());
     if (!edited)
         return;
 

@@ -1,6 +1,8 @@
 #include "gui/dialogs/frmprops.h"
 
 #include "base/core/fieldlimits.h"
+#include "base/dialogs/droplogic.h"
+
 #include "gui/kit/components.h"
 #include "base/xdg/desktopentry.h"
 #include "gui/kit/formtable.h"
