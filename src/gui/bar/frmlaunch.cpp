@@ -13,6 +13,7 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/slotaccess.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
 #include "gui/kit/widgetsupport.h"
@@ -92,6 +93,7 @@ TfrmLaunch::TfrmLaunch(QWidget *parent)
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setWordWrap(true);
     lblTime->setFont(formFont(FontFace::Serif, 9));
+    lblTime->setAccessibleName(QStringLiteral("Clock"));
     btnControl = component<QPushButton>(this, u"btnControl"_qs);
     btnControl->setFont(formFont(FontFace::Serif, 11));
     sbtnDown = component<SpeedButton>(this, u"sbtnDown"_qs);
@@ -205,7 +207,8 @@ void TfrmLaunch::FormCreate()
 
         for (int i = 0; i <= lastSlot; ++i) {
             m_state.Items[std::size_t(i)] = ParseLaunchItem(startup.itemValues.value(i));
-            m_images[std::size_t(i)]->setToolTip(m_state.Items[std::size_t(i)].Name);
+            setSlotTexts(m_images[std::size_t(i)], m_state.Items[std::size_t(i)],
+                         m_window.itemOf(i));
             SlotImageRef ref(m_images[std::size_t(i)]);
             LoadSlotIcon(ref, m_state.Items[std::size_t(i)], m_state.IconDir);
             if (i < lastSlot)
@@ -329,6 +332,7 @@ bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 void TfrmLaunch::Timer1Timer()
 {
     lblTime->setText(clockText(QDateTime::currentDateTime(), QLocale::system()));
+    lblTime->setAccessibleDescription(lblTime->text());
 }
 
 void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
@@ -346,7 +350,7 @@ void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
     }
     LaunchItem &slot = m_state.Items[std::size_t(k)];
     slot = item;
-    m_images[std::size_t(k)]->setToolTip(slot.Name);
+    setSlotTexts(m_images[std::size_t(k)], slot, itemNumber);
     SlotImageRef ref(m_images[std::size_t(k)]);
     LoadSlotIcon(ref, slot, m_state.IconDir);
     if (failure)
@@ -363,7 +367,8 @@ void TfrmLaunch::sbtnUpClick()
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) + 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) + 1];
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
+                     m_window.itemOf(k));
     }
     m_images[std::size_t(last)]->setTag(m_window.itemOf(last));
     std::exception_ptr failure;
@@ -386,7 +391,8 @@ void TfrmLaunch::sbtnDownClick()
     for (int k = last; k >= 1; --k) {
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) - 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) - 1];
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
+                     m_window.itemOf(k));
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
     }
     m_images[0]->setTag(m_window.first);
@@ -503,7 +509,7 @@ void TfrmLaunch::editSlot(int k)
     edited.AskParams = m_props->chkParams->isChecked();
     m_state.Items[std::size_t(k)] = edited;
 
-    image->setToolTip(edited.Name);
+    setSlotTexts(image, edited, image->tag());
     const QString value = FormatLaunchItem(edited);
     SlotImageRef ref(image);
     StoreSlotIcon(ref, m_props->imgIcon->picture(), m_state.IconDir);

@@ -74,6 +74,14 @@ void buildForm(QWidget *form, std::span<const ComponentRow> rows)
         const QString hint = QString::fromUtf16(row.hint);
         if (!hint.isEmpty())
             widget->setToolTip(hint);
+        if (!hint.isEmpty() && !*row.caption)
+            widget->setAccessibleName(hint);
+    }
+    // Buddies may come later in the table than their labels.
+    for (const ComponentRow &row : rows) {
+        if (*row.buddy)
+            component<QLabel>(form, QString::fromUtf16(row.name))
+                ->setBuddy(component<QWidget>(form, QString::fromUtf16(row.buddy)));
     }
 }
 

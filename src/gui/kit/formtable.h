@@ -9,8 +9,10 @@
 namespace quorv {
 
 // A form declared as one table, row for row: kind, name, parent, place, size,
-// caption and hint. The name is the component's objectName; the parent is
-// another row's name, or empty for the form itself.
+// caption, hint and, for a label, the component it labels (its buddy, which
+// assistive technology then names by the label). The name is the component's
+// objectName; the parent is another row's name, or empty for the form itself.
+// A component with a hint but no caption is named by its hint.
 enum class ComponentKind {
     Panel, // Panel
     Label, // QLabel
@@ -35,6 +37,7 @@ struct ComponentRow
     int left, top, width, height;
     const char16_t *caption = u"";
     const char16_t *hint = u"";
+    const char16_t *buddy = u"";
 };
 
 // Creates the components of rows on form, in order.
