@@ -124,6 +124,8 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QSt
             entry.type = value;
         else if (key == u"Name")
             entry.name = value;
+        else if (key.startsWith(u"Name[") && key.endsWith(QLatin1Char(']')) && key.size() > 6)
+            entry.localizedNames.insert(key.mid(5, key.size() - 6), value);
         else if (key == u"Exec")
             entry.exec = value;
         else if (key == u"TryExec")
@@ -210,6 +212,44 @@ QString DesktopEntry::program() const
 {
     const auto words = splitExec(exec);
     return words && !words->isEmpty() ? words->constFirst() : QString();
+}
+
+QString DesktopEntry::nameFor(const QString &locale) const
+{
+    // lang_COUNTRY.ENCODING@MODIFIER; the encoding takes no part in matching.
+    QString rest = locale;
+    QString modifier;
+    if (const qsizetype at = rest.indexOf(QLatin1Char('@')); at >= 0) {
+        modifier = rest.mid(at);
+        rest.truncate(at);
+    }
+    if (const qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0)
+        rest.truncate(dot);
+    const QString lang = rest.section(QLatin1Char('_'), 0, 0);
+    QStringList keys;
+    if (rest != lang && !modifier.isEmpty())
+        keys << rest + modifier;
+    if (rest != lang)
+        keys << rest;
+    if (!modifier.isEmpty())
+        keys << lang + modifier;
+    keys << lang;
+    for (const QString &key : std::as_const(keys)) {
+        const QString value = localizedNames.value(key);
+        if (!key.isEmpty() && !value.isEmpty())
+            return value;
+    }
+    return name;
+}
+
+QString messagesLocale()
+{
+    for (const char *variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
 }
 
 QStringList xdgDataDirs()

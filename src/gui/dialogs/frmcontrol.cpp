@@ -8,6 +8,7 @@
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/runcompleter.h"
 #include "gui/kit/typinglimit.h"
 #include "gui/kit/widgetsupport.h"
 
@@ -101,6 +102,7 @@ TfrmControl::TfrmControl(QWidget *parent)
     limitTyping(cboRunFile->lineEdit(), RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
     cboRunFile->setAccessibleName(QStringLiteral("Command line to run"));
+    RunCompleter::attach(cboRunFile, RunTextMax);
     btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
     btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
     btnEditFile = component<QPushButton>(this, u"btnEditFile"_qs);
