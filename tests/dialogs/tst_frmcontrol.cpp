@@ -722,11 +722,12 @@ void TestFrmControl::runBoxOffersCompletions()
         QVERIFY(activated(&panel));
         QLineEdit *edit = panel.cboRunFile->lineEdit();
         panel.cboRunFile->setFocus();
-        QTest::keyClicks(edit, u"qv"_qs);
+        // Keys go to the focused box, which hands them to its line edit.
+        QTest::keyClicks(panel.cboRunFile, u"qv"_qs);
         QTRY_COMPARE(shownCompletions(panel.cboRunFile),
                      (QStringList { u"qvhist -a"_qs, u"Qv Editor (qveditor --new)"_qs,
                                     u"qvtool"_qs, u"qvtoolbox"_qs }));
-        QTest::keyClicks(edit, u" e"_qs);
+        QTest::keyClicks(panel.cboRunFile, u" e"_qs);
         QTRY_COMPARE(shownCompletions(panel.cboRunFile),
                      QStringList { u"Qv Editor (qveditor --new)"_qs });
         // A click on the application puts its command line in the box and
@@ -775,7 +776,7 @@ void TestFrmControl::enterWithCompletionList()
     const int result = openPanel([&](TfrmControl &panel) {
         QVERIFY(activated(&panel));
         panel.cboRunFile->setFocus();
-        QTest::keyClicks(panel.cboRunFile->lineEdit(), typed);
+        QTest::keyClicks(panel.cboRunFile, typed);
         QAbstractItemView *popup = panel.cboRunFile->lineEdit()->completer()->popup();
         QTRY_VERIFY(popup->isVisible());
         // With the list open the keys go to it.

@@ -91,14 +91,13 @@ void RunCompleter::refresh()
 
 bool RunCompleter::watch(QObject *watched, QEvent *event)
 {
-    if (watched == m_box) {
-        // Each opening of the panel shows the box again: gather anew.
-        if (event->type() == QEvent::Show)
+    if (watched == m_box || watched == m_box->lineEdit()) {
+        // Each opening of the panel shows the box again: gather anew. Keys
+        // reach the box, which hands them to its line edit past its filters.
+        if (watched == m_box && event->type() == QEvent::Show)
             m_stale = true;
-        return false;
-    }
-    if (watched == m_box->lineEdit()) {
-        if (m_stale && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+        else if (m_stale
+                 && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
             refresh();
         return false;
     }
