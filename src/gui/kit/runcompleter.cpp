@@ -39,6 +39,7 @@ RunCompleter *RunCompleter::attach(QComboBox *box, int maxLength)
 RunCompleter::RunCompleter(QComboBox *box, int maxLength)
     : QCompleter(box)
     , m_box(box)
+    , m_edit(box->lineEdit())
     , m_model(new QStandardItemModel(this))
     , m_maxLength(maxLength)
 {
@@ -54,11 +55,17 @@ RunCompleter::RunCompleter(QComboBox *box, int maxLength)
     // would make an activated completion its current item, and an application
     // name is no item of the list.
     box->lineEdit()->setCompleter(this);
-    auto *keys = new KeyWatch(this);
-    box->installEventFilter(keys);
-    box->lineEdit()->installEventFilter(keys);
+    m_keys = new KeyWatch(this);
+    box->installEventFilter(m_keys);
+    box->lineEdit()->installEventFilter(m_keys);
     // Installed after the completer's own filter, so it sees the keys first.
-    m_popup->installEventFilter(keys);
+    m_popup->installEventFilter(m_keys);
+}
+
+RunCompleter::~RunCompleter()
+{
+    // Before QCompleter's destructor takes the list down.
+    delete m_keys;
 }
 
 QString RunCompleter::pathFromIndex(const QModelIndex &index) const
@@ -91,7 +98,8 @@ void RunCompleter::refresh()
 
 bool RunCompleter::watch(QObject *watched, QEvent *event)
 {
-    if (watched == m_box || watched == m_box->lineEdit()) {
+    // Only the pointers are compared: the box may be in its destructor.
+    if (watched == m_box || watched == m_edit) {
         // Each opening of the panel shows the box again: gather anew. Keys
         // reach the box, which hands them to its line edit past its filters.
         if (watched == m_box && event->type() == QEvent::Show)
@@ -107,7 +115,7 @@ bool RunCompleter::watch(QObject *watched, QEvent *event)
             // The box already holds the highlighted completion, if any.
             m_popup->hide();
             QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-            QCoreApplication::sendEvent(m_box->lineEdit(), &forwarded);
+            QCoreApplication::sendEvent(m_edit, &forwarded);
             return true;
         }
     }

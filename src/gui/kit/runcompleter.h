@@ -4,6 +4,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QStandardItemModel;
 
 namespace quorv {
@@ -23,6 +24,7 @@ public:
     // Installs the completer on box's line edit; maxLength leaves out
     // longer command lines (0: no limit).
     static RunCompleter *attach(QComboBox *box, int maxLength);
+    ~RunCompleter() override;
 
     QString pathFromIndex(const QModelIndex &index) const override;
     // Gathers the candidates again now.
@@ -35,6 +37,8 @@ private:
     bool watch(QObject *watched, QEvent *event);
 
     QComboBox *m_box = nullptr;
+    QLineEdit *m_edit = nullptr;
+    KeyWatch *m_keys = nullptr;
     QAbstractItemView *m_popup = nullptr;
     QStandardItemModel *m_model;
     int m_maxLength;
