@@ -1,4 +1,5 @@
 #include "base/dialogs/droplogic.h"
+#include "base/core/text.h"
 #include "support/testfiles.h"
 
 #include <QProcess>
@@ -151,7 +152,7 @@ void TestDropLogic::quotedArgumentsReadBack()
     // back as they were.
     const QStringList words { u"plain"_qs, u"two words"_qs, u"it's"_qs, u"$HOME"_qs,
                               u"a\\b"_qs,  u"\"q\""_qs,     QString(),  u"*;|~#"_qs };
-    const QString line = quotedArguments(words);
+    const QString line = joinShellWords(words);
     QProcess sh;
     sh.start(u"/bin/sh"_qs, { u"-c"_qs, u"printf '%s\\n' "_qs + line });
     QVERIFY(sh.waitForFinished());

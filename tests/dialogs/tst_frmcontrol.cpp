@@ -5,10 +5,13 @@
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
+#include "support/testfiles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,8 +131,14 @@ private Q_SLOTS:
     void activationFocusAndTabOrder_data();
     void activationFocusAndTabOrder();
     void divider();
+    void runBoxOffersCompletions();
+    void enterWithCompletionList_data();
+    void enterWithCompletionList();
 
 private:
+    // PATH and the data directories of a fixture: programs qvtool,
+    // qvtoolbox, one application "Qv Editor"; history "qvhist -a".
+    struct CompletionFixture;
     // Asks the panel with options at place; user acts while it is shown.
     // Returns the result it ended with; the answer goes to m_answer.
     int openPanel(const std::function<void(TfrmControl &)> &user,
@@ -662,6 +671,130 @@ void TestFrmControl::divider()
     QVERIFY(image.pixelColor(7, 8) != black);
     QVERIFY(image.pixelColor(200, 7) != black);
     QVERIFY(image.pixelColor(200, 9) != black);
+}
+
+struct TestFrmControl::CompletionFixture
+{
+    CompletionFixture()
+    {
+        test::writeFile(dir.path() + u"/bin/qvtool"_qs, "#!/bin/sh\n", test::Exe);
+        test::writeFile(dir.path() + u"/bin/qvtoolbox"_qs, "#!/bin/sh\n", test::Exe);
+        test::writeFile(dir.path() + u"/bin/qvnotes"_qs, "not a program\n", test::NoExe);
+        test::writeFile(dir.path() + u"/share/applications/qv-editor.desktop"_qs,
+                        "[Desktop Entry]\nType=Application\nName=Qv Editor\n"
+                        "Exec=qveditor --new %U\n");
+        test::writeFile(dir.path() + u"/share/applications/qv-hidden.desktop"_qs,
+                        "[Desktop Entry]\nType=Application\nName=Qv Hidden\n"
+                        "Exec=qvhidden\nNoDisplay=true\n");
+        writeSettings("[QuorvHist]\nCommandLine0=qvhist -a\n");
+    }
+    QTemporaryDir dir;
+    test::EnvOverride path { "PATH", dir.path() + u"/bin"_qs };
+    test::EnvOverride dataDirs { "XDG_DATA_DIRS", dir.path() + u"/share"_qs };
+    test::EnvOverride dataHome { "XDG_DATA_HOME", dir.path() + u"/home"_qs };
+};
+
+namespace {
+
+// The texts the completion list shows, top to bottom.
+QStringList shownCompletions(QComboBox *box)
+{
+    QStringList out;
+    QCompleter *completer = box->lineEdit()->completer();
+    if (!completer || !completer->popup()->isVisible())
+        return out;
+    QAbstractItemModel *model = completer->popup()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, 0).data().toString();
+    return out;
+}
+
+} // namespace
+
+void TestFrmControl::runBoxOffersCompletions()
+{
+    CompletionFixture fixture;
+    SettingsFile settings(settingsPath());
+    m_panel->FormCreate(settings.readRunHistory());
+    openPanel([](TfrmControl &panel) {
+        QVERIFY(activated(&panel));
+        QLineEdit *edit = panel.cboRunFile->lineEdit();
+        panel.cboRunFile->setFocus();
+        // Keys go to the focused box, which hands them to its line edit.
+        QTest::keyClicks(panel.cboRunFile, u"qv"_qs);
+        QTRY_COMPARE(shownCompletions(panel.cboRunFile),
+                     (QStringList { u"qvhist -a"_qs, u"Qv Editor (qveditor --new)"_qs,
+                                    u"qvtool"_qs, u"qvtoolbox"_qs }));
+        QTest::keyClicks(panel.cboRunFile, u" e"_qs);
+        QTRY_COMPARE(shownCompletions(panel.cboRunFile),
+                     QStringList { u"Qv Editor (qveditor --new)"_qs });
+        // A click on the application puts its command line in the box and
+        // leaves the panel open.
+        QAbstractItemView *popup = edit->completer()->popup();
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(popup->model()->index(0, 0)).center());
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(panel.cboRunFile->currentText(), u"qveditor --new"_qs);
+        QVERIFY(panel.isVisible());
+        QVERIFY(panel.btnRunFile->isDefault());
+        panel.btnCancel->click();
+    });
+    QVERIFY(m_shellCalls.isEmpty());
+    QCOMPARE(m_history->stringList(), QStringList { u"qvhist -a"_qs });
+}
+
+void TestFrmControl::enterWithCompletionList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs"); // Down keys in the open list
+    QTest::addColumn<QString>("held"); // what the box holds at Enter
+    QTest::addColumn<ShellCall>("call");
+
+    QTest::newRow("nothing-highlighted-runs-the-typed-text")
+        << u"qvto"_qs << 0 << u"qvto"_qs << ShellCall { u"qvto"_qs, QString(), QString() };
+    QTest::newRow("highlighted-program")
+        << u"qvto"_qs << 2 << u"qvtoolbox"_qs
+        << ShellCall { u"qvtoolbox"_qs, QString(), QString() };
+    QTest::newRow("highlighted-application")
+        << u"qv e"_qs << 1 << u"qveditor --new"_qs
+        << ShellCall { u"qveditor"_qs, u"--new"_qs, QString() };
+    QTest::newRow("highlighted-history")
+        << u"QVH"_qs << 1 << u"qvhist -a"_qs << ShellCall { u"qvhist"_qs, u"-a"_qs, QString() };
+}
+
+void TestFrmControl::enterWithCompletionList()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(QString, held);
+    QFETCH(ShellCall, call);
+
+    CompletionFixture fixture;
+    SettingsFile settings(settingsPath());
+    m_panel->FormCreate(settings.readRunHistory());
+    const int result = openPanel([&](TfrmControl &panel) {
+        QVERIFY(activated(&panel));
+        panel.cboRunFile->setFocus();
+        QTest::keyClicks(panel.cboRunFile, typed);
+        QAbstractItemView *popup = panel.cboRunFile->lineEdit()->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        // With the list open the keys go to it.
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(panel.cboRunFile->currentText(), held);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(m_shellCalls, QList<ShellCall> { call });
+    QCOMPARE(m_panel->cboRunFile->currentText(), held);
+    m_desktop->messages.clear();
+    // Completions never enter the history, nor what the close writes.
+    QCOMPARE(m_history->stringList(), QStringList { u"qvhist -a"_qs });
+    settings.writeClose(std::nullopt, m_history->stringList());
+    const QByteArrayList lines = settingsLines();
+    QVERIFY(lines.contains("CommandLine0=qvhist -a"));
+    QVERIFY(!lines.contains("CommandLine1=" + held.toUtf8()));
 }
 
 QTEST_MAIN(TestFrmControl)

@@ -12,26 +12,6 @@ namespace quorv::props {
 
 namespace {
 
-bool needsQuotes(const QString &word)
-{
-    if (word.isEmpty())
-        return true;
-    for (const QChar c : word) {
-        if (!(c.isLetterOrNumber() || QStringView(u"_-+=:,./@%").contains(c)))
-            return true;
-    }
-    return false;
-}
-
-QString quoted(const QString &word)
-{
-    if (!needsQuotes(word))
-        return word;
-    QString inner = word;
-    inner.replace(QLatin1Char('\''), u"'\\''"_qs);
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 // The command and working directory for a program path: the path itself, or,
 // when its folders hold a blank, the file name in its folder.
 void setProgram(LaunchItem &item, const QString &program, const QString &rest)
@@ -85,14 +65,6 @@ std::optional<DroppedFile> examineDroppedFile(const QString &path)
     return file;
 }
 
-QString quotedArguments(const QStringList &words)
-{
-    QStringList out;
-    for (const QString &word : words)
-        out << quoted(word);
-    return out.join(QLatin1Char(' '));
-}
-
 LaunchItem dropItem(const DroppedFile &file, const QString &locale)
 {
     LaunchItem item;
@@ -109,7 +81,7 @@ LaunchItem dropItem(const DroppedFile &file, const QString &locale)
         bare.filePath.clear();
         QStringList words = bare.commandLine();
         const QString program = words.isEmpty() ? QString() : words.takeFirst();
-        setProgram(item, program, quotedArguments(words));
+        setProgram(item, program, joinShellWords(words));
         item.IconFile = file.path;
         break;
     }
@@ -130,16 +102,6 @@ LaunchItem dropItem(const DroppedFile &file, const QString &locale)
     item.WorkDir = cutText(item.WorkDir, WorkDirMax);
     item.IconFile = cutText(item.IconFile, IconFileEditMax);
     return item;
-}
-
-QString messagesLocale()
-{
-    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
 }
 
 Icon dropIcon(const LaunchItem &item)

@@ -44,13 +44,6 @@ std::optional<DroppedFile> examineDroppedFile(const QString &path);
 // its field's typing limit; commas are kept (the dialog refuses them at OK).
 LaunchItem dropItem(const DroppedFile &file, const QString &messagesLocale);
 
-// Arguments as the parameters of a command line, quoted where the launcher's
-// split (a POSIX shell's words) needs it.
-QString quotedArguments(const QStringList &words);
-
-// The locale of messages: LC_ALL, else LC_MESSAGES, else LANG.
-QString messagesLocale();
-
 // The dialog's preview for a dropped item: icon 0 of its icon file, or none.
 Icon dropIcon(const LaunchItem &item);
 

@@ -242,6 +242,16 @@ QString DesktopEntry::nameFor(const QString &messagesLocale) const
     return name;
 }
 
+QString messagesLocale()
+{
+    for (const char *variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
 QStringList xdgDataDirs()
 {
     QStringList dirs;

@@ -44,6 +44,10 @@ std::optional<DesktopEntry> readDesktopEntry(const QString &path);
 // Parses the bytes of a desktop entry.
 std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QString &path = {});
 
+// The locale that messages are shown in: LC_ALL, LC_MESSAGES or LANG, the
+// first that is set and not empty.
+QString messagesLocale();
+
 // XDG_DATA_HOME (default ~/.local/share) followed by XDG_DATA_DIRS (default
 // /usr/local/share:/usr/share), each without trailing "/".
 QStringList xdgDataDirs();

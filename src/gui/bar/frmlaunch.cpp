@@ -18,6 +18,7 @@
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/startupfeedback.h"
+#include "gui/kit/slotaccess.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
@@ -97,6 +98,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setWordWrap(true);
     lblTime->setFont(formFont(FontFace::Serif, 9));
+    lblTime->setAccessibleName(QStringLiteral("Clock"));
     btnControl = component<QPushButton>(this, u"btnControl"_qs);
     btnControl->setFont(formFont(FontFace::Serif, 11));
     sbtnDown = component<SpeedButton>(this, u"sbtnDown"_qs);
@@ -276,7 +278,8 @@ void TfrmLaunch::FormCreate()
 
         for (int i = 0; i <= lastSlot; ++i) {
             m_state.Items[std::size_t(i)] = ParseLaunchItem(startup.itemValues.value(i));
-            m_images[std::size_t(i)]->setToolTip(m_state.Items[std::size_t(i)].Name);
+            setSlotTexts(m_images[std::size_t(i)], m_state.Items[std::size_t(i)],
+                         m_window.itemOf(i));
             SlotImageRef ref(m_images[std::size_t(i)]);
             LoadSlotIcon(ref, m_state.Items[std::size_t(i)], m_state.IconDir);
             if (i < lastSlot)
@@ -446,6 +449,7 @@ bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 void TfrmLaunch::Timer1Timer()
 {
     lblTime->setText(clockText(QDateTime::currentDateTime(), QLocale::system()));
+    lblTime->setAccessibleDescription(lblTime->text());
 }
 
 void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
@@ -463,7 +467,7 @@ void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
     }
     LaunchItem &slot = m_state.Items[std::size_t(k)];
     slot = item;
-    m_images[std::size_t(k)]->setToolTip(slot.Name);
+    setSlotTexts(m_images[std::size_t(k)], slot, itemNumber);
     SlotImageRef ref(m_images[std::size_t(k)]);
     LoadSlotIcon(ref, slot, m_state.IconDir);
     if (failure)
@@ -480,7 +484,8 @@ void TfrmLaunch::sbtnUpClick()
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) + 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) + 1];
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
+                     m_window.itemOf(k));
     }
     m_images[std::size_t(last)]->setTag(m_window.itemOf(last));
     std::exception_ptr failure;
@@ -503,7 +508,8 @@ void TfrmLaunch::sbtnDownClick()
     for (int k = last; k >= 1; --k) {
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) - 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) - 1];
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
+                     m_window.itemOf(k));
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
     }
     m_images[0]->setTag(m_window.first);
@@ -606,7 +612,7 @@ void TfrmLaunch::dropOnSlot(int k, const QString &path)
     const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
     if (!file)
         throw FileOpenError(path);
-    const LaunchItem item = props::dropItem(*file, props::messagesLocale());
+    const LaunchItem item = props::dropItem(*file, messagesLocale());
     askAndStore(k, item, props::dropIcon(item));
 }
 
@@ -621,7 +627,7 @@ void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
         return;
 
     m_state.Items[std::size_t(k)] = edited->item;
-    image->setToolTip(edited->item.Name);
+    setSlotTexts(image, edited->item, image->tag());
     const QString value = FormatLaunchItem(edited->item);
     SlotImageRef ref(image);
     StoreSlotIcon(ref, edited->icon, m_state.IconDir);

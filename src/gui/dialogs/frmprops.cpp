@@ -28,13 +28,16 @@ constexpr QSize ClientSize(397, 281);
 
 // The dialog's declared components. Positions are client coordinates.
 constexpr ComponentRow PropsComponents[] = {
-    { ComponentKind::Label, u"lblName", u"", 16, 8, 120, 16, u"Name:" },
+    { ComponentKind::Label, u"lblName", u"", 16, 8, 120, 16, u"Name:", u"", u"edtName" },
     { ComponentKind::Edit, u"edtName", u"", 16, 24, 249, 25 },
-    { ComponentKind::Label, u"lblCommand", u"", 16, 56, 120, 16, u"Command Line:" },
+    { ComponentKind::Label, u"lblCommand", u"", 16, 56, 120, 16, u"Command Line:", u"",
+      u"edtCommand" },
     { ComponentKind::Edit, u"edtCommand", u"", 16, 72, 369, 25 },
-    { ComponentKind::Label, u"lblWrkDir", u"", 16, 104, 120, 16, u"Working Directory:" },
+    { ComponentKind::Label, u"lblWrkDir", u"", 16, 104, 120, 16, u"Working Directory:", u"",
+      u"edtWrkDir" },
     { ComponentKind::Edit, u"edtWrkDir", u"", 16, 120, 369, 25 },
-    { ComponentKind::Label, u"lblIconFile", u"", 16, 152, 120, 16, u"Icon File:" },
+    { ComponentKind::Label, u"lblIconFile", u"", 16, 152, 120, 16, u"Icon File:", u"",
+      u"edtIconFile" },
     { ComponentKind::Edit, u"edtIconFile", u"", 16, 168, 369, 25 },
     { ComponentKind::Image, u"imgIcon", u"", 136, 200, 32, 32 },
     { ComponentKind::PushButton, u"btnBrowse", u"", 304, 16, 81, 33, u"Browse" },

@@ -103,8 +103,17 @@ void buildForm(QWidget *form, std::span<const ComponentRow> rows, Placement plac
         if (pendingLabel)
             pendingLabel->setBuddy(widget);
         pendingLabel = nullptr;
-        if (row.kind == ComponentKind::Label && !QKeySequence::mnemonic(caption).isEmpty())
+        if (row.kind == ComponentKind::Label && !*row.buddy
+            && !QKeySequence::mnemonic(caption).isEmpty())
             pendingLabel = static_cast<QLabel *>(widget);
+        if (!hint.isEmpty() && !*row.caption)
+            widget->setAccessibleName(hint);
+    }
+    // Buddies may come later in the table than their labels.
+    for (const ComponentRow &row : rows) {
+        if (*row.buddy)
+            component<QLabel>(form, QString::fromUtf16(row.name))
+                ->setBuddy(component<QWidget>(form, QString::fromUtf16(row.buddy)));
     }
 }
 

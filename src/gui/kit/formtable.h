@@ -16,9 +16,12 @@ class QMenuBar;
 namespace quorv {
 
 // A form declared as one table, row for row: kind, name, parent, place, size,
-// caption and hint. The name is the component's objectName; the parent is
-// another row's name, or empty for the form itself. A label whose caption has
-// a mnemonic is the buddy of the next row's component.
+// caption, hint and, for a label, the component it labels (its buddy, which
+// assistive technology then names by the label). The name is the component's
+// objectName; the parent is another row's name, or empty for the form itself.
+// A label without a buddy of its own whose caption has a mnemonic is the buddy
+// of the next row's component. A component with a hint but no caption is named
+// by its hint.
 enum class ComponentKind {
     Panel, // Panel
     Label, // QLabel
@@ -45,6 +48,7 @@ struct ComponentRow
     int left, top, width, height;
     const char16_t *caption = u"";
     const char16_t *hint = u"";
+    const char16_t *buddy = u"";
 };
 
 // How a table places its components. Fixed: left and top are client
