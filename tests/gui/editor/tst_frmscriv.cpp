@@ -47,7 +47,7 @@ constexpr char16_t MarkLikeCharacters[]
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(QUORV_FIXTURES "/") + name;
+    return QStringLiteral(QUORV_FIXTURES "/text/") + name;
 }
 
 FileDialogAnswer chosen(const QString &path)

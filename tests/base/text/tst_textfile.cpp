@@ -42,7 +42,7 @@ struct stat statOf(const QString &path)
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(QUORV_FIXTURES "/") + QLatin1String(name);
+    return QStringLiteral(QUORV_FIXTURES "/text/") + QLatin1String(name);
 }
 
 // Fails the first write of data that starts with "NEW" after 3 bytes went

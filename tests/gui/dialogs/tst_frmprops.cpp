@@ -1,6 +1,6 @@
 #include "base/core/errors.h"
 #include "base/profile/launchitem.h"
-#include "fakeicons.h"
+#include "support/fakeicons.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/iconfixtures.h"

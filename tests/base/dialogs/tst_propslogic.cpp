@@ -1,6 +1,6 @@
 #include "base/dialogs/propslogic.h"
 #include "base/profile/launchitem.h"
-#include "fakeicons.h"
+#include "support/fakeicons.h"
 #include "base/core/errors.h"
 
 #include <QTest>
