@@ -1,5 +1,5 @@
-#include "base/xdg/desktopentry.h"
 #include "base/launch/shellexecute.h"
+#include "base/xdg/desktopentry.h"
 #include "base/xdg/runcompletions.h"
 
 #include <benchmark/benchmark.h>

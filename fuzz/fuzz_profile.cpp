@@ -5,9 +5,9 @@
 // gives the same bytes; a write changes one value or adds lines at one place,
 // every other byte staying as it was; the written value reads back and every
 // other key reads as before.
+#include "base/core/text.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/profilescan.h"
-#include "base/core/text.h"
 
 #include <QStringList>
 
@@ -101,14 +101,16 @@ void checkScanAgainstIndex(const QByteArray &bytes, qsizetype blockSize)
         }
         check(doc.readTexts(section, keys) == expected);
         qsizetype given = 0;
-        const auto inBlocks = ProfileScan(section, keys).scan(
-            [&](char *data, qsizetype size) {
-                const qsizetype n = std::min(size, bytes.size() - given);
-                std::memcpy(data, bytes.constData() + given, std::size_t(n));
-                given += n;
-                return n;
-            },
-            blockSize);
+        const auto inBlocks
+            = ProfileScan(section, keys)
+                  .scan(
+                      [&](char *data, qsizetype size) {
+                          const qsizetype n = std::min(size, bytes.size() - given);
+                          std::memcpy(data, bytes.constData() + given, std::size_t(n));
+                          given += n;
+                          return n;
+                      },
+                      blockSize);
         check(inBlocks && *inBlocks == expected);
         // One key at a time stops at its own match.
         for (std::size_t k = 0; k < expected.size(); ++k)

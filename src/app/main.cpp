@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/qtdesktop.h"
+#include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmbanner.h"
@@ -12,7 +13,6 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/widgetsupport.h"
-#include "base/core/instancelock.h"
 #include "gui/kit/x11window.h"
 
 #include <QFile>

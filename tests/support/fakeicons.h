@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/dialogs/propslogic.h"
 #include "base/core/errors.h"
+#include "base/dialogs/propslogic.h"
 
 #include <QColor>
 #include <QImage>

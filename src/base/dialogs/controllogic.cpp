@@ -1,8 +1,8 @@
 #include "base/dialogs/controllogic.h"
 
-#include "base/launch/launcher.h"
 #include "base/core/fieldlimits.h"
 #include "base/core/text.h"
+#include "base/launch/launcher.h"
 
 namespace quorv {
 

@@ -1,6 +1,5 @@
 #include "base/launch/launcher.h"
 
-#include "base/launch/shellexecute.h"
 #include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 #include "base/launch/shellexecute.h"

@@ -1,8 +1,8 @@
 #include "base/launch/shellexecute.h"
 
+#include "base/core/regularfile.h"
 #include "base/xdg/desktopentry.h"
 #include "base/xdg/mimeapps.h"
-#include "base/core/regularfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "base/core/atomicfile.h"
 #include "base/core/cp1252.h"
 #include "base/core/errors.h"
-#include "base/core/intconv.h"
-#include "base/core/text.h"
 #include "base/core/filelock.h"
+#include "base/core/intconv.h"
 #include "base/core/regularfile.h"
+#include "base/core/text.h"
 
 #include <QFile>
 #include <QFileInfo>

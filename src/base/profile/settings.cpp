@@ -1,10 +1,10 @@
 #include "base/profile/settings.h"
 
-#include "base/profile/launchitem.h"
-#include "base/profile/profilefile.h"
 #include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
+#include "base/profile/launchitem.h"
+#include "base/profile/profilefile.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@ struct BarOptions
     bool BarOnLeft = true;
     bool KeepOnTop = false;
     bool ShowHints = true;
-    QString IconDir;  // at most 80 characters are stored
+    QString IconDir; // at most 80 characters are stored
 
     friend bool operator==(const BarOptions &, const BarOptions &) = default;
 };
@@ -28,8 +28,8 @@ class SettingsFile
 public:
     static constexpr int RunHistoryKeys = 10;
 
-    static QString fileName();     // "quorv.ini"
-    static QString defaultPath();  // in the settings directory
+    static QString fileName(); // "quorv.ini"
+    static QString defaultPath(); // in the settings directory
 
     // The application makes the one object and hands it to the windows.
     explicit SettingsFile(QString path);

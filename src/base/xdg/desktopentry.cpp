@@ -236,7 +236,8 @@ QString DesktopEntry::nameFor(const QString &messagesLocale) const
         keys << lang.toString();
     }
     for (const QString &key : std::as_const(keys)) {
-        if (const auto it = localizedNames.constFind(key); !key.isEmpty() && it != localizedNames.cend())
+        if (const auto it = localizedNames.constFind(key);
+            !key.isEmpty() && it != localizedNames.cend())
             return *it;
     }
     return name;

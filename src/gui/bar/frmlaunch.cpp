@@ -4,9 +4,9 @@
 
 #include "base/bar/clock.h"
 #include "base/core/checked.h"
-#include "base/core/settingsdir.h"
-#include "base/core/fieldlimits.h"
 #include "base/core/errors.h"
+#include "base/core/fieldlimits.h"
+#include "base/core/settingsdir.h"
 #include "base/core/text.h"
 #include "base/dialogs/droplogic.h"
 #include "base/icons/iconstore.h"
@@ -17,8 +17,8 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
-#include "gui/kit/startupfeedback.h"
 #include "gui/kit/slotaccess.h"
+#include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
@@ -484,8 +484,7 @@ void TfrmLaunch::sbtnUpClick()
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) + 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) + 1];
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
-                     m_window.itemOf(k));
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
     }
     m_images[std::size_t(last)]->setTag(m_window.itemOf(last));
     std::exception_ptr failure;
@@ -508,8 +507,7 @@ void TfrmLaunch::sbtnDownClick()
     for (int k = last; k >= 1; --k) {
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) - 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) - 1];
-        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)],
-                     m_window.itemOf(k));
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
     }
     m_images[0]->setTag(m_window.first);

@@ -54,9 +54,8 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
         guarded([&] { setMarked(slot); });
         // The window takes the drag as a whole, so that it hears of every
         // move; only a slot takes the drop.
-        if (event->type() == QEvent::DragEnter && carriedPath(drag))
-            drag->acceptProposedAction();
-        else if (slot >= 0)
+        const bool enter = event->type() == QEvent::DragEnter;
+        if (slot >= 0 || (enter && carriedPath(drag)))
             drag->acceptProposedAction();
         else
             drag->ignore();

@@ -3,8 +3,8 @@
 #include "base/core/fieldlimits.h"
 #include "base/dialogs/droplogic.h"
 
-#include "gui/kit/components.h"
 #include "base/xdg/desktopentry.h"
+#include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/typinglimit.h"

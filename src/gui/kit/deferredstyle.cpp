@@ -48,8 +48,8 @@ private:
             // The widget it was asked for, while it lives; the style's answer without it
             // once it is gone.
             if (m_style)
-                m_icon = m_style->standardIcon(m_which, nullptr, m_hadWidget ? m_widget.data()
-                                                                             : nullptr);
+                m_icon = m_style->standardIcon(m_which, nullptr,
+                                               m_hadWidget ? m_widget.data() : nullptr);
             m_made = true;
         }
         return m_icon;

@@ -1,10 +1,10 @@
+#include "base/core/errors.h"
+#include "base/core/regularfile.h"
 #include "base/icons/extracticon.h"
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
 #include "base/text/textfile.h"
 #include "base/xdg/desktopentry.h"
-#include "base/core/errors.h"
-#include "base/core/regularfile.h"
 #include "support/testfiles.h"
 
 #include <QTemporaryDir>

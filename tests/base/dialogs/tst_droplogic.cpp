@@ -1,5 +1,5 @@
-#include "base/dialogs/droplogic.h"
 #include "base/core/text.h"
+#include "base/dialogs/droplogic.h"
 #include "support/testfiles.h"
 
 #include <QProcess>

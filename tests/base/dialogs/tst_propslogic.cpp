@@ -1,7 +1,7 @@
+#include "base/core/errors.h"
 #include "base/dialogs/propslogic.h"
 #include "base/profile/launchitem.h"
 #include "support/fakeicons.h"
-#include "base/core/errors.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
+#include "base/core/errors.h"
 #include "base/icons/bytesource.h"
 #include "base/icons/extracticon.h"
 #include "base/icons/winicons.h"
-#include "base/core/errors.h"
 #include "support/iconfixtures.h"
 
 #include <QDir>

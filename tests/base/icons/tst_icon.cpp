@@ -1,6 +1,6 @@
-#include "base/icons/icon.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "base/icons/icon.h"
 #include "support/iconfixtures.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "base/core/errors.h"
 #include "base/icons/iconstore.h"
 #include "gui/kit/reporting.h"
-#include "base/core/errors.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 

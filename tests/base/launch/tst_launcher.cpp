@@ -1,6 +1,6 @@
 #include "base/launch/launcher.h"
-#include "gui/kit/reporting.h"
 #include "base/launch/shellexecute.h"
+#include "gui/kit/reporting.h"
 #include "support/scripteddesktop.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "base/profile/launchitem.h"
 #include "base/core/errors.h"
+#include "base/profile/launchitem.h"
 
 #include <QTest>
 

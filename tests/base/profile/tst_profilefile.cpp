@@ -1,5 +1,5 @@
-#include "base/profile/profilefile.h"
 #include "base/core/errors.h"
+#include "base/profile/profilefile.h"
 
 #include <QDir>
 #include <QFile>

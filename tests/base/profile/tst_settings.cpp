@@ -1,6 +1,6 @@
-#include "base/profile/settings.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "base/profile/settings.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -252,8 +252,9 @@ void TestSettings::tooLargeFileGivesDefaultsAndAProblem()
     const auto startup = SettingsFile(m_path).readBarStartup(0);
     QCOMPARE(startup.options, BarOptions());
     QCOMPARE(startup.itemValues, QStringList { u",,0,,"_qs });
-    QCOMPARE(startup.problem, u"quorv.ini is larger than 256 MiB and cannot be read. The bar starts "
-                              "with its defaults and does not write the file."_qs);
+    QCOMPARE(startup.problem,
+             u"quorv.ini is larger than 256 MiB and cannot be read. The bar starts "
+             "with its defaults and does not write the file."_qs);
 }
 
 void TestSettings::readsRunHistory_data()

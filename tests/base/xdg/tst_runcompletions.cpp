@@ -1,7 +1,7 @@
+#include "base/core/text.h"
 #include "base/launch/shellexecute.h"
 #include "base/xdg/desktopentry.h"
 #include "base/xdg/runcompletions.h"
-#include "base/core/text.h"
 #include "support/testfiles.h"
 
 #include <QTemporaryDir>

@@ -348,8 +348,7 @@ void TestFrmLaunch::unreadableSettingsFileWarnsAtStart()
 {
     Home home;
     home.write("[Quorvell]\nBarOnLeft=0\nProgClick0=a,,0,,A,0\n");
-    QCOMPARE(::truncate(QFile::encodeName(home.ini()).constData(),
-                        ProfileFile::MaxFileSize + 1),
+    QCOMPARE(::truncate(QFile::encodeName(home.ini()).constData(), ProfileFile::MaxFileSize + 1),
              0);
     test::ScriptedDesktop desktop;
     TfrmLaunch bar(home.settings, home.history);

@@ -723,8 +723,8 @@ void TestFrmControl::runBoxOffersCompletions()
         // Keys go to the focused box, which hands them to its line edit.
         QTest::keyClicks(panel.cboRunFile, u"qv"_qs);
         QTRY_COMPARE(shownCompletions(panel.cboRunFile),
-                     (QStringList { u"qvhist -a"_qs, u"Qv Editor (qveditor --new)"_qs,
-                                    u"qvtool"_qs, u"qvtoolbox"_qs }));
+                     (QStringList { u"qvhist -a"_qs, u"Qv Editor (qveditor --new)"_qs, u"qvtool"_qs,
+                                    u"qvtoolbox"_qs }));
         QTest::keyClicks(panel.cboRunFile, u" e"_qs);
         QTRY_COMPARE(shownCompletions(panel.cboRunFile),
                      QStringList { u"Qv Editor (qveditor --new)"_qs });
@@ -752,9 +752,8 @@ void TestFrmControl::enterWithCompletionList_data()
 
     QTest::newRow("nothing-highlighted-runs-the-typed-text")
         << u"qvto"_qs << 0 << u"qvto"_qs << ShellCall { u"qvto"_qs, QString(), QString() };
-    QTest::newRow("highlighted-program")
-        << u"qvto"_qs << 2 << u"qvtoolbox"_qs
-        << ShellCall { u"qvtoolbox"_qs, QString(), QString() };
+    QTest::newRow("highlighted-program") << u"qvto"_qs << 2 << u"qvtoolbox"_qs
+                                         << ShellCall { u"qvtoolbox"_qs, QString(), QString() };
     QTest::newRow("highlighted-application")
         << u"qv e"_qs << 1 << u"qveditor --new"_qs
         << ShellCall { u"qveditor"_qs, u"--new"_qs, QString() };

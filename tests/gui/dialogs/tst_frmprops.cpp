@@ -1,8 +1,8 @@
 #include "base/core/errors.h"
 #include "base/profile/launchitem.h"
-#include "support/fakeicons.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
+#include "support/fakeicons.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 

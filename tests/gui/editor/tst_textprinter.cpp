@@ -1,5 +1,5 @@
-#include "gui/editor/textprinter.h"
 #include "base/core/errors.h"
+#include "gui/editor/textprinter.h"
 
 #include <QFile>
 #include <QFontInfo>

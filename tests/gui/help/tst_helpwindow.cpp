@@ -1,6 +1,6 @@
+#include "app/qtdesktop.h"
 #include "gui/help/helpbook.h"
 #include "gui/help/helpwindow.h"
-#include "app/qtdesktop.h"
 
 #include <QApplication>
 #include <QDialog>
