@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, checks the folder rule of src/, builds, and
-# runs every test: the normal build, its install into a temporary prefix and
+# Installs what the tests need, checks the folder rule of src/ and the
+# formatting, builds, runs clang-tidy, and runs every test: the normal build, its install into a temporary prefix and
 # its Debian package, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 # FUZZ_SECONDS sets the length of each fuzz run; an input that takes more than
@@ -28,19 +28,23 @@ run_ctest() {
     failed=$((failed + bad))
 }
 
+# check NAME COMMAND...: one counted check.
+check() {
+    local name=$1; shift
+    echo "== $name"
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+
 # Each folder of src/ is one library of one layer; no include runs upward and
 # no two folders include each other.
-echo "== layers"
-if python3 scripts/check-layers.py; then
-    passed=$((passed + 1))
-else
-    failed=$((failed + 1))
-fi
+check layers python3 scripts/check-layers.py
+check format scripts/check-style.sh format
 
 # The options are given in full: the run command builds the same tree
 # without tests, and a configured tree keeps its options.
 echo "== build"
 scripts/build.sh build -DQUORV_TESTS=ON -DQUORV_BENCH=ON
+check tidy scripts/check-style.sh tidy build
 run_ctest build
 
 echo "== install and package"

@@ -1,5 +1,6 @@
-#include "base/xdg/desktopentry.h"
 #include "base/launch/shellexecute.h"
+#include "base/xdg/desktopentry.h"
+#include "base/xdg/runcompletions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,5 +22,21 @@ static void BM_ShellExecuteTrue(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShellExecuteTrue)->Unit(benchmark::kMicrosecond);
+
+// Gathering the Run box's completions from this machine's PATH and installed
+// applications, as the first key of each opening of the Control panel pays.
+static void BM_RunCompletions(benchmark::State &state)
+{
+    quorv::RunCompletionSources sources;
+    sources.pathDirs = quorv::pathDirectories(qEnvironmentVariable("PATH"));
+    sources.dataDirs = quorv::xdgDataDirs();
+    sources.locale = quorv::messagesLocale();
+    sources.maxLength = 80;
+    std::size_t count = 0;
+    for (auto _ : state)
+        count = quorv::runCompletions(sources).size();
+    state.counters["candidates"] = double(count);
+}
+BENCHMARK(BM_RunCompletions)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // Icon::fromIcoData on arbitrary bytes: an icon or InvalidIconError.
-#include "base/icons/icon.h"
 #include "base/core/errors.h"
+#include "base/icons/icon.h"
 
 #include <cstddef>
 #include <cstdint>

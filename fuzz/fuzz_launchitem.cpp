@@ -1,7 +1,7 @@
 // ParseLaunchItem on arbitrary UTF-8: it either gives an item or raises one of
 // the program's errors, and every item it gives survives its own encoding.
-#include "base/profile/launchitem.h"
 #include "base/core/errors.h"
+#include "base/profile/launchitem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,21 @@
-// The profile document on arbitrary bytes. The first byte picks a write; the
-// rest is the document. Checks: parsing and writing back an unchanged document
+// The profile document on arbitrary bytes. The first byte picks a write and a
+// block size; the rest is the document. Checks: the byte scan that reads
+// answers as the writer's whole-document index for every name in the input,
+// read whole and in blocks; parsing and writing back an unchanged document
 // gives the same bytes; a write changes one value or adds lines at one place,
 // every other byte staying as it was; the written value reads back and every
 // other key reads as before.
-#include "base/profile/profilefile.h"
 #include "base/core/text.h"
+#include "base/profile/profilefile.h"
+#include "base/profile/profilescan.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 using namespace quorv;
 
@@ -43,6 +48,76 @@ const QStringList Values { u"v"_qs, QString(), u"caf\u00e9 \u20ac"_qs, u"a\nb"_q
                            QString(300, QLatin1Char('x')) };
 const QString Missing = u"\u0001missing"_qs;
 
+void addName(QStringList &names, QByteArrayView bytes)
+{
+    while (!bytes.empty() && (bytes.front() == ' ' || bytes.front() == '\t'))
+        bytes = bytes.sliced(1);
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\t'))
+        bytes.chop(1);
+    for (const QString &name : { QString::fromUtf8(bytes), QString::fromLatin1(bytes) }) {
+        if (names.size() < 8 && !names.contains(name))
+            names.append(name);
+    }
+}
+
+// The scan against the index: every section and key name of the document as
+// the index has them, the names of its lines taken roughly (so also some that
+// are no key), and those upper-cased.
+void checkScanAgainstIndex(const QByteArray &bytes, qsizetype blockSize)
+{
+    const ProfileDocument doc(bytes);
+    const std::vector<ProfileDocument::Entry> entries = doc.entries();
+    QStringList sections { u"S"_qs };
+    QStringList keys { u"K"_qs };
+    for (const ProfileDocument::Entry &entry : entries) {
+        if (sections.size() < 8 && !sections.contains(entry.section))
+            sections.append(entry.section);
+        if (keys.size() < 8 && !keys.contains(entry.key))
+            keys.append(entry.key);
+    }
+    for (const QByteArray &line : bytes.split('\n')) {
+        const qsizetype open = line.indexOf('[');
+        const qsizetype close = line.indexOf(']');
+        if (open >= 0 && close > open)
+            addName(sections, QByteArrayView(line).sliced(open + 1, close - open - 1));
+        const qsizetype eq = line.indexOf('=');
+        if (eq >= 0)
+            addName(keys, QByteArrayView(line).first(eq));
+    }
+    for (qsizetype i = 0, n = sections.size(); i < n && sections.size() < 12; ++i)
+        sections.append(sections.at(i).toUpper());
+    for (qsizetype i = 0, n = keys.size(); i < n && keys.size() < 12; ++i)
+        keys.append(keys.at(i).toUpper());
+
+    for (const QString &section : sections) {
+        ProfileValues expected;
+        for (const QString &key : keys) {
+            const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto &e) {
+                return e.section.toCaseFolded() == section.toCaseFolded()
+                    && e.key.toCaseFolded() == key.toCaseFolded();
+            });
+            expected.push_back(found == entries.end() ? std::nullopt
+                                                      : std::optional<QString>(found->value));
+        }
+        check(doc.readTexts(section, keys) == expected);
+        qsizetype given = 0;
+        const auto inBlocks
+            = ProfileScan(section, keys)
+                  .scan(
+                      [&](char *data, qsizetype size) {
+                          const qsizetype n = std::min(size, bytes.size() - given);
+                          std::memcpy(data, bytes.constData() + given, std::size_t(n));
+                          given += n;
+                          return n;
+                      },
+                      blockSize);
+        check(inBlocks && *inBlocks == expected);
+        // One key at a time stops at its own match.
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            check(doc.readTexts(section, { keys.at(qsizetype(k)) }).front() == expected[k]);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -51,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const unsigned choice = data[0];
     const QByteArray before(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    checkScanAgainstIndex(before, qsizetype(choice % 7) + 1);
 
     ProfileDocument doc(before);
     check(doc.bytes() == before);

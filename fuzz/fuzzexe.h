@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/icons/winicons.h"
 #include "base/core/errors.h"
+#include "base/icons/winicons.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
     xdotool openbox wmctrl poppler-utils
-    clang libclang-rt-14-dev libbenchmark-dev
+    clang libclang-rt-14-dev libbenchmark-dev clang-format clang-tidy
     binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev
     x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/qtdesktop.h"
+#include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmbanner.h"
@@ -8,10 +9,10 @@
 #include "gui/dialogs/frmprops.h"
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/artwork.h"
+#include "gui/kit/deferredstyle.h"
 #include "gui/kit/desktop.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/widgetsupport.h"
-#include "base/core/instancelock.h"
 #include "gui/kit/x11window.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QStringListModel>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 using namespace quorv;
@@ -55,6 +57,8 @@ int main(int argc, char *argv[])
     if (forceX11)
         qunsetenv("QT_QPA_PLATFORM");
     Application::setApplicationName(appTitle());
+    // The style chosen for the program (or by -style), its icons made on first use.
+    Application::setStyle(new DeferredIconStyle(Application::style()->name()));
     Application::setWindowIcon(QIcon(QPixmap::fromImage(artwork::windowIcon())));
 
     QtDesktop desktop;
@@ -104,6 +108,8 @@ int main(int argc, char *argv[])
                   [editor = frmScriv.get()] { editor->showModal(); } });
         });
     }
+    // What start-up freed goes back to the system.
+    ::malloc_trim(0);
 
     // A close asked for by a signal or the session ends the program as the
     // close box does, once the open dialogs have closed: the editor may keep

@@ -1,8 +1,8 @@
 #include "app/qtdesktop.h"
 
+#include "base/core/errors.h"
 #include "gui/kit/programfilter.h"
 #include "gui/kit/widgetsupport.h"
-#include "base/core/errors.h"
 
 #include <QDialog>
 #include <QDir>

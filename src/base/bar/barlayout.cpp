@@ -1,6 +1,6 @@
 #include "base/bar/barlayout.h"
 
-#include "base/profile/settings.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 
 #include <algorithm>
@@ -56,14 +56,14 @@ int lastSlotForFrame(int lastSlot, int frameHeight, const QRect &available)
 
 CompletedIconDir completeIconDir(const QString &stored, const QString &settingsDirectory)
 {
-    CompletedIconDir result { cutText(stored, SettingsFile::IconDirMax), false };
+    CompletedIconDir result { cutText(stored, IconDirMax), false };
     if (result.dir.isEmpty()) {
         // Whole, however long: its first 80 characters would name another directory.
         result.dir = settingsDirectory;
         result.changed = true;
     }
     if (!result.dir.endsWith(QLatin1Char('/'))) {
-        result.dir = cutText(result.dir + QLatin1Char('/'), SettingsFile::IconDirMax);
+        result.dir = cutText(result.dir + QLatin1Char('/'), IconDirMax);
         result.changed = true;
     }
     return result;

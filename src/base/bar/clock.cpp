@@ -1,6 +1,6 @@
 #include "base/bar/clock.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace quorv {
 
@@ -8,7 +8,9 @@ QString timeSeparator(const QLocale &locale)
 {
     // The characters between the hour field and the minute field, e.g. ":" or ".".
     const QString format = locale.timeFormat(QLocale::ShortFormat);
-    const qsizetype hour = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    const auto h = std::find_if(format.cbegin(), format.cend(),
+                                [](QChar c) { return c == u'h' || c == u'H'; });
+    const qsizetype hour = h == format.cend() ? -1 : h - format.cbegin();
     const qsizetype minute = format.indexOf(QLatin1Char('m'));
     if (hour >= 0 && minute > hour) {
         qsizetype start = hour;

@@ -11,16 +11,14 @@ namespace quorv {
 // Range-checked conversions and arithmetic: a result outside the target's
 // range raises RangeError instead of wrapping.
 
-template<std::integral To, std::integral From>
-To checkedCast(From value)
+template<std::integral To, std::integral From> To checkedCast(From value)
 {
     if (!std::in_range<To>(value))
         throw RangeError();
     return static_cast<To>(value);
 }
 
-template<std::integral T>
-T checkedAdd(T a, T b)
+template<std::integral T> T checkedAdd(T a, T b)
 {
     T result;
     if (__builtin_add_overflow(a, b, &result))

@@ -1,6 +1,5 @@
 #include "base/core/settingsdir.h"
 
-
 #include <QDir>
 #include <QFile>
 
@@ -71,7 +70,8 @@ QString settingsDirectory()
     QByteArray base = configBase();
     if (!base.endsWith('/'))
         base += '/';
-    const QString dir = QByteArrayView(base).isValidUtf8() ? QFile::decodeName(base) : runLocalName(base) + u'/';
+    const QString dir
+        = QByteArrayView(base).isValidUtf8() ? QFile::decodeName(base) : runLocalName(base) + u'/';
     return dir + QStringLiteral("quorvell/");
 }
 

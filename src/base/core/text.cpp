@@ -1,5 +1,7 @@
 #include "base/core/text.h"
 
+#include <algorithm>
+
 namespace quorv {
 
 QString cutText(const QString &text, int maxChars)
@@ -46,6 +48,24 @@ QString programPart(const QString &commandLine)
 {
     const qsizetype blank = commandLine.indexOf(QLatin1Char(' '));
     return blank < 0 ? commandLine : commandLine.left(blank);
+}
+
+QString joinShellWords(const QStringList &words)
+{
+    QStringList quoted;
+    for (const QString &word : words) {
+        const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+            return c.isLetterOrNumber() || QStringView(u"_-+=:,./@%").contains(c);
+        });
+        if (plain) {
+            quoted << word;
+        } else {
+            QString inner = word;
+            inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+            quoted << QLatin1Char('\'') + inner + QLatin1Char('\'');
+        }
+    }
+    return quoted.join(QLatin1Char(' '));
 }
 
 } // namespace quorv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quorv {
 
@@ -20,5 +21,10 @@ QString fileNamePart(const QString &path);
 
 // The text before the first blank, or the whole text when it holds none.
 QString programPart(const QString &commandLine);
+
+// Words joined into one line that the launcher's split (a POSIX shell's
+// words) reads back as they were: a word of other than letters, digits and
+// _-+=:,./@% is single-quoted.
+QString joinShellWords(const QStringList &words);
 
 } // namespace quorv

@@ -1,7 +1,8 @@
 #include "base/dialogs/controllogic.h"
 
-#include "base/launch/launcher.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
+#include "base/launch/launcher.h"
 
 namespace quorv {
 
@@ -61,7 +62,7 @@ std::optional<RunRequest> runRequestFor(const QString &commandLine)
     const SplitCommand split = SplitCommandLine(commandLine);
     // The program's own directory: a directory taken from the whole line would
     // end inside the parameters ("/usr/bin/vi /tmp/") and could not exist.
-    const QString directory = cutText(directoryPart(programPart(commandLine)), RunTextMax);
+    const QString directory = cutText(directoryPart(programPart(commandLine)), ShellTextMax);
     return RunRequest { split.program, split.parameters, directory, split.program };
 }
 

@@ -9,9 +9,6 @@
 
 namespace quorv {
 
-inline constexpr int IconDirMax = 80;
-inline constexpr int RunTextMax = 80;
-
 inline constexpr auto IconDirWarning
     = u"You have changed the Icon Directory. It is strongly recommended that you immediately "
       u"copy the Quorvell icons (qicon*.ico) from the old directory to the new";

@@ -1,13 +1,12 @@
 #include "base/dialogs/propslogic.h"
 
 #include "base/core/checked.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 
 namespace quorv::props {
 
 namespace {
-
-constexpr int InitialNameMax = 79;
 
 int keptFilter(int filterIndex, const QStringList &filters)
 {
@@ -87,11 +86,11 @@ qint32 nextIconIndex(qint32 index)
 LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askParams)
 {
     LaunchItem edited = current;
-    edited.Command = cutText(fields.command, LaunchItem::CommandMax);
-    edited.IconFile = cutText(fields.iconFile, LaunchItem::IconFileMax);
+    edited.Command = cutText(fields.command, CommandMax);
+    edited.IconFile = cutText(fields.iconFile, IconFileMax);
     edited.IconIndex = checkedCast<qint16>(fields.iconIndex);
-    edited.WorkDir = cutText(fields.workDir, LaunchItem::WorkDirMax);
-    edited.Name = cutText(fields.name, LaunchItem::NameMax);
+    edited.WorkDir = cutText(fields.workDir, WorkDirMax);
+    edited.Name = cutText(fields.name, NameMax);
     edited.AskParams = askParams;
     return edited;
 }
@@ -193,7 +192,7 @@ FileDialogRequest iconBrowseRequest(const QString &commandText, int filterIndex)
         u"Icon files (*.ico)"_qs, u"All Files (*)"_qs
     };
     request.filterIndex = keptFilter(filterIndex, request.filters);
-    request.initialName = cutText(commandText, InitialNameMax);
+    request.initialName = cutText(commandText, DialogFileNameMax);
     request.fileMustExist = true;
     return request;
 }

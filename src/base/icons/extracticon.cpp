@@ -1,12 +1,12 @@
 #include "base/icons/extracticon.h"
 
+#include "base/core/errors.h"
+#include "base/core/regularfile.h"
+#include "base/core/text.h"
 #include "base/icons/bytesource.h"
 #include "base/icons/icoformat.h"
 #include "base/icons/winicons.h"
 #include "base/xdg/desktopentry.h"
-#include "base/core/errors.h"
-#include "base/core/text.h"
-#include "base/core/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>

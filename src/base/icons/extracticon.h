@@ -12,11 +12,11 @@ struct ExtractedIcon
 {
     enum class Answer { NoIcon = 0, NotASource = 1, Found = 2 };
     Answer answer = Answer::NotASource;
-    Icon icon;  // set when answer is Found
+    Icon icon; // set when answer is Found
 
-    static ExtractedIcon notASource() { return {Answer::NotASource, {}}; }
-    static ExtractedIcon noIcon() { return {Answer::NoIcon, {}}; }
-    static ExtractedIcon found(Icon icon) { return {Answer::Found, std::move(icon)}; }
+    static ExtractedIcon notASource() { return { Answer::NotASource, {} }; }
+    static ExtractedIcon noIcon() { return { Answer::NoIcon, {} }; }
+    static ExtractedIcon found(Icon icon) { return { Answer::Found, std::move(icon) }; }
 };
 
 // Icon number index of file: .ico files, Windows PE and NE executables and

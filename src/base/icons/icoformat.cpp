@@ -212,6 +212,8 @@ QImage decodeSingle(QByteArrayView payload)
     QBuffer buffer(&ico);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
+    // Only the ICO plugin: detection would load every image plugin to ask it.
+    reader.setAutoDetectImageFormat(false);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {};

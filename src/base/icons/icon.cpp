@@ -1,9 +1,9 @@
 #include "base/icons/icon.h"
 
-#include "base/icons/icoformat.h"
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
 #include "base/core/regularfile.h"
+#include "base/icons/icoformat.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "base/icons/winicons.h"
 
-#include "base/icons/icoformat.h"
 #include "base/core/errors.h"
+#include "base/icons/icoformat.h"
 
 #include <QSet>
 

@@ -1,13 +1,12 @@
 #include "base/launch/launcher.h"
 
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 #include "base/launch/shellexecute.h"
 
 namespace quorv {
 
 namespace {
-
-constexpr int ShellTextMax = 80;
 
 ShellExecuteFn &shellFunction()
 {

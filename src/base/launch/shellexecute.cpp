@@ -1,13 +1,12 @@
 #include "base/launch/shellexecute.h"
 
+#include "base/core/regularfile.h"
 #include "base/xdg/desktopentry.h"
 #include "base/xdg/mimeapps.h"
-#include "base/core/regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 #include <QScopeGuard>
 
@@ -112,23 +111,6 @@ private:
     bool m_ok = false;
 };
 
-// The MIME type of path with its aliases and ancestors, most specific first.
-QStringList mimeTypesOf(const QString &path)
-{
-    QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(path);
-    QStringList names;
-    if (!type.isValid())
-        return names;
-    names << type.name() << type.aliases();
-    for (const QString &ancestor : type.allAncestors()) {
-        names << ancestor;
-        names << db.mimeTypeForName(ancestor).aliases();
-    }
-    names.removeDuplicates();
-    return names;
-}
-
 // The directory a desktop entry's program starts in: the one given, else the
 // entry's own Path.
 std::optional<QString> entryDirectory(const DesktopEntry &entry, const QString &directory)
@@ -213,7 +195,7 @@ quint32 runDesktopFile(const QString &path, const QString &parameters, const QSt
 
 quint32 openDocument(const QString &path, const QString &directory, const LaunchOptions &options)
 {
-    const auto entry = defaultApplication(mimeTypesOf(path));
+    const auto entry = defaultApplication(mimeTypesOfFile(path));
     if (!entry)
         return ShellCode::NoAssociation;
     return startEntry(*entry, { QFileInfo(path).absoluteFilePath() }, directory, options);

@@ -32,10 +32,10 @@ LaunchItem ParseLaunchItem(const QString &value)
     const QString name = takeField(s);
 
     LaunchItem item;
-    item.Command = cutText(command, LaunchItem::CommandMax);
-    item.IconFile = cutText(iconFile, LaunchItem::IconFileMax);
-    item.WorkDir = cutText(workDir, LaunchItem::WorkDirMax);
-    item.Name = cutText(name, LaunchItem::NameMax);
+    item.Command = cutText(command, CommandMax);
+    item.IconFile = cutText(iconFile, IconFileMax);
+    item.WorkDir = cutText(workDir, WorkDirMax);
+    item.Name = cutText(name, NameMax);
     item.IconIndex = checkedCast<qint16>(strToInt(iconIndex));
     item.AskParams = s == u"1";
     return item;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/core/fieldlimits.h"
+
 #include <QString>
 
 namespace quorv {
@@ -7,11 +9,6 @@ namespace quorv {
 // One launch item: what a slot of the bar shows and starts.
 struct LaunchItem
 {
-    static constexpr int CommandMax = 79;
-    static constexpr int IconFileMax = 79;
-    static constexpr int WorkDirMax = 40;
-    static constexpr int NameMax = 25;
-
     QString Command;
     QString IconFile;
     QString WorkDir;

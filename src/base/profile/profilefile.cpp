@@ -3,10 +3,10 @@
 #include "base/core/atomicfile.h"
 #include "base/core/cp1252.h"
 #include "base/core/errors.h"
-#include "base/core/intconv.h"
-#include "base/core/text.h"
 #include "base/core/filelock.h"
+#include "base/core/intconv.h"
 #include "base/core/regularfile.h"
+#include "base/core/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,7 +113,6 @@ template<class Match> qint32 ProfileDocument::NameTable::find(quint32 hash, Matc
 ProfileDocument::ProfileDocument(QByteArray bytes)
     : m_bytes(std::move(bytes))
 {
-    parse();
 }
 
 void ProfileDocument::parse() const
@@ -275,44 +274,65 @@ void ProfileDocument::ensureParsed() const
         parse();
 }
 
-const ProfileDocument::Line *ProfileDocument::lookup(QStringView section, QStringView key) const
+QString ProfileDocument::name(const Line &line) const
+{
+    return decode(line, line.nameBegin, line.nameEnd, line.nameEnd - line.nameBegin);
+}
+
+ProfileValues ProfileDocument::readTexts(QStringView section, const QStringList &keys) const
 {
     apply();
-    ensureParsed();
-    const QString foldedSection = section.toString().toCaseFolded();
-    const qint32 s = m_sectionTable.find(mix(hashUnits(foldedSection)), [&](qint32 index) {
-        return foldedName(m_lines[m_sections[index].headerLine]) == foldedSection;
-    });
-    if (s < 0)
-        return nullptr;
-    const QString foldedKey = key.toString().toCaseFolded();
-    const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
-        return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
-    });
-    return k < 0 ? nullptr : &m_lines[k];
+    return ProfileScan(section, keys).scan(m_bytes);
 }
 
 QString ProfileDocument::readText(QStringView section, QStringView key,
                                   const QString &defaultValue) const
 {
-    const Line *line = lookup(section, key);
-    return line ? decodeValue(*line) : defaultValue;
+    return readTexts(section, { key.toString() }).front().value_or(defaultValue);
 }
 
-qint32 ProfileDocument::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
+qint32 ProfileDocument::integerValue(const std::optional<QString> &value, qint32 defaultValue)
 {
-    const Line *line = lookup(section, key);
-    if (!line)
+    if (!value)
         return defaultValue;
-    QString text = decodeValue(*line);
+    QString text = *value;
     if (text.startsWith(u"0x", Qt::CaseInsensitive))
         text.replace(0, 2, QLatin1Char('$'));
     return tryStrToInt(text).value_or(defaultValue);
 }
 
+bool ProfileDocument::boolValue(const std::optional<QString> &value, bool defaultValue)
+{
+    return integerValue(value, defaultValue ? 1 : 0) != 0;
+}
+
+qint32 ProfileDocument::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
+{
+    return integerValue(readTexts(section, { key.toString() }).front(), defaultValue);
+}
+
 bool ProfileDocument::readBool(QStringView section, QStringView key, bool defaultValue) const
 {
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return boolValue(readTexts(section, { key.toString() }).front(), defaultValue);
+}
+
+std::vector<ProfileDocument::Entry> ProfileDocument::entries() const
+{
+    apply();
+    ensureParsed();
+    // A key line is in the index when it is the first of its name in its section.
+    std::vector<Entry> result;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        if (line.valueBegin < 0)
+            continue;
+        const quint32 hash = keyHash(line.section, nameHash(line));
+        if (findKey(line, hash) != qint32(i))
+            continue;
+        const Line &header = m_lines[std::size_t(m_sections[std::size_t(line.section)].headerLine)];
+        result.push_back(Entry { name(header), name(line), decodeValue(line) });
+    }
+    return result;
 }
 
 void ProfileDocument::setKey(std::vector<NewKey> &keys, QStringView key, const QByteArray &value)
@@ -473,15 +493,102 @@ ProfileFile::ProfileFile(QString path, Access access)
     : m_path(std::move(path))
     , m_lock(access == Access::Update ? std::make_unique<DirectoryLock>(m_path) : nullptr)
 {
+    if (access == Access::Update)
+        load();
+}
+
+ProfileFile::~ProfileFile() = default;
+
+std::optional<ProfileValues> ProfileFile::scanFile(const ProfileScan &scan) const
+{
+    const int fd = openRegularFile(m_path);
+    if (fd < 0) {
+        m_state = (errno == ENOENT || errno == ENOTDIR) ? State::Missing : State::Unreadable;
+        return std::nullopt;
+    }
+    struct stat info
+    {
+    };
+    std::optional<ProfileValues> values;
+    if (::fstat(fd, &info) != 0) {
+        m_state = State::Unreadable;
+    } else if (info.st_size > MaxFileSize) {
+        m_state = State::TooLarge;
+    } else {
+        qint64 total = 0;
+        bool tooLarge = false;
+        values = scan.scan([&](char *data, qsizetype size) -> qsizetype {
+            for (;;) {
+                const ssize_t r = ::read(fd, data, std::size_t(size));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r > 0 && (total += r) > MaxFileSize) {
+                    tooLarge = true; // the file grew since fstat
+                    return -1;
+                }
+                return r < 0 ? -1 : qsizetype(r);
+            }
+        });
+        m_state = values ? State::Read : tooLarge ? State::TooLarge : State::Unreadable;
+    }
+    ::close(fd);
+    return values;
+}
+
+ProfileValues ProfileFile::readTexts(QStringView section, const QStringList &keys) const
+{
+    if (m_document)
+        return m_document->readTexts(section, keys);
+    const ProfileScan scan(section, keys);
+    std::optional<ProfileValues> values = scanFile(scan);
+    return values ? std::move(*values) : ProfileValues(std::size_t(keys.size()));
+}
+
+QString ProfileFile::readText(QStringView section, QStringView key,
+                              const QString &defaultValue) const
+{
+    return readTexts(section, { key.toString() }).front().value_or(defaultValue);
+}
+
+qint32 ProfileFile::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
+{
+    return ProfileDocument::integerValue(readTexts(section, { key.toString() }).front(),
+                                         defaultValue);
+}
+
+bool ProfileFile::readBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    return ProfileDocument::boolValue(readTexts(section, { key.toString() }).front(), defaultValue);
+}
+
+void ProfileFile::writeText(QStringView section, QStringView key, const QString &value)
+{
+    load();
+    m_document->writeText(section, key, value);
+}
+
+void ProfileFile::writeBool(QStringView section, QStringView key, bool value)
+{
+    load();
+    m_document->writeBool(section, key, value);
+}
+
+void ProfileFile::load() const
+{
+    if (m_document)
+        return;
+    m_document.emplace();
     const int fd = openRegularFile(m_path);
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
         // save creates. Anything else exists but cannot be read and is not written over.
         m_writable = errno == ENOENT || errno == ENOTDIR;
+        m_state = m_writable ? State::Missing : State::Unreadable;
         return;
     }
     QByteArray bytes;
     bool complete = false;
+    bool tooLarge = false;
     struct stat info
     {
     };
@@ -507,22 +614,27 @@ ProfileFile::ProfileFile(QString path, Access access)
             got += r;
         }
         bytes.truncate(got);
-        if (got > MaxFileSize)
+        if (got > MaxFileSize) {
             complete = false;
+            tooLarge = true;
+        }
+    } else {
+        tooLarge = info.st_size > MaxFileSize;
     }
     ::close(fd);
     if (!complete) {
         m_writable = false;
+        m_state = tooLarge ? State::TooLarge : State::Unreadable;
         return;
     }
-    static_cast<ProfileDocument &>(*this) = ProfileDocument(std::move(bytes));
+    m_state = State::Read;
+    *m_document = ProfileDocument(std::move(bytes));
 }
-
-ProfileFile::~ProfileFile() = default;
 
 void ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
+    load();
     if (!m_writable)
         throw ProfileWriteError(name);
     const QString target = QFileInfo(m_path).canonicalFilePath();
@@ -532,7 +644,7 @@ void ProfileFile::save()
             throw ProfileWriteError(name);
         if (!mayWrite(QFileInfo(target).absolutePath())) {
             QString kept;
-            if (writeFileInPlace(target, bytes(), nullptr, &kept))
+            if (writeFileInPlace(target, m_document->bytes(), nullptr, &kept))
                 return;
             if (!kept.isEmpty())
                 throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")
@@ -542,7 +654,7 @@ void ProfileFile::save()
     }
     if (m_lock && m_lock->isLocked())
         removeStaleNewFiles(m_path);
-    if (!writeFileAtomically(m_path, bytes()))
+    if (!writeFileAtomically(m_path, m_document->bytes()))
         throw ProfileWriteError(name);
 }
 

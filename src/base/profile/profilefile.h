@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "base/profile/profilescan.h"
+
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorv {
@@ -51,6 +54,22 @@ public:
     qint32 readInteger(QStringView section, QStringView key, qint32 defaultValue) const;
     // An integer with default 0 or 1, true when not 0.
     bool readBool(QStringView section, QStringView key, bool defaultValue) const;
+    // The values of several keys of one section, in one scan; nullopt for a missing key.
+    ProfileValues readTexts(QStringView section, const QStringList &keys) const;
+
+    // A read value as readInteger and readBool take it.
+    static qint32 integerValue(const std::optional<QString> &value, qint32 defaultValue);
+    static bool boolValue(const std::optional<QString> &value, bool defaultValue);
+
+    // Every key that reads see, in file order, as the writer's index finds them:
+    // names as spelled in the file, values as read.
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    std::vector<Entry> entries() const;
 
     // Stores value as UTF-8. Line breaks in it become blanks, so a value never
     // adds lines; blanks at its start are not read back. Section and key names
@@ -110,7 +129,7 @@ private:
     void apply() const;
     qint32 findSection(const Line &header, quint32 hash) const;
     qint32 findKey(const Line &key, quint32 hash) const;
-    const Line *lookup(QStringView section, QStringView key) const;
+    QString name(const Line &line) const;
     QString foldedName(const Line &line) const;
     QString decodeValue(const Line &line) const;
     QString decode(const Line &line, qsizetype from, qsizetype to, qsizetype maxBytes) const;
@@ -127,15 +146,17 @@ private:
     mutable std::map<qint32, QByteArray> m_replaced; // key line -> new value
     mutable std::map<qint32, std::vector<NewKey>> m_addedKeys; // section -> new keys
     mutable std::vector<NewSection> m_newSections;
-    mutable bool m_parsed = true; // false after applied writes, until the next lookup
+    mutable bool m_parsed = false; // false until the first write, and after applied writes
 };
 
-// A profile document read from a file. Reading never fails: a missing file is
-// an empty document, and so is one that cannot be read (not a regular file,
-// larger than MaxFileSize, unreadable). save() replaces the file atomically; a
-// failed or refused write raises ProfileWriteError with the file's bare name
-// and leaves the file as it was. A file that exists but could not be read is
-// never written over, so its contents are not lost; nor is one whose mode bits
+// A profile document in a file. Reading never fails: a missing file is an
+// empty document, and so is one that cannot be read (not a regular file,
+// larger than MaxFileSize, unreadable); state() tells which. Reads scan the
+// file from its start for the keys asked and keep nothing of it; the first
+// write reads the whole file. save() replaces the file atomically; a failed or
+// refused write raises ProfileWriteError with the file's bare name and leaves
+// the file as it was. A file that exists but could not be read is never
+// written over, so its contents are not lost; nor is one whose mode bits
 // forbid writing. Where only the directory cannot be written, the file is
 // written in place, a copy of it kept until the write is done.
 //
@@ -143,22 +164,39 @@ private:
 // before the read until the object goes, so that concurrent writers, each
 // reading, changing and saving, never lose each other's keys. Such a save
 // also removes the new files that a killed writer left.
-class ProfileFile : public ProfileDocument
+class ProfileFile
 {
 public:
-    static constexpr qint64 MaxFileSize = qint64(8) * 1024 * 1024;
+    // Far beyond what the program writes (a million items take some 100 MiB); a write
+    // holds the file and its index in memory.
+    static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
     enum class Access { Read, Update };
+    // How the file was found when last read.
+    enum class State { Read, Missing, Unreadable, TooLarge };
 
     explicit ProfileFile(QString path, Access access = Access::Read);
     ~ProfileFile();
     const QString &path() const { return m_path; }
+    State state() const { return m_state; }
 
+    QString readText(QStringView section, QStringView key, const QString &defaultValue) const;
+    qint32 readInteger(QStringView section, QStringView key, qint32 defaultValue) const;
+    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
+    ProfileValues readTexts(QStringView section, const QStringList &keys) const;
+
+    void writeText(QStringView section, QStringView key, const QString &value);
+    void writeBool(QStringView section, QStringView key, bool value);
     void save();
 
 private:
+    void load() const;
+    std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;
+
     QString m_path;
     std::unique_ptr<DirectoryLock> m_lock;
-    bool m_writable = true;
+    mutable std::optional<ProfileDocument> m_document; // read whole for writes
+    mutable State m_state = State::Missing;
+    mutable bool m_writable = true;
 };
 
 } // namespace quorv

@@ -1,9 +1,10 @@
 #include "base/profile/settings.h"
 
-#include "base/profile/launchitem.h"
-#include "base/profile/profilefile.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
+#include "base/profile/launchitem.h"
+#include "base/profile/profilefile.h"
 
 #include <algorithm>
 
@@ -22,11 +23,6 @@ QString itemKey(qint32 itemNumber)
 QString historyKey(int index)
 {
     return QStringLiteral("CommandLine") + QString::number(index);
-}
-
-QString readItem(const ProfileFile &file, qint32 itemNumber)
-{
-    return file.readText(MainSection, itemKey(itemNumber), emptyLaunchItemValue());
 }
 
 } // namespace
@@ -48,33 +44,55 @@ SettingsFile::SettingsFile(QString path)
 
 SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
 {
-    const ProfileFile file(m_path);
-    BarStartup startup;
-    startup.options.BarOnLeft = file.readBool(MainSection, u"BarOnLeft", true);
-    startup.options.KeepOnTop = file.readBool(MainSection, u"KeepOnTop", false);
-    startup.options.ShowHints = file.readBool(MainSection, u"ShowHints", true);
-    startup.options.IconDir
-        = cutText(file.readText(MainSection, u"IconDir", QString()), IconDirMax);
+    QStringList keys { u"BarOnLeft"_qs, u"KeepOnTop"_qs, u"ShowHints"_qs, u"IconDir"_qs };
     for (qint64 i = 0; i <= lastSlot; ++i)
-        startup.itemValues.append(readItem(file, qint32(i)));
+        keys.append(itemKey(qint32(i)));
+    // One scan of the file for all of them.
+    const ProfileFile file(m_path);
+    const ProfileValues values = file.readTexts(MainSection, keys);
+    BarStartup startup;
+    startup.options.BarOnLeft = ProfileDocument::boolValue(values[0], true);
+    startup.options.KeepOnTop = ProfileDocument::boolValue(values[1], false);
+    startup.options.ShowHints = ProfileDocument::boolValue(values[2], true);
+    startup.options.IconDir = cutText(values[3].value_or(QString()), IconDirMax);
+    for (std::size_t i = 4; i < values.size(); ++i)
+        startup.itemValues.append(values[i].value_or(emptyLaunchItemValue()));
+    switch (file.state()) {
+    case ProfileFile::State::TooLarge:
+        startup.problem = QStringLiteral("%1 is larger than %2 MiB and cannot be read. The bar "
+                                         "starts with its defaults and does not write the file.")
+                              .arg(fileName())
+                              .arg(ProfileFile::MaxFileSize >> 20);
+        break;
+    case ProfileFile::State::Unreadable:
+        startup.problem = QStringLiteral("%1 cannot be read. The bar starts with its defaults "
+                                         "and does not write the file.")
+                              .arg(fileName());
+        break;
+    case ProfileFile::State::Read:
+    case ProfileFile::State::Missing:
+        break;
+    }
     return startup;
 }
 
 QStringList SettingsFile::readRunHistory() const
 {
-    const ProfileFile file(m_path);
+    QStringList keys;
+    for (int i = 0; i < RunHistoryKeys; ++i)
+        keys.append(historyKey(i));
     QStringList history;
-    for (int i = 0; i < RunHistoryKeys; ++i) {
-        const QString entry = file.readText(HistorySection, historyKey(i), QString());
-        if (!entry.isEmpty())
-            history.append(cutText(entry, CommandLineMax));
+    for (const std::optional<QString> &entry :
+         ProfileFile(m_path).readTexts(HistorySection, keys)) {
+        if (entry && !entry->isEmpty())
+            history.append(cutText(*entry, RunTextMax));
     }
     return history;
 }
 
 QString SettingsFile::readItemValue(qint32 itemNumber) const
 {
-    return readItem(ProfileFile(m_path), itemNumber);
+    return ProfileFile(m_path).readText(MainSection, itemKey(itemNumber), emptyLaunchItemValue());
 }
 
 void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
@@ -99,7 +117,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
         file.writeBool(MainSection, u"ShowHints", options->ShowHints);
     }
     for (int j = 0; j < entries; ++j)
-        file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), CommandLineMax));
+        file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), RunTextMax));
     file.save();
 }
 

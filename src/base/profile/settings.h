@@ -13,7 +13,7 @@ struct BarOptions
     bool BarOnLeft = true;
     bool KeepOnTop = false;
     bool ShowHints = true;
-    QString IconDir;  // at most 80 characters are stored
+    QString IconDir; // at most 80 characters are stored
 
     friend bool operator==(const BarOptions &, const BarOptions &) = default;
 };
@@ -26,12 +26,10 @@ struct BarOptions
 class SettingsFile
 {
 public:
-    static constexpr int IconDirMax = 80;
-    static constexpr int CommandLineMax = 80;
     static constexpr int RunHistoryKeys = 10;
 
-    static QString fileName();     // "quorv.ini"
-    static QString defaultPath();  // in the settings directory
+    static QString fileName(); // "quorv.ini"
+    static QString defaultPath(); // in the settings directory
 
     // The application makes the one object and hands it to the windows.
     explicit SettingsFile(QString path);
@@ -39,11 +37,14 @@ public:
 
     // Bar creation: the options with their defaults (IconDir cut to 80), then
     // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
-    // value is read when lastSlot is negative.
+    // value is read when lastSlot is negative. One scan of the file reads them all.
+    // A file that exists but cannot be read gives the defaults and a message for
+    // the user in problem, empty otherwise.
     struct BarStartup
     {
         BarOptions options;
         QStringList itemValues;
+        QString problem;
     };
     BarStartup readBarStartup(int lastSlot) const;
 

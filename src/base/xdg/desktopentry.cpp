@@ -124,6 +124,8 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QSt
             entry.type = value;
         else if (key == u"Name")
             entry.name = value;
+        else if (key.startsWith(u"Name[") && key.endsWith(u']') && key.size() > 6)
+            entry.localizedNames.insert(key.mid(5, key.size() - 6), value);
         else if (key == u"Exec")
             entry.exec = value;
         else if (key == u"TryExec")
@@ -210,6 +212,45 @@ QString DesktopEntry::program() const
 {
     const auto words = splitExec(exec);
     return words && !words->isEmpty() ? words->constFirst() : QString();
+}
+
+QString DesktopEntry::nameFor(const QString &messagesLocale) const
+{
+    // lang_COUNTRY.ENCODING@MODIFIER; the encoding never takes part.
+    QStringView locale(messagesLocale);
+    QStringView modifier;
+    if (const qsizetype at = locale.indexOf(u'@'); at >= 0) {
+        modifier = locale.mid(at + 1);
+        locale = locale.left(at);
+    }
+    if (const qsizetype dot = locale.indexOf(u'.'); dot >= 0)
+        locale = locale.left(dot);
+    const QStringView lang = locale.left(locale.indexOf(u'_'));
+    QStringList keys;
+    if (!modifier.isEmpty())
+        keys << locale + u'@' + modifier;
+    keys << locale.toString();
+    if (lang.size() != locale.size()) {
+        if (!modifier.isEmpty())
+            keys << lang + u'@' + modifier;
+        keys << lang.toString();
+    }
+    for (const QString &key : std::as_const(keys)) {
+        if (const auto it = localizedNames.constFind(key);
+            !key.isEmpty() && it != localizedNames.cend())
+            return *it;
+    }
+    return name;
+}
+
+QString messagesLocale()
+{
+    for (const char *variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
 }
 
 QStringList xdgDataDirs()

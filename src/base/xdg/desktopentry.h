@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ struct DesktopEntry
     QString filePath;
     QString type;
     QString name;
+    QHash<QString, QString> localizedNames; // Name[locale], by locale
     QString exec; // unescaped value of Exec
     QString tryExec;
     QString icon; // a theme icon name or an absolute path
@@ -31,6 +33,9 @@ struct DesktopEntry
     QStringList commandLine(const QStringList &files = {}) const;
     // The program of Exec (its first argument), or empty.
     QString program() const;
+    // Name in the language of a messages locale such as "de_AT.UTF-8@euro":
+    // Name[de_AT@euro], Name[de_AT], Name[de@euro], Name[de], else Name.
+    QString nameFor(const QString &messagesLocale) const;
 };
 
 // Reads a desktop entry; nullopt when the file is unreadable, too large or has
@@ -38,6 +43,10 @@ struct DesktopEntry
 std::optional<DesktopEntry> readDesktopEntry(const QString &path);
 // Parses the bytes of a desktop entry.
 std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QString &path = {});
+
+// The locale that messages are shown in: LC_ALL, LC_MESSAGES or LANG, the
+// first that is set and not empty.
+QString messagesLocale();
 
 // XDG_DATA_HOME (default ~/.local/share) followed by XDG_DATA_DIRS (default
 // /usr/local/share:/usr/share), each without trailing "/".

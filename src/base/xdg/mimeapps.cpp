@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSet>
 
 #include <vector>
@@ -229,6 +230,22 @@ QString desktopEntryProgram(const DesktopEntry &entry)
         return findExecutableOnPath(program);
     const QFileInfo info(program);
     return info.isAbsolute() && info.isFile() && info.isExecutable() ? program : QString();
+}
+
+QStringList mimeTypesOfFile(const QString &path)
+{
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(path);
+    QStringList names;
+    if (!type.isValid())
+        return names;
+    names << type.name() << type.aliases();
+    for (const QString &ancestor : type.allAncestors()) {
+        names << ancestor;
+        names << db.mimeTypeForName(ancestor).aliases();
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 } // namespace quorv

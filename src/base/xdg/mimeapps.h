@@ -28,6 +28,9 @@ MimeAppsList parseMimeAppsList(const QByteArray &bytes);
 // each with the desktop-specific lists (XDG_CURRENT_DESKTOP) before the plain one.
 QStringList mimeAppsListFiles();
 
+// The MIME type of a file with its aliases and ancestors, most specific first.
+QStringList mimeTypesOfFile(const QString &path);
+
 // The installed desktop entry that opens files of mimeTypes (a type, then its
 // parents): the first default of the lists over all the types, else the first
 // added association or MimeType= key of an installed entry. A list's Removed

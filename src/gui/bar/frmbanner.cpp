@@ -1,7 +1,7 @@
 #include "gui/bar/frmbanner.h"
 
-#include "gui/kit/artwork.h"
 #include "base/icons/icon.h"
+#include "gui/kit/artwork.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 

@@ -1,10 +1,14 @@
 #include "gui/bar/frmlaunch.h"
+#include "gui/bar/slotdrop.h"
 #include "gui/kit/reporting.h"
 
 #include "base/bar/clock.h"
 #include "base/core/checked.h"
+#include "base/core/errors.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
+#include "base/dialogs/droplogic.h"
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "base/profile/settings.h"
@@ -13,6 +17,7 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/slotaccess.h"
 #include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11rootwatch.h"
@@ -93,6 +98,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     lblTime->setAlignment(Qt::AlignCenter);
     lblTime->setWordWrap(true);
     lblTime->setFont(formFont(FontFace::Serif, 9));
+    lblTime->setAccessibleName(QStringLiteral("Clock"));
     btnControl = component<QPushButton>(this, u"btnControl"_qs);
     btnControl->setFont(formFont(FontFace::Serif, 11));
     sbtnDown = component<SpeedButton>(this, u"sbtnDown"_qs);
@@ -120,6 +126,25 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     help->setContext(Qt::WindowShortcut);
     guardedConnect(help, &QShortcut::activated, this,
                    [this] { desktop().showHelp(this, HelpRequest::forContext(HelpContext)); });
+
+    // Files dropped on a slot fill its Properties dialog.
+    m_drop = new SlotDropTarget(
+        this,
+        { [this](QPoint at) {
+             for (const QWidget *under = childAt(at); under; under = under->parentWidget()) {
+                 const auto found = std::find(m_panels.begin(), m_panels.end(), under);
+                 if (found != m_panels.end())
+                     return int(found - m_panels.begin());
+             }
+             return -1;
+         },
+          [this](int k, bool marked) {
+              if (k >= slotCount()) // dropped off a shorter bar meanwhile
+                  return;
+              setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
+                      marked ? SlotLook::Pressed : SlotLook::Released);
+          },
+          [this](int k, const QString &path) { dropOnSlot(k, path); } });
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -232,6 +257,8 @@ void TfrmLaunch::FormCreate()
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
         const SettingsFile::BarStartup startup = m_settings.readBarStartup(lastSlot);
+        if (!startup.problem.isEmpty())
+            desktop().warning(this, startup.problem);
 
         m_state.BarOnLeft = startup.options.BarOnLeft;
         if (startup.options.KeepOnTop)
@@ -251,7 +278,8 @@ void TfrmLaunch::FormCreate()
 
         for (int i = 0; i <= lastSlot; ++i) {
             m_state.Items[std::size_t(i)] = ParseLaunchItem(startup.itemValues.value(i));
-            m_images[std::size_t(i)]->setToolTip(m_state.Items[std::size_t(i)].Name);
+            setSlotTexts(m_images[std::size_t(i)], m_state.Items[std::size_t(i)],
+                         m_window.itemOf(i));
             SlotImageRef ref(m_images[std::size_t(i)]);
             LoadSlotIcon(ref, m_state.Items[std::size_t(i)], m_state.IconDir);
             if (i < lastSlot)
@@ -421,6 +449,7 @@ bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 void TfrmLaunch::Timer1Timer()
 {
     lblTime->setText(clockText(QDateTime::currentDateTime(), QLocale::system()));
+    lblTime->setAccessibleDescription(lblTime->text());
 }
 
 void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
@@ -438,7 +467,7 @@ void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
     }
     LaunchItem &slot = m_state.Items[std::size_t(k)];
     slot = item;
-    m_images[std::size_t(k)]->setToolTip(slot.Name);
+    setSlotTexts(m_images[std::size_t(k)], slot, itemNumber);
     SlotImageRef ref(m_images[std::size_t(k)]);
     LoadSlotIcon(ref, slot, m_state.IconDir);
     if (failure)
@@ -455,7 +484,7 @@ void TfrmLaunch::sbtnUpClick()
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) + 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) + 1];
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
     }
     m_images[std::size_t(last)]->setTag(m_window.itemOf(last));
     std::exception_ptr failure;
@@ -478,7 +507,7 @@ void TfrmLaunch::sbtnDownClick()
     for (int k = last; k >= 1; --k) {
         m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) - 1]->picture());
         m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) - 1];
-        m_images[std::size_t(k)]->setToolTip(m_state.Items[std::size_t(k)].Name);
+        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
         m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
     }
     m_images[0]->setTag(m_window.first);
@@ -556,8 +585,8 @@ void TfrmLaunch::launchSlot(int k)
     if (item.AskParams) {
         const std::optional<QString> answer = desktop().inputBox(
             this, QStringLiteral("Parameters"), QStringLiteral("Enter parameters:"), QString());
-        command.parameters
-            = cutText(command.parameters + QLatin1Char(' ') + answer.value_or(QString()), 80);
+        command.parameters = cutText(
+            command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
     }
     LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name);
 }
@@ -571,17 +600,32 @@ QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) cons
 
 void TfrmLaunch::editSlot(int k)
 {
+    askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
+}
+
+void TfrmLaunch::dropOnSlot(int k, const QString &path)
+{
+    if (k < 0 || k >= slotCount())
+        return;
+    const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
+    if (!file)
+        throw FileOpenError(path);
+    const LaunchItem item = props::dropItem(*file, messagesLocale());
+    askAndStore(k, item, props::dropIcon(item));
+}
+
+void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
+{
     if (!m_askProperties)
         return;
     ImageBox *image = m_images[std::size_t(k)];
-    const LaunchItem current = m_state.Items[std::size_t(k)];
     const std::optional<props::Edited> edited
-        = m_askProperties(current, image->picture(), dialogPlace(60, 480, 100).topLeft());
+        = m_askProperties(item, icon, dialogPlace(60, 480, 100).topLeft());
     if (!edited)
         return;
 
     m_state.Items[std::size_t(k)] = edited->item;
-    image->setToolTip(edited->item.Name);
+    setSlotTexts(image, edited->item, image->tag());
     const QString value = FormatLaunchItem(edited->item);
     SlotImageRef ref(image);
     StoreSlotIcon(ref, edited->icon, m_state.IconDir);

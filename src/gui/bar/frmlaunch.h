@@ -24,6 +24,7 @@ namespace quorv {
 class ImageBox;
 class Panel;
 class SettingsFile;
+class SlotDropTarget;
 class SpeedButton;
 
 // How the bar asks the Control panel: with the bar's options and the place of
@@ -114,6 +115,11 @@ private:
     void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
+    // A file dropped on slot k: the Properties dialog, filled in from it.
+    void dropOnSlot(int k, const QString &path);
+    // Asks the Properties dialog with item and icon for slot k and stores
+    // what OK answers.
+    void askAndStore(int k, const LaunchItem &item, const Icon &icon);
     // fitSlots: a frame taller than the layout allows for may drop slots;
     // following a changed screen keeps the slots start-up made.
     void applyPlacement(bool fitSlots = true);
@@ -150,6 +156,7 @@ private:
     QTimer *m_followScreen = nullptr;
     QMetaObject::Connection m_screenGeometry;
     QMetaObject::Connection m_screenWorkArea;
+    SlotDropTarget *m_drop = nullptr;
 };
 
 } // namespace quorv

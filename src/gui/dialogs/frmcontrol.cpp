@@ -1,10 +1,12 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/kit/reporting.h"
 
+#include "base/core/fieldlimits.h"
 #include "base/launch/launcher.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/runcompleter.h"
 #include "gui/kit/typinglimit.h"
 #include "gui/kit/widgetsupport.h"
 
@@ -34,7 +36,8 @@ constexpr ComponentRow ControlComponents[] = {
     { ComponentKind::Panel, u"pnlBarOnTop", u"", 144, 14, 121, 52 },
     { ComponentKind::CheckBox, u"chkBarOnTop", u"pnlBarOnTop", 8, 8, 105, 17, u"Keep on &top" },
     { ComponentKind::CheckBox, u"chkHints", u"pnlBarOnTop", 8, 28, 105, 17, u"Show &hints" },
-    { ComponentKind::Label, u"lblIconDir", u"", 8, 72, 0, 0, u"Icon Directory" },
+    { ComponentKind::Label, u"lblIconDir", u"", 8, 72, 0, 0, u"Icon Directory", u"",
+      u"edtIconDir" },
     { ComponentKind::Edit, u"edtIconDir", u"", 8, 88, 257, 22 },
     { ComponentKind::Label, u"lblName", u"", 8, 120, 0, 0, u"Quorvell v1.0" },
     { ComponentKind::PaintBox, u"PaintBox1", u"", 0, 192, 361, 17 },
@@ -99,6 +102,8 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     cboRunFile->setModel(&m_runHistory);
     limitTyping(cboRunFile->lineEdit(), RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
+    cboRunFile->setAccessibleName(QStringLiteral("Command line to run"));
+    RunCompleter::attach(cboRunFile, RunTextMax);
     btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
     btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
     btnEditFile = component<QPushButton>(this, u"btnEditFile"_qs);

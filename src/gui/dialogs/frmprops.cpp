@@ -1,7 +1,10 @@
 #include "gui/dialogs/frmprops.h"
 
-#include "gui/kit/components.h"
+#include "base/core/fieldlimits.h"
+#include "base/dialogs/droplogic.h"
+
 #include "base/xdg/desktopentry.h"
+#include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/typinglimit.h"
@@ -14,7 +17,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QStyle>
 #include <QTimer>
 
 namespace quorv {
@@ -26,22 +28,25 @@ constexpr QSize ClientSize(397, 281);
 
 // The dialog's declared components. Positions are client coordinates.
 constexpr ComponentRow PropsComponents[] = {
-    { ComponentKind::Label, u"lblName", u"", 16, 8, 120, 16, u"Name:" },
+    { ComponentKind::Label, u"lblName", u"", 16, 8, 120, 16, u"Name:", u"", u"edtName" },
     { ComponentKind::Edit, u"edtName", u"", 16, 24, 249, 25 },
-    { ComponentKind::Label, u"lblCommand", u"", 16, 56, 120, 16, u"Command Line:" },
+    { ComponentKind::Label, u"lblCommand", u"", 16, 56, 120, 16, u"Command Line:", u"",
+      u"edtCommand" },
     { ComponentKind::Edit, u"edtCommand", u"", 16, 72, 369, 25 },
-    { ComponentKind::Label, u"lblWrkDir", u"", 16, 104, 120, 16, u"Working Directory:" },
+    { ComponentKind::Label, u"lblWrkDir", u"", 16, 104, 120, 16, u"Working Directory:", u"",
+      u"edtWrkDir" },
     { ComponentKind::Edit, u"edtWrkDir", u"", 16, 120, 369, 25 },
-    { ComponentKind::Label, u"lblIconFile", u"", 16, 152, 120, 16, u"Icon File:" },
+    { ComponentKind::Label, u"lblIconFile", u"", 16, 152, 120, 16, u"Icon File:", u"",
+      u"edtIconFile" },
     { ComponentKind::Edit, u"edtIconFile", u"", 16, 168, 369, 25 },
     { ComponentKind::Image, u"imgIcon", u"", 136, 200, 32, 32 },
     { ComponentKind::PushButton, u"btnBrowse", u"", 304, 16, 81, 33, u"Browse" },
     { ComponentKind::PushButton, u"btnChIcon", u"", 16, 200, 105, 33, u"Change Icon" },
     { ComponentKind::PushButton, u"btnClear", u"", 16, 240, 105, 33, u"Clear All" },
     { ComponentKind::CheckBox, u"chkParams", u"", 216, 208, 169, 17, u"Ask For Parameters" },
-    { ComponentKind::PushButton, u"btnHelp", u"", 128, 240, 81, 33, u"&Help" },
-    { ComponentKind::PushButton, u"btnCancel", u"", 216, 240, 81, 33, u"Cancel" },
-    { ComponentKind::PushButton, u"btnOK", u"", 304, 240, 81, 33, u"OK" },
+    { ComponentKind::HelpButton, u"btnHelp", u"", 128, 240, 81, 33, u"&Help" },
+    { ComponentKind::CancelButton, u"btnCancel", u"", 216, 240, 81, 33, u"Cancel" },
+    { ComponentKind::OkButton, u"btnOK", u"", 304, 240, 81, 33, u"OK" },
 };
 
 // What the user may type into each field, in characters.
@@ -50,28 +55,16 @@ constexpr struct
     const char16_t *name;
     int maxChars;
 } TypingLimits[] = {
-    { u"edtName", 25 },
-    { u"edtCommand", 80 },
-    { u"edtWrkDir", 40 },
-    { u"edtIconFile", 80 },
+    { u"edtName", NameMax },
+    { u"edtCommand", CommandEditMax },
+    { u"edtWrkDir", WorkDirMax },
+    { u"edtIconFile", IconFileEditMax },
 };
 
 // The Tab key's order; btnBrowse takes the focus by the mouse only.
 constexpr const char16_t *TabOrder[] = {
     u"edtName",   u"edtCommand", u"edtWrkDir", u"edtIconFile", u"btnChIcon",
     u"chkParams", u"btnClear",   u"btnHelp",   u"btnCancel",   u"btnOK",
-};
-
-// The glyphs of the bottom buttons, from the desktop's icon theme.
-constexpr struct
-{
-    const char16_t *name;
-    const char *themeIcon;
-    QStyle::StandardPixmap fallback;
-} Glyphs[] = {
-    { u"btnHelp", "help-browser", QStyle::SP_DialogHelpButton },
-    { u"btnCancel", "dialog-cancel", QStyle::SP_DialogCancelButton },
-    { u"btnOK", "dialog-ok", QStyle::SP_DialogOkButton },
 };
 
 } // namespace
@@ -109,12 +102,6 @@ TfrmProps::TfrmProps(QWidget *parent)
     for (std::size_t i = 1; i < std::size(TabOrder); ++i)
         setTabOrder(component<QWidget>(this, QString::fromUtf16(TabOrder[i - 1])),
                     component<QWidget>(this, QString::fromUtf16(TabOrder[i])));
-    for (const auto &glyph : Glyphs) {
-        auto *button = component<QPushButton>(this, QString::fromUtf16(glyph.name));
-        button->setIcon(QIcon::fromTheme(QLatin1String(glyph.themeIcon),
-                                         style()->standardIcon(glyph.fallback)));
-        button->setLayoutDirection(Qt::RightToLeft); // the glyph right of the caption
-    }
     btnBrowse->setEnabled(false);
     btnBrowse->setFocusPolicy(Qt::ClickFocus);
     btnOK->setDefault(true);

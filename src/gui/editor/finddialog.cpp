@@ -1,12 +1,9 @@
 #include "gui/editor/finddialog.h"
 
 #include "base/core/text.h"
+#include "gui/kit/formtable.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,107 +14,36 @@ namespace quorv {
 
 namespace {
 
-// --- The forms ----------------------------------------------------------------
-
-enum class Part { Label, Edit, Check, Group, Radio, Button };
-
-// One component: kind, name, the group it sits in (none: the form), its grid
-// cell and span, and its text. A label is the buddy of the edit that follows it.
-// The rows stand in Tab order: the texts, the options, then the buttons.
-struct FormRow
-{
-    Part kind;
-    const char16_t *name;
-    const char16_t *group;
-    int row, column, rowSpan, columnSpan;
-    const char16_t *text;
+// The dialogs' components in grid cells: column, row, columns and rows
+// spanned. The rows stand in Tab order: the texts, the options, then the
+// buttons.
+constexpr ComponentRow FindComponents[] = {
+    { ComponentKind::Label, u"lblFindText", u"", 0, 0, 1, 1, u"Fi&nd what:" },
+    { ComponentKind::Edit, u"edtFindText", u"", 1, 0, 2, 1 },
+    { ComponentKind::CheckBox, u"chkWholeWord", u"", 0, 1, 2, 1, u"Match &whole word only" },
+    { ComponentKind::CheckBox, u"chkMatchCase", u"", 0, 2, 2, 1, u"Match &case" },
+    { ComponentKind::GroupBox, u"rdoDirection", u"", 2, 1, 1, 2, u"Direction" },
+    { ComponentKind::RadioButton, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
+    { ComponentKind::RadioButton, u"rdoDown", u"rdoDirection", 1, 0, 1, 1, u"&Down" },
+    { ComponentKind::PushButton, u"btnFindNext", u"", 3, 0, 1, 1, u"&Find Next" },
+    { ComponentKind::PushButton, u"btnCancel", u"", 3, 1, 1, 1, u"Cancel" },
 };
 
-constexpr FormRow FindForm[] = {
-    { Part::Label, u"lblFindText", nullptr, 0, 0, 1, 1, u"Fi&nd what:" },
-    { Part::Edit, u"edtFindText", nullptr, 0, 1, 1, 2, u"" },
-    { Part::Check, u"chkWholeWord", nullptr, 1, 0, 1, 2, u"Match &whole word only" },
-    { Part::Check, u"chkMatchCase", nullptr, 2, 0, 1, 2, u"Match &case" },
-    { Part::Group, u"rdoDirection", nullptr, 1, 2, 2, 1, u"Direction" },
-    { Part::Radio, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
-    { Part::Radio, u"rdoDown", u"rdoDirection", 0, 1, 1, 1, u"&Down" },
-    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
-    { Part::Button, u"btnCancel", nullptr, 1, 3, 1, 1, u"Cancel" },
+constexpr ComponentRow ReplaceComponents[] = {
+    { ComponentKind::Label, u"lblFindText", u"", 0, 0, 1, 1, u"Fi&nd what:" },
+    { ComponentKind::Edit, u"edtFindText", u"", 1, 0, 2, 1 },
+    { ComponentKind::Label, u"lblReplaceText", u"", 0, 1, 1, 1, u"Re&place with:" },
+    { ComponentKind::Edit, u"edtReplaceText", u"", 1, 1, 2, 1 },
+    { ComponentKind::CheckBox, u"chkWholeWord", u"", 0, 2, 2, 1, u"Match &whole word only" },
+    { ComponentKind::CheckBox, u"chkMatchCase", u"", 0, 3, 2, 1, u"Match &case" },
+    { ComponentKind::GroupBox, u"rdoDirection", u"", 2, 2, 1, 2, u"Direction" },
+    { ComponentKind::RadioButton, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
+    { ComponentKind::RadioButton, u"rdoDown", u"rdoDirection", 1, 0, 1, 1, u"&Down" },
+    { ComponentKind::PushButton, u"btnFindNext", u"", 3, 0, 1, 1, u"&Find Next" },
+    { ComponentKind::PushButton, u"btnReplace", u"", 3, 1, 1, 1, u"&Replace" },
+    { ComponentKind::PushButton, u"btnReplaceAll", u"", 3, 2, 1, 1, u"Replace &All" },
+    { ComponentKind::PushButton, u"btnCancel", u"", 3, 3, 1, 1, u"Cancel" },
 };
-
-constexpr FormRow ReplaceForm[] = {
-    { Part::Label, u"lblFindText", nullptr, 0, 0, 1, 1, u"Fi&nd what:" },
-    { Part::Edit, u"edtFindText", nullptr, 0, 1, 1, 2, u"" },
-    { Part::Label, u"lblReplaceText", nullptr, 1, 0, 1, 1, u"Re&place with:" },
-    { Part::Edit, u"edtReplaceText", nullptr, 1, 1, 1, 2, u"" },
-    { Part::Check, u"chkWholeWord", nullptr, 2, 0, 1, 2, u"Match &whole word only" },
-    { Part::Check, u"chkMatchCase", nullptr, 3, 0, 1, 2, u"Match &case" },
-    { Part::Group, u"rdoDirection", nullptr, 2, 2, 2, 1, u"Direction" },
-    { Part::Radio, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
-    { Part::Radio, u"rdoDown", u"rdoDirection", 0, 1, 1, 1, u"&Down" },
-    { Part::Button, u"btnFindNext", nullptr, 0, 3, 1, 1, u"&Find Next" },
-    { Part::Button, u"btnReplace", nullptr, 1, 3, 1, 1, u"&Replace" },
-    { Part::Button, u"btnReplaceAll", nullptr, 2, 3, 1, 1, u"Replace &All" },
-    { Part::Button, u"btnCancel", nullptr, 3, 3, 1, 1, u"Cancel" },
-};
-
-using Parts = QHash<QString, QWidget *>;
-
-Parts buildForm(QDialog *form, std::span<const FormRow> rows)
-{
-    Parts parts;
-    auto *layout = new QGridLayout(form);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    QLabel *pendingLabel = nullptr;
-    for (const FormRow &row : rows) {
-        const QString text = QString::fromUtf16(row.text);
-        QWidget *widget = nullptr;
-        switch (row.kind) {
-        case Part::Label:
-            widget = pendingLabel = new QLabel(text);
-            break;
-        case Part::Edit: {
-            auto *edit = new QLineEdit(text);
-            edit->setMaxLength(FindDialog::MaxTextLength);
-            if (pendingLabel)
-                pendingLabel->setBuddy(edit);
-            pendingLabel = nullptr;
-            widget = edit;
-            break;
-        }
-        case Part::Check:
-            widget = new QCheckBox(text);
-            break;
-        case Part::Group: {
-            auto *group = new QGroupBox(text);
-            new QGridLayout(group);
-            widget = group;
-            break;
-        }
-        case Part::Radio:
-            widget = new QRadioButton(text);
-            break;
-        case Part::Button:
-            widget = new QPushButton(text);
-            break;
-        }
-        widget->setObjectName(QString::fromUtf16(row.name));
-        QGridLayout *target = layout;
-        if (row.group)
-            target
-                = static_cast<QGridLayout *>(parts.value(QString::fromUtf16(row.group))->layout());
-        target->addWidget(widget, row.row, row.column, row.rowSpan, row.columnSpan);
-        parts.insert(widget->objectName(), widget);
-    }
-    return parts;
-}
-
-template<typename T> T *part(const Parts &parts, const char16_t *name)
-{
-    auto *widget = qobject_cast<T *>(parts.value(QString::fromUtf16(name)));
-    Q_ASSERT(widget);
-    return widget;
-}
 
 } // namespace
 
@@ -133,23 +59,29 @@ FindDialog::FindDialog(QWidget *parent, Kind kind)
     setObjectName(replace ? u"ReplaceDialog1"_qs : u"FindDialog1"_qs);
     setWindowTitle(replace ? u"Replace"_qs : u"Find"_qs);
     setModal(false);
-    const Parts parts = buildForm(
-        this, replace ? std::span<const FormRow>(ReplaceForm) : std::span<const FormRow>(FindForm));
-    m_findText = part<QLineEdit>(parts, u"edtFindText");
-    if (replace)
-        m_replaceText = part<QLineEdit>(parts, u"edtReplaceText");
-    m_wholeWord = part<QCheckBox>(parts, u"chkWholeWord");
-    m_matchCase = part<QCheckBox>(parts, u"chkMatchCase");
-    m_down = part<QRadioButton>(parts, u"rdoDown");
+    buildForm(this,
+              replace ? std::span<const ComponentRow>(ReplaceComponents)
+                      : std::span<const ComponentRow>(FindComponents),
+              Placement::Grid);
+    m_findText = component<QLineEdit>(this, u"edtFindText"_qs);
+    m_findText->setMaxLength(MaxTextLength);
+    if (replace) {
+        m_replaceText = component<QLineEdit>(this, u"edtReplaceText"_qs);
+        m_replaceText->setMaxLength(MaxTextLength);
+    }
+    m_wholeWord = component<QCheckBox>(this, u"chkWholeWord"_qs);
+    m_matchCase = component<QCheckBox>(this, u"chkMatchCase"_qs);
+    m_down = component<QRadioButton>(this, u"rdoDown"_qs);
     m_down->setChecked(true);
 
-    auto *findNext = part<QPushButton>(parts, u"btnFindNext");
+    auto *findNext = component<QPushButton>(this, u"btnFindNext"_qs);
     findNext->setDefault(true);
     connect(findNext, &QPushButton::clicked, this, [this] {
         m_pressed = 0;
         Q_EMIT find();
     });
-    connect(part<QPushButton>(parts, u"btnCancel"), &QPushButton::clicked, this, &QDialog::reject);
+    connect(component<QPushButton>(this, u"btnCancel"_qs), &QPushButton::clicked, this,
+            &QDialog::reject);
 }
 
 QString FindDialog::FindText() const
@@ -176,9 +108,9 @@ ReplaceDialog::ReplaceDialog(QWidget *parent)
         m_pressed = button;
         Q_EMIT replace();
     };
-    connect(findChild<QPushButton *>(u"btnReplace"_qs), &QPushButton::clicked, this,
+    connect(component<QPushButton>(this, u"btnReplace"_qs), &QPushButton::clicked, this,
             [pressed] { pressed(frReplace); });
-    connect(findChild<QPushButton *>(u"btnReplaceAll"_qs), &QPushButton::clicked, this,
+    connect(component<QPushButton>(this, u"btnReplaceAll"_qs), &QPushButton::clicked, this,
             [pressed] { pressed(frReplaceAll); });
 }
 

@@ -6,6 +6,7 @@
 #include "gui/editor/textprinter.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 
 #include <QAction>
@@ -26,19 +27,8 @@ namespace {
 const QString UntitledCaption = QStringLiteral("Scrivlet/W - [Untitled]");
 const QString CaptionPrefix = QStringLiteral("Scrivlet/W - ");
 
-// The menu bar, row for row: a row with a menu starts that menu; the rows
-// after it are its items, a row without a caption a separator.
-struct MenuRow
-{
-    QMenu *TfrmScriv::*menu;
-    QAction *TfrmScriv::*item;
-    const char16_t *name;
-    const char16_t *caption;
-    const char16_t *shortcut;
-    void (TfrmScriv::*handler)();
-};
-
-const MenuRow MenuTable[] = {
+// The menu bar, row for row.
+const MenuRow<TfrmScriv> MenuTable[] = {
     { &TfrmScriv::File1, nullptr, u"File1", u"&File", u"", nullptr },
     { nullptr, &TfrmScriv::New1, u"New1", u"&New", u"", &TfrmScriv::New1Click },
     { nullptr, &TfrmScriv::Open1, u"Open1", u"&Open ...", u"", &TfrmScriv::FileOpenClick },
@@ -114,28 +104,7 @@ void TfrmScriv::buildForm()
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu *menu = nullptr;
-    for (const MenuRow &row : MenuTable) {
-        const QString name = QString::fromUtf16(row.name);
-        const QString caption = QString::fromUtf16(row.caption);
-        if (row.menu) {
-            menu = MainMenu1->addMenu(caption);
-            menu->setObjectName(name);
-            menu->menuAction()->setObjectName(name);
-            this->*row.menu = menu;
-            if (row.handler)
-                guardedConnect(menu, &QMenu::aboutToShow, this, row.handler);
-            continue;
-        }
-        QAction *action = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
-        action->setObjectName(name);
-        const QString shortcut = QString::fromUtf16(row.shortcut);
-        if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut));
-        this->*row.item = action;
-        if (row.handler)
-            guardedConnect(action, &QAction::triggered, this, row.handler);
-    }
+    buildMenu(this, MainMenu1, MenuTable);
 
     Memo1 = new TextMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

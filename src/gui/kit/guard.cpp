@@ -1,7 +1,7 @@
 #include "gui/kit/guard.h"
 
-#include "gui/kit/desktop.h"
 #include "base/core/errors.h"
+#include "gui/kit/desktop.h"
 
 namespace quorv {
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/icons/icon.h"
+#include "base/profile/launchitem.h"
+#include "base/xdg/desktopentry.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace quorv::props {
+
+// The local file of a drop's URL list: the first URL, when it names a local
+// file; nullopt for any other URL (a web address, a remote file) or none.
+std::optional<QString> droppedLocalPath(const QList<QUrl> &urls);
+
+// What a drop on a slot needs to know of the dropped file.
+struct DroppedFile
+{
+    enum class Kind { DesktopEntry, Program, Document, Folder };
+    QString path; // absolute
+    Kind kind = Kind::Document;
+    DesktopEntry entry; // Kind::DesktopEntry: the parsed entry
+    // Documents and folders: the desktop file of the program that opens them,
+    // empty when none does.
+    QString opener;
+};
+
+// The facts of path: a readable desktop entry (a .desktop file of Type
+// Application with an Exec), an executable file, a folder or any other file
+// (a document, also a .desktop file that starts nothing). nullopt when path
+// does not exist.
+std::optional<DroppedFile> examineDroppedFile(const QString &path);
+
+// The item a drop puts into the Properties dialog. A desktop entry: its Name
+// in the language of messagesLocale, Exec without field codes, Path, and the
+// entry itself as the icon file (the dialog resolves its Icon through the
+// icon theme). A program: its path, its file name and its own icon. A document
+// or folder: its path and file name, the icon of the program that opens it.
+// A path with a blank in its folders is given as the file name in its folder
+// (the command line ends its program at the first blank). Each text is cut to
+// its field's typing limit; commas are kept (the dialog refuses them at OK).
+LaunchItem dropItem(const DroppedFile &file, const QString &messagesLocale);
+
+// The dialog's preview for a dropped item: icon 0 of its icon file, or none.
+Icon dropIcon(const LaunchItem &item);
+
+} // namespace quorv::props

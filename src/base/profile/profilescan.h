@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quorv {
+
+// The values found for the keys asked, in their order; nullopt where a key is missing.
+using ProfileValues = std::vector<std::optional<QString>>;
+
+// Reads keys of one section of a profile document by scanning its lines from
+// the start, with ProfileDocument's rules, and stops at the first match of the
+// last key still missing, or where the section ends: a later header of the same
+// name is a repeat, never read. Nothing but the line being looked at is kept,
+// and no index of the document is built.
+//
+// Lines before the section are skipped by looking only for "[" at line starts;
+// lines of the section are matched by name, ASCII names by their bytes and
+// others through Unicode case folding.
+class ProfileScan
+{
+public:
+    // Fills up to size bytes at data from the document's next bytes; answers how
+    // many, 0 at its end, -1 when it cannot be read.
+    using Reader = std::function<qsizetype(char *data, qsizetype size)>;
+    static constexpr qsizetype BlockSize = 64 * 1024;
+
+    ProfileScan(QStringView section, const QStringList &keys);
+    ~ProfileScan();
+
+    // The values in a document held in memory (its first ProfileDocument::MaxSize bytes).
+    ProfileValues scan(QByteArrayView bytes) const;
+    // The values in a document read in blocks of blockSize bytes (more for a longer
+    // line); nullopt when the reader failed.
+    std::optional<ProfileValues> scan(const Reader &read, qsizetype blockSize = BlockSize) const;
+
+private:
+    struct Wanted
+    {
+        QString folded;
+        QByteArray ascii; // the folded name's bytes when it is ASCII
+        bool isAscii;
+        quint32 hash;
+    };
+    class Pass;
+
+    int findKey(const char *name, qsizetype size, const QString *decodedFolded) const;
+
+    Wanted m_section;
+    std::vector<Wanted> m_keys;
+    std::vector<int> m_table; // open addressing over m_keys by hash; -1 free
+    std::size_t m_distinct = 0; // keys asked, each name counted once
+    quint64 m_asciiLengths = 0; // bit n: an ASCII key of n bytes is asked (n < 64)
+};
+
+} // namespace quorv

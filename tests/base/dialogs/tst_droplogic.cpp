@@ -1,0 +1,223 @@
+#include "base/core/text.h"
+#include "base/dialogs/droplogic.h"
+#include "support/testfiles.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorv;
+using namespace quorv::props;
+using namespace quorv::test;
+
+Q_DECLARE_METATYPE(quorv::props::DroppedFile::Kind)
+
+class TestDropLogic : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void droppedLocalPath_data();
+    void droppedLocalPath();
+    void dropItem_data();
+    void dropItem();
+    void quotedArgumentsReadBack();
+    void examineDroppedFile_data();
+    void examineDroppedFile();
+};
+
+void TestDropLogic::droppedLocalPath_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("expected"); // null: refused
+
+    const QUrl file = QUrl::fromLocalFile(u"/home/u/a b.txt"_qs);
+    const QUrl web(u"https://example.org/app.desktop"_qs);
+    QTest::newRow("local-file") << QList<QUrl> { file } << u"/home/u/a b.txt"_qs;
+    QTest::newRow("several-first-one")
+        << QList<QUrl> { file, QUrl::fromLocalFile(u"/bin/sh"_qs) } << u"/home/u/a b.txt"_qs;
+    QTest::newRow("web-address-refused") << QList<QUrl> { web } << QString();
+    QTest::newRow("web-address-first-refused") << QList<QUrl> { web, file } << QString();
+    QTest::newRow("remote-file-refused")
+        << QList<QUrl> { QUrl(u"sftp://host/etc/x.desktop"_qs) } << QString();
+    QTest::newRow("none-refused") << QList<QUrl>() << QString();
+}
+
+void TestDropLogic::droppedLocalPath()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, expected);
+    const std::optional<QString> path = props::droppedLocalPath(urls);
+    QCOMPARE(path.has_value(), !expected.isNull());
+    if (path)
+        QCOMPARE(*path, expected);
+}
+
+void TestDropLogic::dropItem_data()
+{
+    QTest::addColumn<DroppedFile::Kind>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("entry"); // the keys of a desktop entry
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("workDir");
+    QTest::addColumn<QString>("iconFile");
+
+    using K = DroppedFile::Kind;
+    const QString app = u"/usr/share/applications/scriv.desktop"_qs;
+    QTest::newRow("entry-country-name-field-codes-path-theme-icon")
+        << K::DesktopEntry << app
+        << QByteArray("Name=Writer\nName[de]=Schreiber\nName[de_AT]=Schreiberling\n"
+                      "Exec=scriv --new %U %f -i %i %c %k \"two words\" %%x %u\n"
+                      "Path=/srv/work\nIcon=accessories-text-editor\n")
+        << QString() << u"de_AT.UTF-8"_qs << u"Schreiberling"_qs
+        << u"scriv --new -i 'two words' %x"_qs << u"/srv/work"_qs << app;
+    QTest::newRow("entry-language-name-no-path")
+        << K::DesktopEntry << app << QByteArray("Name=Writer\nName[de]=Schreiber\nExec=scriv %F\n")
+        << QString() << u"de_CH"_qs << u"Schreiber"_qs << u"scriv"_qs << QString() << app;
+    QTest::newRow("entry-unknown-language-plain-name")
+        << K::DesktopEntry << app << QByteArray("Name=Writer\nName[de]=Schreiber\nExec=scriv\n")
+        << QString() << u"C.UTF-8"_qs << u"Writer"_qs << u"scriv"_qs << QString() << app;
+    QTest::newRow("entry-quoted-arguments-requoted")
+        << K::DesktopEntry << app
+        << QByteArray("Name=W\nExec=/usr/bin/scriv \"it's\" \"\\$HOME\" a\\\\b --x=1 \"\"\n")
+        << QString() << QString() << u"W"_qs
+        << u"/usr/bin/scriv 'it'\\''s' '$HOME' 'a\\b' --x=1 ''"_qs << QString() << app;
+    QTest::newRow("entry-program-in-folder-with-blank")
+        << K::DesktopEntry << app << QByteArray("Name=R\nExec=\"/opt/my apps/run\" -v %f\n")
+        << QString() << QString() << u"R"_qs << u"run -v"_qs << u"/opt/my apps/"_qs << app;
+    QTest::newRow("entry-too-long-cut-to-typing-limits")
+        << K::DesktopEntry << app
+        << QByteArray("Name=A name of thirty characters\nExec=scriv " + QByteArray(80, 'x')
+                      + "\nPath=/srv/" + QByteArray(40, 'p') + "\n")
+        << QString() << QString() << u"A name of thirty characte"_qs
+        << (u"scriv "_qs + QString(74, u'x')) << (u"/srv/"_qs + QString(35, u'p')) << app;
+    QTest::newRow("entry-comma-kept-for-the-dialog")
+        << K::DesktopEntry << app << QByteArray("Name=Mail, Calendar\nExec=mail --x=a,b\n")
+        << QString() << QString() << u"Mail, Calendar"_qs << u"mail --x=a,b"_qs << QString() << app;
+    QTest::newRow("program") << K::Program << u"/usr/local/bin/tool"_qs << QByteArray() << QString()
+                             << QString() << u"tool"_qs << u"/usr/local/bin/tool"_qs << QString()
+                             << u"/usr/local/bin/tool"_qs;
+    QTest::newRow("program-in-folder-with-blank")
+        << K::Program << u"/home/u/my tools/tool"_qs << QByteArray() << QString() << QString()
+        << u"tool"_qs << u"tool"_qs << u"/home/u/my tools/"_qs << u"/home/u/my tools/tool"_qs;
+    const QString viewer = u"/usr/share/applications/viewer.desktop"_qs;
+    QTest::newRow("document-icon-of-its-opener")
+        << K::Document << u"/home/u/report.pdf"_qs << QByteArray() << viewer << QString()
+        << u"report.pdf"_qs << u"/home/u/report.pdf"_qs << QString() << viewer;
+    QTest::newRow("document-without-opener")
+        << K::Document << u"/home/u/notes.xyz"_qs << QByteArray() << QString() << QString()
+        << u"notes.xyz"_qs << u"/home/u/notes.xyz"_qs << QString() << QString();
+    QTest::newRow("folder") << K::Folder << u"/home/u/Music"_qs << QByteArray()
+                            << u"/usr/share/applications/files.desktop"_qs << QString()
+                            << u"Music"_qs << u"/home/u/Music"_qs << QString()
+                            << u"/usr/share/applications/files.desktop"_qs;
+    QTest::newRow("document-long-name-cut")
+        << K::Document << u"/home/u/a-file-name-much-longer-than-the-field.txt"_qs << QByteArray()
+        << QString() << QString() << u"a-file-name-much-longer-t"_qs
+        << u"/home/u/a-file-name-much-longer-than-the-field.txt"_qs << QString() << QString();
+}
+
+void TestDropLogic::dropItem()
+{
+    QFETCH(DroppedFile::Kind, kind);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, opener);
+    QFETCH(QString, locale);
+    QFETCH(QString, name);
+    QFETCH(QString, command);
+    QFETCH(QString, workDir);
+    QFETCH(QString, iconFile);
+
+    DroppedFile file { path, kind, {}, opener };
+    if (kind == DroppedFile::Kind::DesktopEntry) {
+        const auto parsed = parseDesktopEntry("[Desktop Entry]\nType=Application\n" + entry, path);
+        QVERIFY(parsed);
+        file.entry = *parsed;
+    }
+    const LaunchItem item = props::dropItem(file, locale);
+    QCOMPARE(item.Name, name);
+    QCOMPARE(item.Command, command);
+    QCOMPARE(item.WorkDir, workDir);
+    QCOMPARE(item.IconFile, iconFile);
+    QCOMPARE(item.IconIndex, qint16(0));
+    QVERIFY(!item.AskParams);
+}
+
+void TestDropLogic::quotedArgumentsReadBack()
+{
+    // The launcher splits the parameters as a POSIX shell does: the words come
+    // back as they were.
+    const QStringList words { u"plain"_qs, u"two words"_qs, u"it's"_qs, u"$HOME"_qs,
+                              u"a\\b"_qs,  u"\"q\""_qs,     QString(),  u"*;|~#"_qs };
+    const QString line = joinShellWords(words);
+    QProcess sh;
+    sh.start(u"/bin/sh"_qs, { u"-c"_qs, u"printf '%s\\n' "_qs + line });
+    QVERIFY(sh.waitForFinished());
+    QCOMPARE(QString::fromUtf8(sh.readAllStandardOutput()), words.join(u'\n') + u'\n');
+}
+
+void TestDropLogic::examineDroppedFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<DroppedFile::Kind>("kind");
+    QTest::addColumn<bool>("opened"); // a document with the test's opener
+
+    using K = DroppedFile::Kind;
+    QTest::newRow("application-entry")
+        << u"app.desktop"_qs << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n") << false
+        << K::DesktopEntry << false;
+    QTest::newRow("link-entry-is-a-document")
+        << u"link.desktop"_qs << QByteArray("[Desktop Entry]\nType=Link\nURL=https://x.org\n")
+        << false << K::Document << true; // a desktop entry is text
+    QTest::newRow("entry-without-exec-is-a-document")
+        << u"bad.desktop"_qs << QByteArray("[Desktop Entry]\nType=Application\n") << false
+        << K::Document << true;
+    QTest::newRow("executable-script")
+        << u"run.sh"_qs << QByteArray("#!/bin/sh\n") << true << K::Program << false;
+    QTest::newRow("text-document")
+        << u"notes.txt"_qs << QByteArray("hello\n") << false << K::Document << true;
+    QTest::newRow("folder") << u"folder"_qs << QByteArray() << false << K::Folder << false;
+}
+
+void TestDropLogic::examineDroppedFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, executable);
+    QFETCH(DroppedFile::Kind, kind);
+    QFETCH(bool, opened);
+
+    QTemporaryDir dir;
+    const EnvOverride data("XDG_DATA_HOME", dir.path() + u"/data"_qs);
+    const EnvOverride config("XDG_CONFIG_HOME", dir.path() + u"/config"_qs);
+    const EnvOverride configDirs("XDG_CONFIG_DIRS", dir.path() + u"/none"_qs);
+    const QString opener = dir.path() + u"/data/applications/reader.desktop"_qs;
+    writeFile(opener, "[Desktop Entry]\nType=Application\nExec=sh %f\nMimeType=text/plain;\n");
+    // The MIME database comes from the system's data directories; the
+    // configuration home's default wins over what they associate.
+    writeFile(dir.path() + u"/config/mimeapps.list"_qs,
+              "[Default Applications]\ntext/plain=reader.desktop\n");
+
+    const QString path = dir.path() + u'/' + file;
+    if (bytes.isEmpty())
+        QVERIFY(QDir().mkpath(path));
+    else
+        writeFile(path, bytes, executable ? Exe : NoExe);
+    const std::optional<DroppedFile> examined = props::examineDroppedFile(path);
+    QVERIFY(examined);
+    QCOMPARE(examined->kind, kind);
+    QCOMPARE(examined->path, path);
+    if (kind == DroppedFile::Kind::DesktopEntry)
+        QCOMPARE(examined->entry.exec, u"sh"_qs);
+    QCOMPARE(examined->opener, opened ? opener : QString());
+
+    QVERIFY(!props::examineDroppedFile(dir.path() + u"/missing"_qs));
+}
+
+QTEST_APPLESS_MAIN(TestDropLogic)
+#include "tst_droplogic.moc"

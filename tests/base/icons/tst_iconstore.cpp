@@ -1,0 +1,228 @@
+#include "base/core/errors.h"
+#include "base/icons/iconstore.h"
+#include "gui/kit/reporting.h"
+#include "support/iconfixtures.h"
+#include "support/scripteddesktop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorv;
+using namespace quorv::test;
+
+namespace {
+
+class FakeSlot : public SlotPicture
+{
+public:
+    explicit FakeSlot(qint32 number)
+        : m_number(number)
+    {
+    }
+    qint32 itemNumber() const override { return m_number; }
+    Icon picture() const override { return m_picture; }
+    void setPicture(const Icon &icon) override
+    {
+        m_picture = icon;
+        ++sets;
+    }
+    int sets = 0;
+
+private:
+    qint32 m_number;
+    Icon m_picture;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+LaunchItem itemWithIcon(const QString &name)
+{
+    LaunchItem item;
+    item.Command = u"/usr/bin/editor"_qs;
+    item.IconFile = u"/usr/share/editor.ico"_qs;
+    item.Name = name;
+    return item;
+}
+
+QString warningFor(const QString &name)
+{
+    return u"Quorvell could not find the icon file for "_qs + name
+        + u". Check that your Quorvell icons (qicon*.ico) are located in the directory pointed "
+          u"to by the IconDir reference in the Control Dialog. Use the Properties Dialog to "
+          u"recreate a missing icon."_qs;
+}
+
+const Icon someIcon()
+{
+    return Icon(markedImage(32, QColor(50, 100, 150)));
+}
+
+} // namespace
+
+class TestIconStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void iconFilePath_data();
+    void iconFilePath();
+    void emptyIconFileTouchesNothing_data();
+    void emptyIconFileTouchesNothing();
+    void loadsTheFileOfTheItemNumber();
+    void unreadableFileWarnsOnceNamingItem_data();
+    void unreadableFileWarnsOnceNamingItem();
+    void storeEmptyIconKeepsOldFile();
+    void storeReplacesFile();
+    void storeIntoMissingDirectory();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_iconDir;
+};
+
+void TestIconStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_iconDir = m_dir->path() + QLatin1Char('/');
+}
+
+void TestIconStore::iconFilePath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("item-0") << u"/home/u/.config/quorvell/"_qs << 0
+                            << u"/home/u/.config/quorvell/qicon0.ico"_qs;
+    QTest::newRow("item-12") << u"/i/"_qs << 12 << u"/i/qicon12.ico"_qs;
+    QTest::newRow("item-105") << u"/i/"_qs << 105 << u"/i/qicon105.ico"_qs;
+    QTest::newRow("largest") << u"/i/"_qs << 2147483647 << u"/i/qicon2147483647.ico"_qs;
+    QTest::newRow("no-separator-inserted") << u"/i"_qs << 3 << u"/iqicon3.ico"_qs;
+    QTest::newRow("empty-dir") << QString() << 7 << u"qicon7.ico"_qs;
+}
+
+void TestIconStore::iconFilePath()
+{
+    QFETCH(QString, dir);
+    QFETCH(qint32, number);
+    QFETCH(QString, expected);
+    QCOMPARE(IconFilePath(dir, number), expected);
+}
+
+void TestIconStore::emptyIconFileTouchesNothing_data()
+{
+    QTest::addColumn<QByteArray>("stale");
+    QTest::newRow("stale-valid-file") << icoFile({ dibImage(markedImage(32, Qt::red), 32) });
+    QTest::newRow("stale-damaged-file") << QByteArray("damaged");
+}
+
+void TestIconStore::emptyIconFileTouchesNothing()
+{
+    QFETCH(QByteArray, stale);
+    ScriptedDesktop desktop;
+    const QString path = m_iconDir + u"qicon4.ico"_qs;
+    QVERIFY(writeBytes(path, stale));
+    FakeSlot slot(4);
+    slot.setPicture(someIcon());
+    LaunchItem item = itemWithIcon(u"Editor"_qs);
+    item.IconFile.clear();
+    LoadSlotIcon(slot, item, m_iconDir);
+    QVERIFY(slot.picture().isEmpty());
+    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(readAll(path), stale);
+}
+
+void TestIconStore::loadsTheFileOfTheItemNumber()
+{
+    ScriptedDesktop desktop;
+    const Icon stored(markedImage(32, QColor(0, 128, 255)));
+    stored.save(m_iconDir + u"qicon105.ico"_qs);
+    Icon(markedImage(32, Qt::red)).save(m_iconDir + u"qicon10.ico"_qs);
+    FakeSlot slot(105);
+    LoadSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir);
+    QCOMPARE(slot.picture().image().convertToFormat(QImage::Format_ARGB32),
+             stored.image().convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestIconStore::unreadableFileWarnsOnceNamingItem_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<bool>("asDirectory");
+    QTest::newRow("missing-file") << QByteArray() << false;
+    QTest::newRow("damaged-file") << QByteArray("\0\0\1\0\1\0garbage", 12) << false;
+    QTest::newRow("empty-file") << QByteArray("") << false;
+    QTest::newRow("directory-in-its-place") << QByteArray() << true;
+}
+
+void TestIconStore::unreadableFileWarnsOnceNamingItem()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asDirectory);
+    ScriptedDesktop desktop;
+    const QString path = m_iconDir + u"qicon7.ico"_qs;
+    if (asDirectory)
+        QVERIFY(QDir().mkpath(path));
+    else if (!content.isNull())
+        QVERIFY(writeBytes(path, content));
+    FakeSlot slot(7);
+    slot.setPicture(someIcon());
+    LoadSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
+    QVERIFY(slot.picture().isEmpty());
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
+    QCOMPARE(desktop.messages[0].text, warningFor(u"Spreadsheet Program 1234"_qs));
+}
+
+void TestIconStore::storeEmptyIconKeepsOldFile()
+{
+    const QString path = m_iconDir + u"qicon3.ico"_qs;
+    const QByteArray old = icoFile({ dibImage(markedImage(32, Qt::red), 32) });
+    QVERIFY(writeBytes(path, old));
+    FakeSlot slot(3);
+    slot.setPicture(someIcon());
+    StoreSlotIcon(slot, Icon(), m_iconDir);
+    QVERIFY(slot.picture().isEmpty());
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(m_iconDir).entryList(QDir::Files), QStringList { u"qicon3.ico"_qs });
+}
+
+void TestIconStore::storeReplacesFile()
+{
+    const QString path = m_iconDir + u"qicon105.ico"_qs;
+    QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
+    FakeSlot slot(105);
+    const Icon icon = someIcon();
+    StoreSlotIcon(slot, icon, m_iconDir);
+    QCOMPARE(slot.picture(), icon);
+    ScriptedDesktop desktop;
+    FakeSlot reread(105);
+    LoadSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir);
+    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(reread.picture().image().convertToFormat(QImage::Format_ARGB32),
+             icon.image().convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestIconStore::storeIntoMissingDirectory()
+{
+    const QString dir = m_iconDir + u"gone/"_qs;
+    FakeSlot slot(2);
+    const Icon icon = someIcon();
+    try {
+        StoreSlotIcon(slot, icon, dir);
+        QFAIL("no error");
+    } catch (const FileCreateError &e) {
+        QCOMPARE(e.message(), u"Cannot create file "_qs + dir + u"qicon2.ico"_qs);
+    }
+    QCOMPARE(slot.picture(), icon); // the slot already shows the new icon
+    QVERIFY(!QFileInfo::exists(dir));
+}
+
+QTEST_GUILESS_MAIN(TestIconStore)
+#include "tst_iconstore.moc"

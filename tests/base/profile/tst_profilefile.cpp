@@ -1,0 +1,469 @@
+#include "base/core/errors.h"
+#include "base/profile/profilefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quorv;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A reader over bytes, as a file gives them, counting what it gave.
+ProfileScan::Reader readerOf(const QByteArray &bytes, qsizetype &given)
+{
+    given = 0;
+    return [&bytes, &given](char *data, qsizetype size) {
+        const qsizetype n = std::min(size, bytes.size() - given);
+        std::memcpy(data, bytes.constData() + given, std::size_t(n));
+        given += n;
+        return n;
+    };
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(QUORV_TESTS_SOURCE "/fixtures/") + QLatin1String(name);
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsIntegersAndBooleans_data();
+    void readsIntegersAndBooleans();
+    void readsText_data();
+    void readsText();
+    void scanStopsWhereTheAnswerIs_data();
+    void scanStopsWhereTheAnswerIs();
+    void readsSeveralKeysInOneScan();
+    void writes_data();
+    void writes();
+    void batchOfWritesReadsBack();
+    void mixedFixtureReads();
+    void mixedFixtureSurvivesWrites();
+    void unchangedDocumentKeepsBytes_data();
+    void unchangedDocumentKeepsBytes();
+    void missingFileIsEmptyAndCreated();
+    void unreadableFileIsNeverWrittenOver_data();
+    void unreadableFileIsNeverWrittenOver();
+};
+
+void TestProfileFile::readsIntegersAndBooleans_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint32>("integer"); // read with default 7
+    QTest::addColumn<bool>("withDefaultTrue");
+    QTest::addColumn<bool>("withDefaultFalse");
+
+    QTest::newRow("one") << QByteArray("1") << 1 << true << true;
+    QTest::newRow("zero") << QByteArray("0") << 0 << false << false;
+    QTest::newRow("two") << QByteArray("2") << 2 << true << true;
+    QTest::newRow("minus-one") << QByteArray("-1") << -1 << true << true;
+    QTest::newRow("hex-0x10") << QByteArray("0x10") << 16 << true << true;
+    QTest::newRow("hex-upper-0X1f") << QByteArray("0X1f") << 31 << true << true;
+    QTest::newRow("hex-0x0") << QByteArray("0x0") << 0 << false << false;
+    QTest::newRow("dollar-hex") << QByteArray("$1F") << 31 << true << true;
+    QTest::newRow("int32-max") << QByteArray("2147483647") << 2147483647 << true << true;
+    QTest::newRow("int32-min") << QByteArray("-2147483648") << qint32(-2147483647 - 1) << true
+                               << true;
+    QTest::newRow("word-yes") << QByteArray("yes") << 7 << true << false;
+    QTest::newRow("word-true") << QByteArray("true") << 7 << true << false;
+    QTest::newRow("empty-value") << QByteArray("") << 7 << true << false;
+    QTest::newRow("beyond-32-bits") << QByteArray("4294967296") << 7 << true << false;
+    QTest::newRow("hex-beyond-32-bits") << QByteArray("0x100000000") << 7 << true << false;
+    QTest::newRow("bare-0x") << QByteArray("0x") << 7 << true << false;
+    QTest::newRow("sign-before-0x") << QByteArray("-0x10") << 7 << true << false;
+    QTest::newRow("trailing-blank") << QByteArray("0 ") << 7 << true << false;
+}
+
+void TestProfileFile::readsIntegersAndBooleans()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint32, integer);
+    QFETCH(bool, withDefaultTrue);
+    QFETCH(bool, withDefaultFalse);
+    const ProfileDocument doc("[S]\nK=" + value + "\n");
+    QCOMPARE(doc.readInteger(u"S", u"K", 7), integer);
+    QCOMPARE(doc.readBool(u"S", u"K", true), withDefaultTrue);
+    QCOMPARE(doc.readBool(u"S", u"K", false), withDefaultFalse);
+}
+
+void TestProfileFile::readsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // default is "DEF"
+
+    QTest::newRow("plain") << QByteArray("[S]\nK=v\n") << u"S"_qs << u"K"_qs << u"v"_qs;
+    QTest::newRow("empty-document") << QByteArray() << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("missing-section") << QByteArray("[T]\nK=v\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("missing-key") << QByteArray("[S]\nL=v\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("empty-value-is-not-default")
+        << QByteArray("[S]\nK=\n") << u"S"_qs << u"K"_qs << QString();
+    QTest::newRow("key-in-next-section")
+        << QByteArray("[S]\n[T]\nK=v\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("key-before-any-section")
+        << QByteArray("K=v\n[S]\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("case-of-names")
+        << QByteArray("[qUORVELL]\nbaronLEFT=0\n") << u"Quorvell"_qs << u"BarOnLeft"_qs << u"0"_qs;
+    QTest::newRow("unicode-case-of-names") << QByteArray("[\xc3\x84RGER]\n\xc3\x9c=1\n")
+                                           << u"\u00e4rger"_qs << u"\u00fc"_qs << u"1"_qs;
+    QTest::newRow("blanks-around-names-and-equals")
+        << QByteArray("  [ S ]  \n \t K \t= \t v w \n") << u"S"_qs << u"K"_qs << u"v w "_qs;
+    QTest::newRow("text-after-header")
+        << QByteArray("[S] ; note\nK=v\n") << u"S"_qs << u"K"_qs << u"v"_qs;
+    QTest::newRow("first-key-wins")
+        << QByteArray("[S]\nK=1\nk=2\n") << u"S"_qs << u"K"_qs << u"1"_qs;
+    QTest::newRow("repeated-section-not-seen")
+        << QByteArray("[S]\nA=1\n[T]\n[s]\nK=2\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("comment-is-no-key")
+        << QByteArray("[S]\n;K=1\n#K=2\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("unclosed-header-is-no-section")
+        << QByteArray("[S\nK=1\n") << u"S"_qs << u"K"_qs << u"DEF"_qs;
+    QTest::newRow("equals-in-value")
+        << QByteArray("[S]\nK=a=b\n") << u"S"_qs << u"K"_qs << u"a=b"_qs;
+    QTest::newRow("crlf") << QByteArray("[S]\r\nK=v\r\n") << u"S"_qs << u"K"_qs << u"v"_qs;
+    QTest::newRow("cr-only") << QByteArray("[S]\rK=v\r") << u"S"_qs << u"K"_qs << u"v"_qs;
+    QTest::newRow("byte-order-mark")
+        << QByteArray("\xef\xbb\xbf[S]\nK=v\n") << u"S"_qs << u"K"_qs << u"v"_qs;
+    QTest::newRow("utf8-value") << QByteArray("[S]\nK=caf\xc3\xa9 \xe2\x82\xac\n") << u"S"_qs
+                                << u"K"_qs << u"caf\u00e9 \u20ac"_qs;
+    QTest::newRow("windows-1252-value")
+        << QByteArray("[S]\nK=caf\xe9 \x80\n") << u"S"_qs << u"K"_qs << u"caf\u00e9 \u20ac"_qs;
+    QTest::newRow("windows-1252-key") << QByteArray("[S]\nCAF\xc9=\x93q\x94\n") << u"S"_qs
+                                      << u"caf\u00e9"_qs << u"\u201cq\u201d"_qs;
+    QTest::newRow("nul-byte-in-value") << QByteArray("[S]\nK=a\0b\n", 9) << u"S"_qs << u"K"_qs
+                                       << QStringView(u"a\0b", 3).toString();
+    QTest::newRow("cut-to-255") << "[S]\nK=" + QByteArray(300, 'x') + "\n"
+                                << u"S"_qs << u"K"_qs << QString(255, QLatin1Char('x'));
+    QTest::newRow("cut-to-255-multibyte")
+        << "[S]\nK=" + QByteArray(400, 'x').replace("x", "\xf0\x9f\x98\x80") + "\n"
+        << u"S"_qs << u"K"_qs << QString(255, QLatin1Char('x')).replace(u"x"_qs, u"\U0001F600"_qs);
+}
+
+void TestProfileFile::readsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const ProfileDocument doc(bytes);
+    const QString value = doc.readText(section, key, u"DEF"_qs);
+    QCOMPARE(value, expected);
+    QCOMPARE(doc.bytes(), bytes);
+
+    // Read in blocks as from a file, lines and line ends split anywhere: the same.
+    for (const qsizetype block : { 1, 2, 3, 7 }) {
+        qsizetype given = 0;
+        const auto values = ProfileScan(section, { key }).scan(readerOf(bytes, given), block);
+        QVERIFY(values);
+        QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    }
+    // The writer's index finds the same line.
+    QString indexed = u"DEF"_qs;
+    for (const ProfileDocument::Entry &entry : doc.entries()) {
+        if (entry.section.toCaseFolded() == section.toCaseFolded()
+            && entry.key.toCaseFolded() == key.toCaseFolded()) {
+            indexed = entry.value;
+            break;
+        }
+    }
+    QCOMPARE(indexed, expected);
+}
+
+void TestProfileFile::scanStopsWhereTheAnswerIs_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("readsAll");
+
+    QTest::newRow("found-at-start") << u"S"_qs << u"K"_qs << u"v"_qs << false;
+    QTest::newRow("missing-key-ends-with-section") << u"S"_qs << u"L"_qs << u"DEF"_qs << false;
+    QTest::newRow("found-at-end") << u"U"_qs << u"L"_qs << u"w"_qs << true;
+    QTest::newRow("missing-section") << u"V"_qs << u"K"_qs << u"DEF"_qs << true;
+}
+
+void TestProfileFile::scanStopsWhereTheAnswerIs()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QFETCH(bool, readsAll);
+    QByteArray bytes = "[S]\nK=v\nA=1\n[T]\n";
+    for (int i = 0; i < 100000; ++i)
+        bytes += "X" + QByteArray::number(i) + "=[x]\n";
+    bytes += "[U]\nL=w\n";
+    constexpr qsizetype Block = 4096;
+    qsizetype given = 0;
+    const auto values = ProfileScan(section, { key }).scan(readerOf(bytes, given), Block);
+    QVERIFY(values);
+    QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    if (readsAll)
+        QCOMPARE(given, bytes.size());
+    else
+        QCOMPARE(given, Block);
+}
+
+void TestProfileFile::readsSeveralKeysInOneScan()
+{
+    const ProfileDocument doc("[S]\nK=1\nA=2\nK=3\n[T]\nB=4\n[S]\nB=5\n");
+    const ProfileValues values
+        = doc.readTexts(u"s", { u"k"_qs, u"B"_qs, u"A"_qs, u"K"_qs, QString() });
+    QCOMPARE(values.size(), std::size_t(5));
+    QCOMPARE(values[0].value_or(u"DEF"_qs), u"1"_qs);
+    QVERIFY(!values[1]); // only in [T] and in a repeat of [S]
+    QCOMPARE(values[2].value_or(u"DEF"_qs), u"2"_qs);
+    QCOMPARE(values[3].value_or(u"DEF"_qs), u"1"_qs); // asked twice
+    QVERIFY(!values[4]);
+}
+
+void TestProfileFile::writes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new-file") << QByteArray() << u"S"_qs << u"K"_qs << u"v"_qs
+                              << QByteArray("[S]\nK=v\n");
+    QTest::newRow("replace-keeps-spacing-and-line-end")
+        << QByteArray("[S]\r\n  k = old \r\nX=1\r\n") << u"S"_qs << u"K"_qs << u"new"_qs
+        << QByteArray("[S]\r\n  k = new\r\nX=1\r\n");
+    QTest::newRow("replace-empty-value")
+        << QByteArray("[S]\nK=\n") << u"S"_qs << u"K"_qs << u"v"_qs << QByteArray("[S]\nK=v\n");
+    QTest::newRow("replace-with-empty")
+        << QByteArray("[S]\nK=v\n") << u"S"_qs << u"K"_qs << QString() << QByteArray("[S]\nK=\n");
+    QTest::newRow("replace-keeps-spelling-of-names")
+        << QByteArray("[s]\nbaronleft=1\n") << u"S"_qs << u"BarOnLeft"_qs << u"0"_qs
+        << QByteArray("[s]\nbaronleft=0\n");
+    QTest::newRow("replace-last-line-without-line-end")
+        << QByteArray("[S]\nK=1") << u"S"_qs << u"K"_qs << u"2"_qs << QByteArray("[S]\nK=2");
+    QTest::newRow("replace-first-of-repeated-keys")
+        << QByteArray("[S]\nK=1\nK=2\n") << u"S"_qs << u"K"_qs << u"9"_qs
+        << QByteArray("[S]\nK=9\nK=2\n");
+    QTest::newRow("replace-windows-1252-value-with-utf8")
+        << QByteArray("[S]\nK=caf\xe9\n") << u"S"_qs << u"K"_qs << u"\u00e9\u20ac"_qs
+        << QByteArray("[S]\nK=\xc3\xa9\xe2\x82\xac\n");
+    QTest::newRow("replace-in-windows-1252-line-re-encodes-name")
+        << QByteArray("[S]\n \xfc = caf\xe9\n\xfc\xfc=\xe9\n") << u"S"_qs << u"\u00dc"_qs
+        << u"\u20ac"_qs << QByteArray("[S]\n \xc3\xbc = \xe2\x82\xac\n\xfc\xfc=\xe9\n");
+    QTest::newRow("replace-after-byte-order-mark")
+        << QByteArray("\xef\xbb\xbf[S]\nK=1\n") << u"S"_qs << u"K"_qs << u"2"_qs
+        << QByteArray("\xef\xbb\xbf[S]\nK=2\n");
+    QTest::newRow("append-after-last-key-of-section")
+        << QByteArray("[S]\nA=1\n; note\n\n[T]\nB=2\n") << u"S"_qs << u"C"_qs << u"3"_qs
+        << QByteArray("[S]\nA=1\nC=3\n; note\n\n[T]\nB=2\n");
+    QTest::newRow("append-to-section-without-keys")
+        << QByteArray("[S]\n;K=1\n[T]\n") << u"S"_qs << u"K"_qs << u"v"_qs
+        << QByteArray("[S]\nK=v\n;K=1\n[T]\n");
+    QTest::newRow("append-after-last-line-without-line-end")
+        << QByteArray("[S]\r\nA=1") << u"S"_qs << u"K"_qs << u"v"_qs
+        << QByteArray("[S]\r\nA=1\r\nK=v\r\n");
+    QTest::newRow("append-to-first-of-repeated-sections")
+        << QByteArray("[S]\nA=1\n[T]\n[S]\nK=2\n") << u"S"_qs << u"K"_qs << u"9"_qs
+        << QByteArray("[S]\nA=1\nK=9\n[T]\n[S]\nK=2\n");
+    QTest::newRow("key-before-any-section-untouched")
+        << QByteArray("K=1\n[S]\n") << u"S"_qs << u"K"_qs << u"2"_qs
+        << QByteArray("K=1\n[S]\nK=2\n");
+    QTest::newRow("append-section") << QByteArray("[S]\nA=1\n") << u"T"_qs << u"K"_qs << u"v"_qs
+                                    << QByteArray("[S]\nA=1\n[T]\nK=v\n");
+    QTest::newRow("append-section-crlf")
+        << QByteArray("; c\r\n[S]\r\nA=1\r\n") << u"T"_qs << u"K"_qs << u"v"_qs
+        << QByteArray("; c\r\n[S]\r\nA=1\r\n[T]\r\nK=v\r\n");
+    QTest::newRow("append-section-cr-only") << QByteArray("[S]\rA=1\r") << u"T"_qs << u"K"_qs
+                                            << u"v"_qs << QByteArray("[S]\rA=1\r[T]\rK=v\r");
+    QTest::newRow("append-after-last-line-ending-in-cr")
+        << QByteArray("[S]\rA=1\r") << u"S"_qs << u"K"_qs << u"v"_qs
+        << QByteArray("[S]\rA=1\rK=v\r");
+    QTest::newRow("append-before-lf-in-cr-file")
+        << QByteArray("[S]\rA=1\n\n[T]\r") << u"S"_qs << u"K"_qs << u"v"_qs
+        << QByteArray("[S]\rA=1\nK=v\r\n\n[T]\r");
+    QTest::newRow("append-section-after-last-line-without-line-end")
+        << QByteArray("junk") << u"T"_qs << u"K"_qs << u"v"_qs << QByteArray("junk\n[T]\nK=v\n");
+    QTest::newRow("line-breaks-in-value-become-blanks")
+        << QByteArray("[S]\nK=1\nL=2\n") << u"S"_qs << u"K"_qs << u"a\nb\r\nc\rd"_qs
+        << QByteArray("[S]\nK=a b  c d\nL=2\n");
+}
+
+void TestProfileFile::writes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    ProfileDocument doc(before);
+    doc.writeText(section, key, value);
+    QCOMPARE(doc.bytes(), after);
+    QCOMPARE(ProfileDocument(after).readText(section, key, u"DEF"_qs),
+             QString(value)
+                 .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                 .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+void TestProfileFile::batchOfWritesReadsBack()
+{
+    ProfileDocument doc("[S]\nA=1\n");
+    doc.writeText(u"S", u"B", u"new"_qs);
+    doc.writeText(u"T", u"C", u"first"_qs);
+    doc.writeBool(u"S", u"A", false);
+    doc.writeText(u"t", u"c", u"second"_qs); // the same new key of the same new section
+    doc.writeText(u"s", u"b", u"newer"_qs);
+    doc.writeBool(u"T", u"D", true);
+    QCOMPARE(doc.bytes(), QByteArray("[S]\nA=0\nB=newer\n[T]\nC=second\nD=1\n"));
+    // Reading applied the batch; later writes act on the result.
+    doc.writeText(u"S", u"B", u"last"_qs);
+    QCOMPARE(doc.readText(u"S", u"B", {}), u"last"_qs);
+    QCOMPARE(doc.readBool(u"T", u"D", false), true);
+    QCOMPARE(doc.bytes(), QByteArray("[S]\nA=0\nB=last\n[T]\nC=second\nD=1\n"));
+}
+
+void TestProfileFile::mixedFixtureReads()
+{
+    const ProfileDocument doc(readAll(fixture("profile-mixed.ini")));
+    QCOMPARE(doc.readBool(u"Quorvell", u"BarOnLeft", true), false);
+    QCOMPARE(doc.readBool(u"Quorvell", u"KeepOnTop", false), true);
+    QCOMPARE(doc.readBool(u"Quorvell", u"ShowHints", true), true);
+    QCOMPARE(doc.readText(u"Quorvell", u"IconDir", {}), u"/home/ana/icons/"_qs);
+    QCOMPARE(doc.readText(u"Quorvell", u"Unknown Key", {}), u"kept as it is"_qs);
+    QCOMPARE(doc.readText(u"Quorvell", u"ProgClick0", {}), u"/usr/bin/xterm,,0,,Terminal,0"_qs);
+    QCOMPARE(doc.readText(u"Quorvell", u"ProgClick1", {}),
+             u"C:\\CAF\u00c9\\CAF\u00c9.EXE,,0,,Caf\u00e9 \u20ac,0"_qs);
+    QCOMPARE(doc.readText(u"Quorvell", u"ProgClick5", u"DEF"_qs), QString());
+    QCOMPARE(doc.readText(u"Quorvell", u"ProgClick6", u"DEF"_qs), u"DEF"_qs);
+    QCOMPARE(doc.readText(u"Other Program", u"BarOnLeft", {}), u"1"_qs);
+    QCOMPARE(doc.readText(u"QuorvHist", u"CommandLine0", u"DEF"_qs), QString());
+    QCOMPARE(doc.readText(u"QuorvHist", u"CommandLine1", {}), u"/usr/bin/vi README"_qs);
+    QCOMPARE(doc.readText(u"QuorvHist", u"CommandLine3", {}), u"ls -l"_qs);
+}
+
+void TestProfileFile::mixedFixtureSurvivesWrites()
+{
+    const QByteArray original = readAll(fixture("profile-mixed.ini"));
+    QVERIFY(original.contains("Caf\xe9 \x80,0\r\n"));
+    ProfileDocument doc(original);
+    doc.writeBool(u"Quorvell", u"BarOnLeft", true);
+    doc.writeBool(u"Quorvell", u"ShowHints", false);
+    doc.writeText(u"QuorvHist", u"CommandLine1", u"/usr/bin/vi README"_qs);
+    doc.writeText(u"QuorvHist", u"CommandLine4", u"/bin/true"_qs);
+    doc.writeText(u"New", u"Key", u"v"_qs);
+
+    QByteArray expected = original;
+    expected.replace("  BarOnLeft = 0x0\r\n", "  BarOnLeft = 1\r\n");
+    expected.replace("ProgClick5=\r\n", "ProgClick5=\r\nShowHints=0\r\n");
+    expected += "\r\nCommandLine4=/bin/true\r\n[New]\r\nKey=v\r\n";
+    QCOMPARE(doc.bytes(), expected);
+}
+
+void TestProfileFile::unchangedDocumentKeepsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("mixed-fixture") << readAll(fixture("profile-mixed.ini"));
+    QTest::newRow("binary-junk") << QByteArray("\0\xff\r\r\n[\n]=\n\xc3", 12);
+    QTest::newRow("only-line-ends") << QByteArray("\n\r\n\r\r\n\n");
+}
+
+void TestProfileFile::unchangedDocumentKeepsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!bytes.isEmpty());
+    ProfileDocument doc(bytes);
+    QCOMPARE(doc.bytes(), bytes);
+    // Writing back a value that is there rewrites it in place, unchanged.
+    const QString value = doc.readText(u"Quorvell", u"ProgClick0", u"DEF"_qs);
+    if (value != u"DEF") {
+        doc.writeText(u"Quorvell", u"ProgClick0", value);
+        QCOMPARE(doc.bytes(), bytes);
+    }
+}
+
+void TestProfileFile::missingFileIsEmptyAndCreated()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    ProfileFile file(path);
+    QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
+    QVERIFY(!QFile::exists(path));
+    file.writeText(u"S", u"K", u"v"_qs);
+    file.save();
+    QCOMPARE(readAll(path), QByteArray("[S]\nK=v\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList { u"quorv.ini"_qs });
+}
+
+void TestProfileFile::unreadableFileIsNeverWrittenOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ProfileFile::State>("state");
+    QTest::newRow("directory") << u"directory"_qs << ProfileFile::State::Unreadable;
+    QTest::newRow("fifo") << u"fifo"_qs << ProfileFile::State::Unreadable;
+    QTest::newRow("too-large") << u"too-large"_qs << ProfileFile::State::TooLarge;
+}
+
+void TestProfileFile::unreadableFileIsNeverWrittenOver()
+{
+    QFETCH(QString, kind);
+    QFETCH(ProfileFile::State, state);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"directory") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else {
+        writeAll(path, "[S]\nK=v\n");
+        QCOMPARE(::truncate(name.constData(), ProfileFile::MaxFileSize + 1), 0);
+    }
+    struct stat before
+    {
+    };
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+
+    ProfileFile file(path);
+    QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
+    QCOMPARE(file.state(), state);
+    file.writeText(u"S", u"K", u"new"_qs);
+    try {
+        file.save();
+        QFAIL("saved");
+    } catch (const ProfileWriteError &e) {
+        QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
+    }
+    struct stat after
+    {
+    };
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList { u"quorv.ini"_qs });
+}
+
+QTEST_APPLESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"

@@ -1,0 +1,312 @@
+#include "base/icons/icon.h"
+#include "base/profile/settings.h"
+#include "gui/bar/frmlaunch.h"
+#include "gui/dialogs/frmprops.h"
+#include "gui/kit/components.h"
+#include "support/scripteddesktop.h"
+#include "support/testfiles.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorv;
+using namespace quorv::test;
+
+namespace {
+
+// A settings directory and a folder of dropped files of its own, with a
+// desktop entry whose icon comes from an icon theme.
+class Home
+{
+    QTemporaryDir m_dir;
+
+public:
+    Home()
+    {
+        QDir().mkpath(dir());
+        QImage yellow(32, 32, QImage::Format_ARGB32);
+        yellow.fill(Qt::yellow);
+        writeFile(path(u"icons/drop/index.theme"_qs),
+                  "[Icon Theme]\nName=drop\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\n");
+        QDir().mkpath(path(u"icons/drop/32x32/apps"_qs));
+        QVERIFY(yellow.save(path(u"icons/drop/32x32/apps/quorv-writer.png"_qs)));
+        QIcon::setThemeSearchPaths({ path(u"icons"_qs) });
+        QIcon::setThemeName(u"drop"_qs);
+        writeFile(entry(),
+                  "[Desktop Entry]\nType=Application\nName=Writer\nName[de]=Schreiber\n"
+                  "Exec=sh -c \"exit 0\" %U %i\nPath=/tmp\nIcon=quorv-writer\n");
+        write("[Quorvell]\nIconDir=" + dir().toUtf8() + "\nProgClick1=old,,0,,Old,0\n");
+    }
+    QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
+    QString dir() const { return path(u"quorvell/"_qs); }
+    QString ini() const { return dir() + u"quorv.ini"_qs; }
+    QString entry() const { return path(u"apps/writer.desktop"_qs); }
+    void write(const QByteArray &text) const { writeFile(ini(), text); }
+    QByteArray read() const
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    SettingsFile settings { ini() };
+    QStringListModel history;
+};
+
+struct PropsAsked
+{
+    LaunchItem item;
+    Icon icon;
+};
+
+// A Properties dialog that records what it was asked with and confirms it
+// unchanged, or cancels.
+PropertiesAsker answerProps(QList<PropsAsked> &asked, bool confirm)
+{
+    return [&asked, confirm](const LaunchItem &item, const Icon &icon,
+                             QPoint) -> std::optional<props::Edited> {
+        asked << PropsAsked { item, icon };
+        if (!confirm)
+            return std::nullopt;
+        return props::Edited { item, icon };
+    };
+}
+
+std::unique_ptr<TfrmLaunch> shownBar(Home &home)
+{
+    auto bar = std::make_unique<TfrmLaunch>(home.settings, home.history);
+    bar->FormCreate();
+    bar->showBar();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(bar.get())); }();
+    return bar;
+}
+
+QMimeData *urlData(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+// A drag that enters the bar at the point at, moves to to, and either drops
+// there or leaves. Answers whether the window took the drag and the last move.
+struct Drag
+{
+    QWidget *bar;
+    std::unique_ptr<QMimeData> data;
+
+    bool enter(QPoint at)
+    {
+        QDragEnterEvent event(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &event);
+        return event.isAccepted();
+    }
+    bool move(QPoint to)
+    {
+        QDragMoveEvent event(to, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &event);
+        return event.isAccepted();
+    }
+    void leave()
+    {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(bar, &event);
+    }
+    bool drop(QPoint at)
+    {
+        QDropEvent event(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(bar, &event);
+        return event.isAccepted();
+    }
+};
+
+QPoint centreOf(const TfrmLaunch &bar, int k)
+{
+    return bar.slotPanel(k)->geometry().center();
+}
+
+bool pressedLook(const TfrmLaunch &bar, int k)
+{
+    return bar.slotPanel(k)->outerBevel() == Panel::Bevel::Lowered
+        && bar.slotImage(k)->pos() == QPoint(4, 4);
+}
+
+bool raisedLook(const TfrmLaunch &bar, int k)
+{
+    return bar.slotPanel(k)->outerBevel() == Panel::Bevel::Raised
+        && bar.slotImage(k)->pos() == QPoint(3, 3);
+}
+
+} // namespace
+
+class TestSlotDrop : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void slotUnderPointerShowsItTakesTheDrop();
+    void dropOfDesktopEntryAsksFilledInAndStores();
+    void dropCancelledChangesNothing();
+    void dropRefused_data();
+    void dropRefused();
+    void dropThroughTheDialogChecksCommas();
+};
+
+void TestSlotDrop::slotUnderPointerShowsItTakesTheDrop()
+{
+    Home home;
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
+
+    QVERIFY(drag.enter(centreOf(*bar, 0)));
+    QVERIFY(pressedLook(*bar, 0));
+    QVERIFY(drag.move(centreOf(*bar, 2)));
+    QVERIFY(raisedLook(*bar, 0));
+    QVERIFY(pressedLook(*bar, 2));
+    // Off the slots (on the clock) nothing takes it.
+    QVERIFY(!drag.move(bar->pnlTime->geometry().center()));
+    QVERIFY(raisedLook(*bar, 2));
+    QVERIFY(drag.move(centreOf(*bar, 1)));
+    QVERIFY(pressedLook(*bar, 1));
+    drag.leave();
+    QVERIFY(raisedLook(*bar, 1));
+    // A drop puts the look back too.
+    bar->setPropertiesAsker(
+        [](const LaunchItem &, const Icon &, QPoint) { return std::optional<props::Edited>(); });
+    QVERIFY(drag.enter(centreOf(*bar, 1)));
+    QVERIFY(drag.drop(centreOf(*bar, 1)));
+    QVERIFY(raisedLook(*bar, 1));
+}
+
+void TestSlotDrop::dropOfDesktopEntryAsksFilledInAndStores()
+{
+    Home home;
+    const EnvOverride locale("LC_ALL", u"de_DE.UTF-8"_qs);
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    QList<PropsAsked> asked;
+    bar->setPropertiesAsker(answerProps(asked, true));
+    // Several files: the first one.
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData(
+                    { QUrl::fromLocalFile(home.entry()), QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
+    QVERIFY(drag.enter(centreOf(*bar, 1)));
+    QVERIFY(drag.drop(centreOf(*bar, 1)));
+    // The dialog opens once the drop has ended.
+    QVERIFY(asked.isEmpty());
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].item.Name, u"Schreiber"_qs);
+    QCOMPARE(asked[0].item.Command, u"sh -c 'exit 0'"_qs);
+    QCOMPARE(asked[0].item.WorkDir, u"/tmp"_qs);
+    QCOMPARE(asked[0].item.IconFile, home.entry());
+    QCOMPARE(asked[0].icon.image().pixelColor(16, 16), QColor(Qt::yellow));
+
+    // OK stores as a right-click edit does.
+    const QByteArray ini = home.read();
+    QVERIFY2(ini.contains(QByteArray(QByteArray("ProgClick1=sh -c 'exit 0',")
+                                     + home.entry().toUtf8() + ",0,/tmp,Schreiber,0\n")),
+             ini.constData());
+    QCOMPARE(Icon::load(home.dir() + u"qicon1.ico"_qs).image().pixelColor(16, 16),
+             QColor(Qt::yellow));
+    QCOMPARE(bar->state().Items[1].Name, u"Schreiber"_qs);
+    QCOMPARE(bar->slotImage(1)->toolTip(), u"Schreiber"_qs);
+    QCOMPARE(bar->slotImage(1)->picture().image().pixelColor(16, 16), QColor(Qt::yellow));
+}
+
+void TestSlotDrop::dropCancelledChangesNothing()
+{
+    Home home;
+    const QByteArray before = home.read();
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    QList<PropsAsked> asked;
+    bar->setPropertiesAsker(answerProps(asked, false));
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(u"/bin/sh"_qs) })) };
+    QVERIFY(drag.enter(centreOf(*bar, 1)));
+    QVERIFY(drag.drop(centreOf(*bar, 1)));
+    QTRY_COMPARE(asked.size(), 1);
+    // A program: its path and its own icon.
+    QCOMPARE(asked[0].item.Command, u"/bin/sh"_qs);
+    QCOMPARE(asked[0].item.IconFile, u"/bin/sh"_qs);
+    QVERIFY(!asked[0].icon.isEmpty());
+    QCOMPARE(home.read(), before);
+    QCOMPARE(bar->state().Items[1].Name, u"Old"_qs);
+    QVERIFY(!QFile::exists(home.dir() + u"qicon1.ico"_qs));
+}
+
+void TestSlotDrop::dropRefused_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text"); // plain text instead, when set
+    QTest::newRow("web-address") << QList<QUrl> { QUrl(u"https://example.org/"_qs) } << QString();
+    QTest::newRow("plain-text") << QList<QUrl>() << u"/bin/sh"_qs;
+}
+
+void TestSlotDrop::dropRefused()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    Home home;
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    QList<PropsAsked> asked;
+    bar->setPropertiesAsker(answerProps(asked, true));
+    auto data = std::make_unique<QMimeData>();
+    if (text.isEmpty())
+        data->setUrls(urls);
+    else
+        data->setText(text);
+    Drag drag { bar.get(), std::move(data) };
+    QVERIFY(!drag.enter(centreOf(*bar, 1)));
+    QVERIFY(raisedLook(*bar, 1));
+    QVERIFY(!drag.drop(centreOf(*bar, 1)));
+    QTest::qWait(50);
+    QVERIFY(asked.isEmpty());
+}
+
+void TestSlotDrop::dropThroughTheDialogChecksCommas()
+{
+    Home home;
+    writeFile(home.entry(),
+              "[Desktop Entry]\nType=Application\nName=Mail, Calendar\nExec=sh\n"
+              "Icon=quorv-writer\n");
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    TfrmProps props(bar.get());
+    bar->setPropertiesAsker([&props](const LaunchItem &item, const Icon &icon, QPoint place) {
+        return props.ask(item, icon, place);
+    });
+    QStringList seen;
+    desktop.modalHandlers.push_back([&](QDialog *) {
+        seen << props.edtName->text() << props.edtCommand->text() << props.edtWrkDir->text()
+             << props.edtIconFile->text();
+        [&] { QVERIFY(!props.imgIcon->picture().isEmpty()); }();
+        // The prefilled comma is refused as a typed one, naming the field.
+        props.btnOK->click();
+        [&] { QVERIFY(props.isVisible()); }();
+        props.edtName->setText(u"Mail"_qs);
+        props.btnOK->click();
+        return props.result();
+    });
+    Drag drag { bar.get(),
+                std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
+    QVERIFY(drag.enter(centreOf(*bar, 2)));
+    QVERIFY(drag.drop(centreOf(*bar, 2)));
+    QTRY_VERIFY(desktop.modalHandlers.empty());
+    QTRY_VERIFY(home.read().contains("ProgClick2="));
+    QCOMPARE(seen, (QStringList { u"Mail, Calendar"_qs, u"sh"_qs, QString(), home.entry() }));
+    QCOMPARE(desktop.messageTexts(), QStringList(u"The Name must not contain a comma"_qs));
+    QVERIFY(home.read().contains(
+        QByteArray(QByteArray("ProgClick2=sh,") + home.entry().toUtf8() + ",0,,Mail,0\n")));
+}
+
+QTEST_MAIN(TestSlotDrop)
+#include "tst_slotdrop.moc"

@@ -1,0 +1,170 @@
+#include "gui/kit/formtable.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace quorv;
+
+namespace {
+
+// A form with a menu bar declared by a MenuRow table.
+class MenuForm : public QWidget
+{
+public:
+    QMenu *File1 = nullptr;
+    QAction *Open1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Copy1 = nullptr;
+    QStringList calls;
+
+    void File1Show() { calls << u"File1"_qs; }
+    void Open1Click() { calls << u"Open1"_qs; }
+    void Copy1Click() { calls << u"Copy1"_qs; }
+};
+
+const MenuRow<MenuForm> MenuRows[] = {
+    { &MenuForm::File1, nullptr, u"File1", u"&File", u"", &MenuForm::File1Show },
+    { nullptr, &MenuForm::Open1, u"Open1", u"&Open ...", u"", &MenuForm::Open1Click },
+    { nullptr, &MenuForm::N1, u"N1", u"", u"", nullptr },
+    { nullptr, &MenuForm::Exit1, u"Exit1", u"E&xit", u"", nullptr },
+    { &MenuForm::Edit1, nullptr, u"Edit1", u"&Edit", u"", nullptr },
+    { nullptr, &MenuForm::Copy1, u"Copy1", u"&Copy", u"Ctrl+C", &MenuForm::Copy1Click },
+};
+
+struct Cell
+{
+    int row, column, rowSpan, columnSpan;
+};
+
+Cell cellOf(QWidget *widget)
+{
+    auto *grid = qobject_cast<QGridLayout *>(widget->parentWidget()->layout());
+    Cell cell { -1, -1, -1, -1 };
+    if (grid && grid->indexOf(widget) >= 0)
+        grid->getItemPosition(grid->indexOf(widget), &cell.row, &cell.column, &cell.rowSpan,
+                              &cell.columnSpan);
+    return cell;
+}
+
+} // namespace
+
+class TestFormTable : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fixedPlaces();
+    void gridCells();
+    void labelBuddy_data();
+    void labelBuddy();
+    void menuRows();
+};
+
+void TestFormTable::fixedPlaces()
+{
+    static constexpr ComponentRow Rows[] = {
+        { ComponentKind::Panel, u"pnlBox", u"", 3, 232, 45, 34 },
+        { ComponentKind::Label, u"lblIn", u"pnlBox", 2, 2, 41, 30, u"", u"A hint" },
+    };
+    QWidget form;
+    buildForm(&form, Rows);
+    QVERIFY(!form.layout());
+    QCOMPARE(component<QWidget>(&form, u"pnlBox"_qs)->geometry(), QRect(3, 232, 45, 34));
+    auto *label = component<QLabel>(&form, u"lblIn"_qs);
+    QCOMPARE(label->parentWidget()->objectName(), u"pnlBox"_qs);
+    QCOMPARE(label->geometry(), QRect(2, 2, 41, 30));
+    QCOMPARE(label->toolTip(), u"A hint"_qs);
+}
+
+// Place and size are column, row, columns and rows; a group box lays out its
+// own components in a grid; the form takes the size its grid needs.
+void TestFormTable::gridCells()
+{
+    static constexpr ComponentRow Rows[] = {
+        { ComponentKind::Edit, u"edtText", u"", 1, 0, 2, 1 },
+        { ComponentKind::GroupBox, u"grpSide", u"", 2, 1, 1, 2, u"Side" },
+        { ComponentKind::RadioButton, u"rdoLeft", u"grpSide", 0, 0, 1, 1, u"&Left" },
+        { ComponentKind::RadioButton, u"rdoRight", u"grpSide", 1, 0, 1, 1, u"&Right" },
+    };
+    QWidget form;
+    buildForm(&form, Rows, Placement::Grid);
+    QCOMPARE(form.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    const auto expect = [&](const char16_t *name, Cell want) {
+        const Cell got = cellOf(component<QWidget>(&form, QString::fromUtf16(name)));
+        QCOMPARE(got.row, want.row);
+        QCOMPARE(got.column, want.column);
+        QCOMPARE(got.rowSpan, want.rowSpan);
+        QCOMPARE(got.columnSpan, want.columnSpan);
+    };
+    expect(u"edtText", { 0, 1, 1, 2 });
+    expect(u"grpSide", { 1, 2, 2, 1 });
+    expect(u"rdoLeft", { 0, 0, 1, 1 });
+    expect(u"rdoRight", { 0, 1, 1, 1 });
+    QCOMPARE(component<QGroupBox>(&form, u"grpSide"_qs)->title(), u"Side"_qs);
+    QCOMPARE(component<QWidget>(&form, u"rdoRight"_qs)->parentWidget()->objectName(),
+             u"grpSide"_qs);
+}
+
+// Only a label with a mnemonic gets a buddy: a buddy also names its edit for
+// accessibility, which a label without one must not do.
+void TestFormTable::labelBuddy_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("buddy");
+    QTest::newRow("mnemonic") << u"Fi&nd what:"_qs << true;
+    QTest::newRow("none") << u"Name:"_qs << false;
+    QTest::newRow("escaped-ampersand") << u"Find && replace"_qs << false;
+}
+
+void TestFormTable::labelBuddy()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, buddy);
+    const ComponentRow rows[] = {
+        { ComponentKind::Label, u"lblText", u"", 0, 0, 80, 16,
+          reinterpret_cast<const char16_t *>(caption.utf16()) },
+        { ComponentKind::Edit, u"edtText", u"", 0, 16, 80, 22 },
+        { ComponentKind::Edit, u"edtOther", u"", 0, 40, 80, 22 },
+    };
+    QWidget form;
+    buildForm(&form, rows);
+    QWidget *expected = buddy ? component<QLineEdit>(&form, u"edtText"_qs) : nullptr;
+    QCOMPARE(component<QLabel>(&form, u"lblText"_qs)->buddy(), expected);
+}
+
+// Each row makes its menu or entry, named, in order, kept in the form's member
+// and connected to its handler.
+void TestFormTable::menuRows()
+{
+    MenuForm form;
+    auto *bar = new QMenuBar(&form);
+    buildMenu(&form, bar, MenuRows);
+
+    QCOMPARE(bar->actions().size(), 2);
+    QCOMPARE(bar->actions().at(0), form.File1->menuAction());
+    QCOMPARE(form.File1->objectName(), u"File1"_qs);
+    QCOMPARE(form.File1->menuAction()->objectName(), u"File1"_qs);
+    QCOMPARE(form.File1->title(), u"&File"_qs);
+    QCOMPARE(form.File1->actions(), (QList<QAction *> { form.Open1, form.N1, form.Exit1 }));
+    QCOMPARE(form.Open1->objectName(), u"Open1"_qs);
+    QCOMPARE(form.Open1->text(), u"&Open ..."_qs);
+    QVERIFY(form.N1->isSeparator());
+    QCOMPARE(form.N1->objectName(), u"N1"_qs);
+    QCOMPARE(form.Edit1->actions(), QList<QAction *> { form.Copy1 });
+    QCOMPARE(form.Copy1->shortcut(), QKeySequence(u"Ctrl+C"_qs));
+    QVERIFY(form.Exit1->shortcut().isEmpty());
+
+    Q_EMIT form.File1->aboutToShow();
+    form.Open1->trigger();
+    form.Exit1->trigger();
+    form.Copy1->trigger();
+    QCOMPARE(form.calls, (QStringList { u"File1"_qs, u"Open1"_qs, u"Copy1"_qs }));
+}
+
+QTEST_MAIN(TestFormTable)
+#include "tst_formtable.moc"
