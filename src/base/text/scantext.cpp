@@ -510,7 +510,7 @@ std::optional<qsizetype> ScanText(QStringView text, qsizetype selStart, qsizetyp
     return found;
 }
 
-QList<qsizetype> ScanAll(QStringView text, qsizetype from, QStringView pattern, FindOptions options)
+QList<qsizetype> scanAll(QStringView text, qsizetype from, QStringView pattern, FindOptions options)
 {
     QList<qsizetype> found;
     while (const auto match = ScanText(text, from, 0, pattern, options)) {
@@ -612,7 +612,7 @@ struct AsciiSearch
 
 } // namespace
 
-QList<qsizetype> ScanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
+QList<qsizetype> scanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
                               FindOptions options)
 {
     QList<qsizetype> found;

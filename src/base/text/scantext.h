@@ -43,14 +43,14 @@ std::optional<qsizetype> ScanText(QStringView text, qsizetype selStart, qsizetyp
 // position from (the selection's end forward, its start backward) each search
 // starts where the previous occurrence ended (forward) or began (backward), so
 // that the occurrences do not overlap and each lies in the text as it was.
-QList<qsizetype> ScanAll(QStringView text, qsizetype from, QStringView pattern,
+QList<qsizetype> scanAll(QStringView text, qsizetype from, QStringView pattern,
                          FindOptions options);
 
-// ScanAll for a text and a pattern of ASCII characters only, as bytes (a
+// scanAll for a text and a pattern of ASCII characters only, as bytes (a
 // byte's index is its UTF-16 index): the same occurrences, found without
 // converting the text. Where the text holds other bytes, their characters
 // count as delimiters.
-QList<qsizetype> ScanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
+QList<qsizetype> scanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
                               FindOptions options);
 
 // True when a and b are equal under the same case folding as ScanText.

@@ -195,7 +195,7 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
     const bool selectionMatches
         = selLength == m && equalFolded(QStringView(text).mid(selStart, selLength), findText);
     QList<qsizetype> found
-        = ScanAll(text, forward ? selStart + selLength : selStart, findText, options);
+        = scanAll(text, forward ? selStart + selLength : selStart, findText, options);
     // Ascending, non-overlapping starts, each m long.
     QList<qsizetype> edits;
     edits.reserve(found.size() + 1);
@@ -247,7 +247,7 @@ void FindReplace::replaceAllAscii(const QByteArray &findText, const QByteArray &
                                         .compare(QLatin1StringView(findText), Qt::CaseInsensitive)
                     == 0);
     QList<qsizetype> found
-        = ScanAllAscii(text, forward ? selStart + selLength : selStart, findText, options);
+        = scanAllAscii(text, forward ? selStart + selLength : selStart, findText, options);
     QList<qsizetype> edits;
     edits.reserve(found.size() + 1);
     if (forward) {

@@ -257,7 +257,7 @@ void TestScanText::scanAll()
     QFETCH(QString, pattern);
     QFETCH(int, options);
     QFETCH(QList<qsizetype>, expected);
-    QCOMPARE(ScanAll(text, from, pattern, FindOptions(options)), expected);
+    QCOMPARE(quorv::scanAll(text, from, pattern, FindOptions(options)), expected);
 }
 
 // Random ASCII texts, every option, every start: the byte scan finds what the
@@ -287,8 +287,8 @@ void TestScanText::asciiScanAgreesWithScanAll()
                 = FindOptions((options & 1 ? frDown : 0) | (options & 2 ? frMatchCase : 0)
                               | (options & 4 ? frWholeWord : 0));
             for (qsizetype from = 0; from <= length; ++from) {
-                const QList<qsizetype> expected = ScanAll(text16, from, pattern16, o);
-                const QList<qsizetype> actual = ScanAllAscii(text, from, pattern, o);
+                const QList<qsizetype> expected = quorv::scanAll(text16, from, pattern16, o);
+                const QList<qsizetype> actual = scanAllAscii(text, from, pattern, o);
                 if (expected != actual) {
                     qWarning() << "text" << text << "from" << from << "pattern" << pattern
                                << "options" << Qt::hex << o;
