@@ -77,39 +77,6 @@ QByteArray sanitized(const QString &value)
 
 // ---------------------------------------------------------------------------
 
-void ProfileDocument::NameTable::insert(quint32 hash, qint32 value)
-{
-    if ((m_count + 1) * 2 > m_slots.size()) {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
-        m_count = 0;
-        for (const Slot &slot : old) {
-            if (slot.value >= 0)
-                insert(slot.hash, slot.value);
-        }
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = hash & mask;
-    while (m_slots[i].value >= 0)
-        i = (i + 1) & mask;
-    m_slots[i] = Slot { hash, value };
-    ++m_count;
-}
-
-template<class Match> qint32 ProfileDocument::NameTable::find(quint32 hash, Match match) const
-{
-    if (m_slots.empty())
-        return -1;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask; m_slots[i].value >= 0; i = (i + 1) & mask) {
-        if (m_slots[i].hash == hash && match(m_slots[i].value))
-            return m_slots[i].value;
-    }
-    return -1;
-}
-
-// ---------------------------------------------------------------------------
-
 ProfileDocument::ProfileDocument(QByteArray bytes)
     : m_bytes(std::move(bytes))
 {

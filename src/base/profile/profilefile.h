@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include "base/profile/profilescan.h"
@@ -95,22 +96,23 @@ private:
         qint32 headerLine;
         qint32 lastKeyLine; // new keys go after this line (the header when it has none)
     };
-    // Open-addressing table from the hash of a folded name to an index; the
-    // caller confirms candidates.
+    // From the hash of a folded name to the indexes of that hash; the caller
+    // confirms candidates.
     class NameTable
     {
     public:
-        void insert(quint32 hash, qint32 value);
-        template<class Match> qint32 find(quint32 hash, Match match) const;
+        void insert(quint32 hash, qint32 value) { m_values.insert(hash, value); }
+        template<class Match> qint32 find(quint32 hash, Match match) const
+        {
+            for (auto [it, end] = m_values.equal_range(hash); it != end; ++it) {
+                if (match(*it))
+                    return *it;
+            }
+            return -1;
+        }
 
     private:
-        struct Slot
-        {
-            quint32 hash = 0;
-            qint32 value = -1;
-        };
-        std::vector<Slot> m_slots;
-        std::size_t m_count = 0;
+        QMultiHash<quint32, qint32> m_values;
     };
     struct NewKey
     {
