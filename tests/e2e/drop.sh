@@ -46,7 +46,7 @@ wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
 
 "$DRAGSOURCE" "$ENTRY" "$WORK/bin/mark" > "$WORK/source.log" 2>&1 & SOURCE_PID=$!
 trap 'kill $SOURCE_PID 2> /dev/null || true; cleanup' EXIT
-source_window() { xdotool search --onlyvisible --pid "$SOURCE_PID" 2> /dev/null | head -n 1; }
+source_window() { xdotool search --onlyvisible --pid "$SOURCE_PID" 2> /dev/null | sed -n 1p; }
 wait_for 15 sh -c "xdotool search --onlyvisible --pid $SOURCE_PID" || fail "the drag source did not show"
 SOURCE=$(source_window)
 xdotool windowmove --sync "$SOURCE" 500 300 2> /dev/null || true

@@ -30,8 +30,7 @@ activate() {
     wait_for 10 has_window "$1" || fail "no window '$1'"
     WIN=$(window_named "$1")
     xdotool windowactivate --sync "$WIN" 2> /dev/null || true
-    wait_for 10 active "$WIN" || fail "'$1' did not become active"
-    sleep 0.3
+    wait_for 10 focused "$WIN" || fail "'$1' did not take the focus"
 }
 # click_in WINDOW X Y: a mouse click at client coordinates X, Y.
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }

@@ -80,8 +80,7 @@ for screen in 1024x774 1680x1050 1024x768; do
         wait_for 15 find_bar || fail "$screen/$size: the bar did not show"
         wait_for 10 whole || fail "$screen, title font $size: ${STATE:-no frame}"
         # Still so once the bar has settled.
-        sleep 0.3
-        whole || fail "$screen, title font $size, later: $STATE"
+        holds 1 whole || fail "$screen, title font $size, later: $STATE"
         pass "$screen, title font $size: $STATE, $SLOTS slots, nothing cut off"
         wmctrl -i -c "$BAR"
         wait_for 10 sh -c "! kill -0 $APP_PID" || fail "the bar did not close"

@@ -20,7 +20,7 @@ wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
 
 # Another window takes the focus.
 xmessage -name other -title other "another program" & OTHER_PID=$!
-other_window() { xdotool search --onlyvisible --name '^other$' 2> /dev/null | head -n 1; }
+other_window() { xdotool search --onlyvisible --name '^other$' 2> /dev/null | sed -n 1p; }
 wait_for 10 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '^other\$' 2> /dev/null)\" ]" \
     || fail "no other window"
 OTHER=$(other_window)

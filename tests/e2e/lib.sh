@@ -19,13 +19,15 @@ wait_for() {
     done
 }
 
-# holds SECONDS COMMAND...: COMMAND keeps succeeding for SECONDS (for what must
+# holds SECONDS COMMAND...: COMMAND keeps succeeding for SECONDS, tenths too (for what must
 # not happen: a window that must stay, a box that must not come back).
 holds() {
-    local deadline=$((SECONDS + $1)); shift
-    while [ $SECONDS -lt $deadline ]; do
+    local checks
+    checks=$(awk -v s="$1" 'BEGIN { print int(s * 10) + 1 }'); shift
+    while [ "$checks" -gt 0 ]; do
         "$@" > /dev/null 2>&1 || return 1
-        sleep 0.1
+        checks=$((checks - 1))
+        [ "$checks" -eq 0 ] || sleep 0.1
     done
 }
 
@@ -168,5 +170,5 @@ windows() {
             "$(xwininfo -id "$w" 2> /dev/null | grep -E 'Map State|geometry' | tr -s ' ' | tr '\n' ' ')" \
             "$(xprop -id "$w" _NET_WM_WINDOW_TYPE WM_CLASS 2> /dev/null | tr '\n' ' ')" >&2
     done
-    echo "bar: $BAR; window manager: $(wmctrl -m 2> /dev/null | head -n 1)" >&2
+    echo "bar: $BAR; window manager: $(wmctrl -m 2> /dev/null | sed -n 1p)" >&2
 }

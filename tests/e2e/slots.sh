@@ -116,8 +116,7 @@ xdotool key Return
 wait_for 10 has_window Quorvell || fail "no message box for a comma in the name"
 xdotool key Return
 wait_for 10 no_box || fail "the message box did not close"
-sleep 0.5
-gone "$PROPS" && fail "a comma in the name closed the dialog"
+holds 1 shown "$PROPS" || fail "a comma in the name closed the dialog"
 xdotool key Escape
 wait_for 10 gone "$PROPS" || fail "Escape did not close the dialog"
 grep -q '^ProgClick4=' "$CONF/quorv.ini" && fail "an item with a comma was stored"

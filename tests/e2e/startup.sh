@@ -55,7 +55,7 @@ wait_for 15 find_bar || fail "the bar did not show"
 wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
 
 # new_message ID: sets NEW to the "new:" message for ID.
-new_message() { NEW=$(grep '^new: ' "$WORK/startup.log" | grep -F " ID=$1" | head -n 1); [ -n "$NEW" ]; }
+new_message() { NEW=$(grep '^new: ' "$WORK/startup.log" | grep -F " ID=$1" | sed -n 1p); [ -n "$NEW" ]; }
 removed() { grep -qxF "remove: ID=$1" "$WORK/startup.log"; }
 pointer() { "$XPROBE" cursor; }
 busy() { [ "$(pointer)" != "$ARROW" ]; }

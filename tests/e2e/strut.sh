@@ -24,7 +24,7 @@ wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
 
 # A maximised window of another program.
 xmessage -name probe -title probe "a maximised window" & PROBE_PID=$!
-probe_window() { PROBE=$(xdotool search --pid "$PROBE_PID" --name '^probe$' 2> /dev/null | head -n 1); [ -n "$PROBE" ]; }
+probe_window() { PROBE=$(xdotool search --pid "$PROBE_PID" --name '^probe$' 2> /dev/null | sed -n 1p); [ -n "$PROBE" ]; }
 wait_for 10 probe_window || fail "no probe window"
 wait_for 10 sh -c "xprop -id $PROBE _NET_FRAME_EXTENTS | grep -q =" || fail "the probe was not framed"
 wmctrl -i -r "$PROBE" -b add,maximized_vert,maximized_horz

@@ -37,22 +37,18 @@ open_box() {
     wait_for 10 has_window "$title" || fail "$1: no window '$title'"
     BOX=$(window_named "$title")
     xdotool windowactivate --sync "$BOX" 2> /dev/null || true
-    wait_for 10 active "$BOX" || fail "$1: '$title' did not become active"
+    wait_for 10 focused "$BOX" || fail "$1: '$title' did not take the focus"
     case $1 in
     properties)
-        sleep 0.3
         xdotool type --delay 20 "Changed" ;;
     properties-browse) # Browse for the program, from the Command Line field
-        sleep 0.3
         xdotool type --delay 20 "Changed"
         xdotool key Tab
         xdotool mousemove --window "$BOX" 340 30 click 1
         title='Choose executable file' ;;
     control)
-        sleep 0.3
         xdotool key Down ;;
     control-browse)
-        sleep 0.3
         xdotool key Down
         xdotool mousemove --window "$BOX" 180 260 click 1
         title='Browse for Run or Edit' ;;
@@ -90,9 +86,9 @@ INI
         grep -qx "CommandLine0=/bin/true" <<<"$ini" || fail "$box/$signal: history not written: $ini"
         grep -qx "BarOnLeft=1" <<<"$ini" || fail "$box/$signal: an option was applied: $ini"
         grep -q '^ProgClick2=' <<<"$ini" && fail "$box/$signal: an item was stored: $ini"
-        # A program started at the end would have written its mark by now.
-        sleep 0.3
-        [ -e "$WORK/marked" ] && fail "$box/$signal: a program was started: $(cat "$WORK/marked")"
+        # A program started at the end would write its mark within a moment.
+        holds 0.5 test ! -e "$WORK/marked" \
+            || fail "$box/$signal: a program was started: $(cat "$WORK/marked")"
         cases=$((cases + 1))
     done
     pass "$box: SIGTERM, SIGINT and SIGHUP closed it unanswered, with the close writes"
