@@ -44,18 +44,30 @@ ended() {
 # start_x WIDTH HEIGHT [RC]: starts Xvfb and openbox (with the configuration
 # file RC when given); sets DISPLAY.
 start_x() {
-    # The server picks a free display itself and tells its number.
-    rm -f "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$WORK/display")"
-    wait_for 10 xdpyinfo || fail "Xvfb does not answer"
-    start_wm "${3:-}"
+    local server
+    # A loaded machine may lose a server as it starts: a server whose window
+    # manager cannot reach it is started once more.
+    for server in 1 2; do
+        # The server picks a free display itself and tells its number.
+        rm -f "$WORK/display"
+        Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        if wait_for 10 test -s "$WORK/display"; then
+            export DISPLAY=":$(cat "$WORK/display")"
+            if wait_for 10 xdpyinfo && try_wm "${3:-}"; then
+                return 0
+            fi
+        fi
+        kill "$XVFB_PID" 2> /dev/null || true
+        wait "$XVFB_PID" 2> /dev/null || true
+    done
+    cat "$WORK/xvfb.log" "$WORK/openbox.log" >&2 2> /dev/null || true
+    fail "Xvfb with openbox did not start"
 }
 
-# start_wm [RC]: starts openbox (with the configuration file RC when given).
-start_wm() {
+# try_wm [RC]: starts openbox (with the configuration file RC when given);
+# fails when it does not come up.
+try_wm() {
     local try options=()
     [ -n "${1:-}" ] && options=(--config-file "$1")
     # A loaded machine may take a while; a window manager that gave up is
@@ -66,6 +78,12 @@ start_wm() {
         wait_for 20 wmctrl -m && return 0
         kill "$WM_PID" 2> /dev/null || true
     done
+    return 1
+}
+
+# start_wm [RC]: starts openbox on the running server.
+start_wm() {
+    try_wm "${1:-}" && return 0
     cat "$WORK/openbox.log" >&2
     fail "openbox did not start"
 }
