@@ -64,25 +64,6 @@ bool isNewFileName(const QByteArray &entry, const QByteArray &base)
     return true;
 }
 
-// Copies everything from one descriptor to another from their current offsets.
-bool copyAll(int from, int to)
-{
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), std::size_t(buffer.size()));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        int error = 0;
-        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), &error))
-            return false;
-    }
-}
-
 bool fail(QString *errorString, int error)
 {
     if (errorString)
@@ -126,6 +107,24 @@ bool writeAllBytes(int fd, QByteArrayView data, int *error)
         left -= std::size_t(written);
     }
     return true;
+}
+
+bool copyAll(int from, int to)
+{
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), std::size_t(buffer.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        int error = 0;
+        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), &error))
+            return false;
+    }
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorString,

@@ -47,6 +47,10 @@ bool mayWrite(const QString &path);
 // writes and EINTR. False with errno's value in *error when it could not.
 bool writeAllBytes(int fd, QByteArrayView data, int *error);
 
+// Copies everything from one descriptor to another from their current
+// offsets; false when a read or write fails.
+bool copyAll(int from, int to);
+
 // The system call that writeFileAtomically writes with. Tests put in one that
 // fails at a chosen byte; returns the previous one. Null restores ::write.
 using WriteFn = std::function<ssize_t(int fd, const void *buffer, std::size_t count)>;

@@ -131,25 +131,6 @@ private:
     int m_fd;
 };
 
-// Copies everything from one descriptor to another from their current offsets.
-bool copyAll(int from, int to)
-{
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), std::size_t(buffer.size()));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        int error = 0;
-        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), &error))
-            return false;
-    }
-}
-
 // A copy of the file at target, beside it when its directory can be written,
 // else in the temporary directory. Empty when no copy could be made.
 QByteArray keepCopy(const QByteArray &target, int source)
