@@ -84,12 +84,6 @@ TfrmScriv::TfrmScriv(QWidget *parent)
                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     buildForm();
-    // The Search menu works through the find and replace dialogs.
-    FindReplace1 = new FindReplace(Memo1, this);
-    guardedConnect(Find1, &QAction::triggered, FindReplace1, &FindReplace::Find1Click);
-    guardedConnect(FindNext1, &QAction::triggered, FindReplace1, &FindReplace::FindNext1Click);
-    guardedConnect(Replace1, &QAction::triggered, FindReplace1, &FindReplace::Replace1Click);
-    guardedConnect(this, &TfrmScriv::formClosed, FindReplace1, &FindReplace::hideDialogs);
 }
 
 TfrmScriv::~TfrmScriv() = default;
@@ -106,6 +100,24 @@ void TfrmScriv::buildForm()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     buildMenu(this, MainMenu1, MenuTable);
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+
+    resize(436, 241 + MainMenu1->sizeHint().height());
+    setUntitled();
+}
+
+TextMemo *TfrmScriv::memo()
+{
+    if (!Memo1)
+        buildMemo();
+    return Memo1;
+}
+
+void TfrmScriv::buildMemo()
+{
     Memo1 = new TextMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTextFont(formFont(FontFace::Mono, 13));
@@ -122,15 +134,14 @@ void TfrmScriv::buildForm()
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->viewport()->setCursor(Qt::IBeamCursor);
     Memo1->installEventFilter(this);
+    layout()->addWidget(Memo1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Memo1);
-
-    resize(436, 241 + MainMenu1->sizeHint().height());
-    setUntitled();
+    // The Search menu works through the find and replace dialogs.
+    FindReplace1 = new FindReplace(Memo1, this);
+    guardedConnect(Find1, &QAction::triggered, FindReplace1, &FindReplace::Find1Click);
+    guardedConnect(FindNext1, &QAction::triggered, FindReplace1, &FindReplace::FindNext1Click);
+    guardedConnect(Replace1, &QAction::triggered, FindReplace1, &FindReplace::Replace1Click);
+    guardedConnect(this, &TfrmScriv::formClosed, FindReplace1, &FindReplace::hideDialogs);
 }
 
 void TfrmScriv::loadFile(const QString &path)
@@ -144,12 +155,13 @@ void TfrmScriv::loadFile(const QString &path)
 
 int TfrmScriv::showModal()
 {
+    memo();
     return desktop().execModal(this);
 }
 
 bool TfrmScriv::isModified() const
 {
-    return Memo1->isModified();
+    return Memo1 && Memo1->isModified();
 }
 
 QPrinter *TfrmScriv::printer()
@@ -161,7 +173,7 @@ QPrinter *TfrmScriv::printer()
 
 void TfrmScriv::replaceText(const QString &text)
 {
-    Memo1->setText(text);
+    memo()->setText(text);
 }
 
 void TfrmScriv::setTitled(const QString &fileName)
@@ -176,7 +188,8 @@ void TfrmScriv::setUntitled()
 
 void TfrmScriv::emptyWindow()
 {
-    replaceText(QString());
+    if (Memo1)
+        replaceText(QString());
     m_currentFileName.clear();
     m_format = TextFormat {};
     setUntitled();
@@ -222,7 +235,7 @@ TfrmScriv::SaveOutcome TfrmScriv::save()
         return saveAs();
     const SaveOutcome outcome = writeTo(m_currentFileName);
     if (outcome == SaveOutcome::Saved)
-        Memo1->setModified(false);
+        memo()->setModified(false);
     return outcome;
 }
 
@@ -244,14 +257,14 @@ TfrmScriv::SaveOutcome TfrmScriv::saveAs()
     if (outcome == SaveOutcome::Saved) {
         setTitled(answer.path);
         m_currentFileName = answer.path;
-        Memo1->setModified(false);
+        memo()->setModified(false);
     }
     return outcome;
 }
 
 TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
 {
-    const QString text = Memo1->text();
+    const QString text = memo()->text();
     TextFormat format = m_format;
     std::optional<QByteArray> bytes = encodeText(text, format);
     if (!bytes) {
@@ -340,7 +353,7 @@ void TfrmScriv::Edit1Click()
 {
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     Paste1->setEnabled(clipboard && clipboard->hasText());
-    const bool selection = Memo1->hasSelectedText();
+    const bool selection = memo()->hasSelectedText();
     Cut1->setEnabled(selection);
     Copy1->setEnabled(selection);
     Delete1->setEnabled(selection);
@@ -348,22 +361,22 @@ void TfrmScriv::Edit1Click()
 
 void TfrmScriv::Cut1Click()
 {
-    Memo1->cut();
+    memo()->cut();
 }
 
 void TfrmScriv::Copy1Click()
 {
-    Memo1->copy();
+    memo()->copy();
 }
 
 void TfrmScriv::Paste1Click()
 {
-    Memo1->paste();
+    memo()->paste();
 }
 
 void TfrmScriv::Delete1Click()
 {
-    Memo1->removeSelectedText();
+    memo()->removeSelectedText();
 }
 
 void TfrmScriv::PrintSetup1Click()
@@ -375,7 +388,7 @@ void TfrmScriv::Print1Click()
 {
     if (!desktop().printDialog(this, printer()))
         return;
-    TextPrinter(printer(), Memo1->font()).print(textLines(Memo1->text()));
+    TextPrinter(printer(), memo()->font()).print(textLines(memo()->text()));
 }
 
 void TfrmScriv::Contents1Click()

@@ -42,10 +42,13 @@ public:
     bool isModified() const;
     // The printer that Print Setup sets up and Print prints on.
     QPrinter *printer();
+    // The text control, made on first use (a load, a show, a handler): the
+    // editor window is made at start, its text control when it is needed.
+    TextMemo *memo();
 
     // Components, named as their object names.
     QMenuBar *MainMenu1 = nullptr;
-    TextMemo *Memo1 = nullptr;
+    TextMemo *Memo1 = nullptr; // made by memo()
     QMenu *File1 = nullptr;
     QAction *New1 = nullptr;
     QAction *Open1 = nullptr;
@@ -61,7 +64,7 @@ public:
     QAction *Copy1 = nullptr;
     QAction *Paste1 = nullptr;
     QAction *Delete1 = nullptr;
-    // Connected by the find and replace controller.
+    // Connected by the find and replace controller, made with Memo1.
     QMenu *Search1 = nullptr;
     QAction *Find1 = nullptr;
     QAction *FindNext1 = nullptr;
@@ -107,6 +110,7 @@ private:
     enum class SaveOutcome { Saved, DialogCancelled, Declined };
 
     void buildForm();
+    void buildMemo();
     SaveOutcome save();
     SaveOutcome saveAs();
     // Writes the text to path; Declined when the user would not have it saved

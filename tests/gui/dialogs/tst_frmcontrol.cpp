@@ -554,7 +554,7 @@ void TestFrmControl::viewEdit()
         panel.cboRunFile->setEditText(withFile ? path : QString());
         m_desktop->modalHandlers.push_front([&](QDialog *shown) {
             caption = shown->windowTitle();
-            text = editor.Memo1->text();
+            text = editor.memo()->text();
             panelShown = m_panel->isVisible();
             modified = editor.isModified();
             current = editor.currentFileName();

@@ -58,14 +58,14 @@ FileDialogAnswer chosen(const QString &path)
 // Types text at the end of the memo, as the user would.
 void typeAtEnd(TfrmScriv &form, const QString &text)
 {
-    form.Memo1->select(form.Memo1->length(), form.Memo1->length());
+    form.memo()->select(form.memo()->length(), form.memo()->length());
     bool latin1 = true;
     for (const QChar c : text)
         latin1 = latin1 && c.unicode() < 0x100;
     if (latin1)
-        QTest::keyClicks(form.Memo1, text);
+        QTest::keyClicks(form.memo(), text);
     else
-        form.Memo1->replaceSelectedText(text);
+        form.memo()->replaceSelectedText(text);
 }
 
 // Shows the window modally and asks it to close as its close box would;
@@ -177,7 +177,13 @@ void TestFrmScriv::declaresMenuBar()
     QCOMPARE(form.findChild<QAction *>(u"Find1"_qs), form.Find1);
     QCOMPARE(form.findChild<QAction *>(u"FindNext1"_qs), form.FindNext1);
     QCOMPARE(form.findChild<QAction *>(u"Replace1"_qs), form.Replace1);
-    QCOMPARE(form.findChild<TextMemo *>(u"Memo1"_qs), form.Memo1);
+    // The text control is made on first use, once.
+    QVERIFY(!form.Memo1);
+    QVERIFY(!form.findChild<TextMemo *>());
+    TextMemo *memo = form.memo();
+    QCOMPARE(form.findChild<TextMemo *>(u"Memo1"_qs), memo);
+    QCOMPARE(form.memo(), memo);
+    QCOMPARE(form.findChildren<TextMemo *>().size(), 1);
 }
 
 void TestFrmScriv::formSettings()
@@ -189,7 +195,7 @@ void TestFrmScriv::formSettings()
     QCOMPARE(QFontInfo(form.font()).family(), u"Liberation Sans"_qs);
     QCOMPARE(form.font().pixelSize(), 13);
 
-    TextMemo *memo = form.Memo1;
+    TextMemo *memo = form.memo();
     QCOMPARE(QFontInfo(memo->font()).family(), u"Liberation Mono"_qs);
     QCOMPARE(memo->font().pixelSize(), 13);
     // The text itself is drawn in that font, 13 pixels high.
@@ -246,9 +252,9 @@ void TestFrmScriv::tabInsertsTab()
     test::ScriptedDesktop desktop;
     TfrmScriv form;
     form.show();
-    form.Memo1->setFocus();
-    QTest::keyClick(form.Memo1, Qt::Key_Tab);
-    QCOMPARE(form.Memo1->text(), u"\t"_qs);
+    form.memo()->setFocus();
+    QTest::keyClick(form.memo(), Qt::Key_Tab);
+    QCOMPARE(form.memo()->text(), u"\t"_qs);
 }
 
 void TestFrmScriv::closeQuestion_data()
@@ -312,12 +318,12 @@ void TestFrmScriv::closeQuestion()
 
     QCOMPARE(closedSpy.size(), closes ? 1 : 0);
     if (closes) {
-        QCOMPARE(form.Memo1->text(), QString());
+        QCOMPARE(form.memo()->text(), QString());
         QVERIFY(!form.isModified());
         QCOMPARE(form.currentFileName(), QString());
         QCOMPARE(form.windowTitle(), u"Scrivlet/W - [Untitled]"_qs);
     } else {
-        QCOMPARE(form.Memo1->text(), u"typed"_qs);
+        QCOMPARE(form.memo()->text(), u"typed"_qs);
         QVERIFY(form.isModified());
     }
     QVERIFY(desktop.unscripted.isEmpty());
@@ -331,6 +337,7 @@ void TestFrmScriv::noQuestionWithoutChanges_data()
     QTest::newRow("after-save") << u"save"_qs;
     QTest::newRow("after-save-as") << u"save-as"_qs;
     QTest::newRow("after-exit-then-empty-showing") << u"reopen"_qs;
+    QTest::newRow("never-used") << u"none"_qs;
 }
 
 void TestFrmScriv::noQuestionWithoutChanges()
@@ -357,9 +364,13 @@ void TestFrmScriv::noQuestionWithoutChanges()
         desktop.fileAnswers = { chosen(dir.filePath(u"b.txt"_qs)) };
         form.SaveAs1->trigger();
         QCOMPARE(form.windowTitle(), u"Scrivlet/W - b.txt"_qs);
-    } else {
+    } else if (how == u"reopen"_qs) {
         form.loadFile(file);
         QVERIFY(showAndClose(desktop, form));
+    } else {
+        // Closed as the bar's close does, before any use: nothing is made.
+        form.done(QDialog::Rejected);
+        QVERIFY(!form.Memo1);
     }
     QVERIFY(!form.isModified());
     QVERIFY(showAndClose(desktop, form));
@@ -408,7 +419,7 @@ void TestFrmScriv::newAndOpenAskFirst()
     if (titled)
         form.loadFile(first);
     typeAtEnd(form, titled ? u"changed"_qs : u"untitled text"_qs);
-    const QString before = form.Memo1->text();
+    const QString before = form.memo()->text();
 
     desktop.messageAnswers = { answer };
     if (!titled && answer == MessageButton::Yes)
@@ -423,11 +434,11 @@ void TestFrmScriv::newAndOpenAskFirst()
     QVERIFY(desktop.fileAnswers.empty());
     QCOMPARE(readAll(first), file);
     if (replaced) {
-        QCOMPARE(form.Memo1->text(), open ? u"other\n"_qs : QString());
+        QCOMPARE(form.memo()->text(), open ? u"other\n"_qs : QString());
         QCOMPARE(form.currentFileName(), open ? second : QString());
         QVERIFY(!form.isModified());
     } else {
-        QCOMPARE(form.Memo1->text(), before);
+        QCOMPARE(form.memo()->text(), before);
         QCOMPARE(form.currentFileName(), titled ? first : QString());
         QVERIFY(form.isModified());
     }
@@ -445,16 +456,16 @@ void TestFrmScriv::newAndOpen()
 
     form.loadFile(file);
     form.New1->trigger();
-    QCOMPARE(form.Memo1->text(), QString());
+    QCOMPARE(form.memo()->text(), QString());
     QVERIFY(!form.isModified());
     QCOMPARE(form.currentFileName(), QString());
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - [Untitled]"_qs);
 
     desktop.fileAnswers = { chosen(file) };
     form.Open1->trigger();
-    QCOMPARE(form.Memo1->text(), u"first\nsecond\n"_qs);
-    QCOMPARE(form.Memo1->position(), 0);
-    QVERIFY(!form.Memo1->hasSelectedText());
+    QCOMPARE(form.memo()->text(), u"first\nsecond\n"_qs);
+    QCOMPARE(form.memo()->position(), 0);
+    QVERIFY(!form.memo()->hasSelectedText());
     QVERIFY(!form.isModified());
     QCOMPARE(form.currentFileName(), file);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - a.txt"_qs);
@@ -538,7 +549,7 @@ void TestFrmScriv::editMenuEnabling()
     for (QAction *item : { form.Cut1, form.Copy1, form.Paste1, form.Delete1 })
         QVERIFY(item->isEnabled());
 
-    form.Memo1->setText(u"abc"_qs);
+    form.memo()->setText(u"abc"_qs);
     QGuiApplication::clipboard()->setText(u"clip"_qs);
     Q_EMIT form.Edit1->aboutToShow();
     QVERIFY(form.Paste1->isEnabled());
@@ -547,7 +558,7 @@ void TestFrmScriv::editMenuEnabling()
     QVERIFY(!form.Delete1->isEnabled());
 
     QGuiApplication::clipboard()->clear();
-    form.Memo1->select(1, 2);
+    form.memo()->select(1, 2);
     Q_EMIT form.Edit1->aboutToShow();
     QVERIFY(!form.Paste1->isEnabled());
     QVERIFY(form.Cut1->isEnabled());
@@ -566,8 +577,8 @@ void TestFrmScriv::clipboardCommands()
 {
     test::ScriptedDesktop desktop;
     TfrmScriv form;
-    form.Memo1->setText(u"abcdef"_qs);
-    const auto select = [&](int from, int to) { form.Memo1->select(from, to); };
+    form.memo()->setText(u"abcdef"_qs);
+    const auto select = [&](int from, int to) { form.memo()->select(from, to); };
     QClipboard *clipboard = QGuiApplication::clipboard();
 
     select(0, 2);
@@ -578,17 +589,17 @@ void TestFrmScriv::clipboardCommands()
     select(2, 4);
     form.Cut1->trigger();
     QCOMPARE(clipboard->text(), u"cd"_qs);
-    QCOMPARE(form.Memo1->text(), u"abef"_qs);
+    QCOMPARE(form.memo()->text(), u"abef"_qs);
     QVERIFY(form.isModified());
 
     select(0, 1);
     form.Delete1->trigger();
-    QCOMPARE(form.Memo1->text(), u"bef"_qs);
+    QCOMPARE(form.memo()->text(), u"bef"_qs);
     QCOMPARE(clipboard->text(), u"cd"_qs);
 
     select(1, 2);
     form.Paste1->trigger();
-    QCOMPARE(form.Memo1->text(), u"bcdf"_qs);
+    QCOMPARE(form.memo()->text(), u"bcdf"_qs);
 }
 
 void TestFrmScriv::roundTrips_data()
@@ -755,20 +766,20 @@ void TestFrmScriv::clipboardKeepsMarks()
     const QString file = dir.filePath(u"marks.txt"_qs);
     QVERIFY(writeBytes(file, u"a\u2029b\ufdd0c\n"_qs.toUtf8()));
     form.loadFile(file);
-    form.Memo1->select(0, 4);
+    form.memo()->select(0, 4);
     form.Copy1->trigger();
     QClipboard *clipboard = QGuiApplication::clipboard();
     QCOMPARE(clipboard->text(), u"a\u2029b\ufdd0"_qs);
 
     // The stand-in of U+FDD0 is a private-use character the text lacked.
-    const QString standIn = form.Memo1->toControl(u"\ufdd0"_qs);
+    const QString standIn = form.memo()->toControl(u"\ufdd0"_qs);
     QVERIFY(standIn != u"\ufdd0"_qs);
     clipboard->setText(u"<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\r\nx\ry"_qs);
-    form.Memo1->select(form.Memo1->length(), form.Memo1->length());
+    form.memo()->select(form.memo()->length(), form.memo()->length());
     form.Paste1->trigger();
     const QString expected
         = u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\nx\ny"_qs;
-    QCOMPARE(form.Memo1->text(), expected);
+    QCOMPARE(form.memo()->text(), expected);
     form.Save1->trigger();
     QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(file), (expected + u"\n"_qs).toUtf8());
@@ -797,7 +808,7 @@ void TestFrmScriv::refusesBinaryFile()
                            u"File %1 contains NUL bytes: it is a binary file, not a text."_qs.arg(
                                binary) }));
 
-    QCOMPARE(form.Memo1->text(), u"text\n!"_qs);
+    QCOMPARE(form.memo()->text(), u"text\n!"_qs);
     QVERIFY(form.isModified());
     QCOMPARE(form.currentFileName(), text);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - text.txt"_qs);
@@ -843,7 +854,7 @@ void TestFrmScriv::refusedSaveKeepsTextAndFlag()
         form.Save1->trigger();
         QCOMPARE(desktop.messageTexts(), QStringList({ error }));
     }
-    QCOMPARE(form.Memo1->text(), u"old\nnew"_qs);
+    QCOMPARE(form.memo()->text(), u"old\nnew"_qs);
     QVERIFY(form.isModified());
     QCOMPARE(form.currentFileName(), file);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - a.txt"_qs);
@@ -886,7 +897,7 @@ void TestFrmScriv::asksBeforeSavingInUtf8()
         // Declining is no cancelled Save As: the close question keeps the text.
         desktop.messageAnswers = { MessageButton::Yes, MessageButton::No };
         QVERIFY(!showAndClose(desktop, form));
-        QCOMPARE(form.Memo1->text(), u"caf\u00e9\n\u03a9"_qs);
+        QCOMPARE(form.memo()->text(), u"caf\u00e9\n\u03a9"_qs);
     }
 }
 
@@ -898,7 +909,7 @@ void TestFrmScriv::printsTheText()
     TfrmScriv form;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"out.pdf"_qs);
-    form.Memo1->setText(u"first line\n\fsecond page\n"_qs);
+    form.memo()->setText(u"first line\n\fsecond page\n"_qs);
     desktop.printAnswers.push_back([&](QPrinter *printer) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
@@ -924,7 +935,7 @@ void TestFrmScriv::printErrorIsShown()
     const QString plain = dir.filePath(u"plain"_qs);
     QVERIFY(writeBytes(plain, "x"));
     const QString pdf = plain + u"/out.pdf"_qs;
-    form.Memo1->setText(u"line\n"_qs);
+    form.memo()->setText(u"line\n"_qs);
     desktop.printAnswers.push_back([&](QPrinter *printer) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
