@@ -7,6 +7,7 @@
 //   bench_goals text PATH BYTES COUNT   ASCII lines of words, COUNT times "needle"
 //   bench_goals line PATH CHARS         one line of CHARS characters, no line end
 //   bench_goals scroll ITEMS CLICKS     scroll click to repaint on the bar
+//   bench_goals bar HOME                only the bar, on the settings under HOME, until ended
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
@@ -282,6 +283,21 @@ int scroll(int items, int clicks)
     return 0;
 }
 
+// The bar's window alone, without the windows that the program makes hidden
+// at start; for comparing memory (bench/rssparts.sh).
+int barAlone(const QString &home)
+{
+    qputenv("XDG_CONFIG_HOME", home.toUtf8());
+    BenchDesktop desktop;
+    setDesktop(&desktop);
+    SettingsFile settings(SettingsFile::defaultPath());
+    QStringListModel history;
+    TfrmLaunch bar(settings, history);
+    bar.FormCreate();
+    bar.showBar();
+    return QApplication::exec();
+}
+
 // Opens the file through the Control panel's View/Edit and, once the text is
 // painted, hands the editor to `then`.
 int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatch &)> &then)
@@ -399,6 +415,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (mode == u"home" && args.size() == 3)
         return makeHome(args[1], args[2].toInt());
+    if (mode == u"bar" && args.size() == 2)
+        return barAlone(args[1]);
     if (mode == u"scroll" && args.size() == 3)
         return scroll(args[1].toInt(), args[2].toInt());
     if (mode == u"edit" && args.size() == 2)
