@@ -55,6 +55,22 @@ for r in $(seq "$RUNS"); do
     done
 done
 
+# 2c. Idle: the context switches of all the bar's threads in 10 s, from 2 s
+# after the start (the clock ticks once a minute).
+log "idle wake-ups"
+switches() { # PID: the context switches of all its threads so far
+    cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
+}
+XDG_CONFIG_HOME=$WORK/home30 "$BIN/quorvell" > /dev/null 2>&1 &
+echo $! > "$WORK/step.pid"
+sleep 2
+idle0=$(switches "$(cat "$WORK/step.pid")")
+sleep 10
+idle=$(($(switches "$(cat "$WORK/step.pid")") - idle0))
+kill "$(cat "$WORK/step.pid")"
+wait "$(cat "$WORK/step.pid")" 2> /dev/null || true
+: > "$WORK/step.pid"
+
 # 4. The 10 MiB file: View/Edit in process to the text painted, and memory added
 # 1 s after; l3afpad as a whole process to its text painted, its memory 1 s
 # after, less that of l3afpad with an empty file.
@@ -125,6 +141,8 @@ diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 10
 row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
     "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
 ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
+row "2c. idle: context switches in 10 s, 2 s after start, all threads" "$idle" "-" "-" "0 (1 at a minute)" \
+    "$(awk -v n="$idle" 'BEGIN { print (n <= 1 ? "yes" : "no") }')"
 ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms
 ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
 ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
