@@ -48,6 +48,9 @@ for r in $(seq "$RUNS"); do
     run 60 "$BIN/mapwatch" --rss-after 2000 "$BIN/emptywindow" > "$WORK/m"
     value map_ms < "$WORK/m" >> "$WORK/empty.map"
     value rss_kib < "$WORK/m" >> "$WORK/empty.rss"
+    run 60 "$BIN/mapwatch" --rss-after 2000 "$BIN/emptywindow" --label > "$WORK/m"
+    value map_ms < "$WORK/m" >> "$WORK/label.map"
+    value rss_kib < "$WORK/m" >> "$WORK/label.rss"
     for items in 30 100000; do
         XDG_CONFIG_HOME=$WORK/home$items run 60 "$BIN/mapwatch" --rss-after 2000 "$BIN/quorvell" > "$WORK/m"
         value map_ms < "$WORK/m" >> "$WORK/q$items.map"
@@ -125,6 +128,10 @@ ratioRow() {
     local what=$1 a=$2 b=$3 limit=$4 unit=$5
     local r met
     r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+    if [ "$limit" = - ]; then # for comparison: no goal
+        row "$what" "$a $unit" "$b $unit" "${r}x" - -
+        return
+    fi
     met=$(awk -v r="$r" -v l="$limit" 'BEGIN { print (r <= l ? "yes" : "no") }')
     row "$what" "$a $unit" "$b $unit" "${r}x" "<= ${limit}x" "$met"
 }
@@ -143,8 +150,12 @@ row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") Mi
 ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
 row "2c. idle: context switches in 10 s, 2 s after start, all threads" "$idle" "-" "-" "0 (1 at a minute)" \
     "$(awk -v n="$idle" 'BEGIN { print (n <= 1 ? "yes" : "no") }')"
+ratioRow "2d. memory 2 s after start, Qt window with one label (for comparison; ref. empty)" \
+    "$(mib "$(m label.rss)")" "$(mib "$erss")" - MiB
 ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms
 ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
+ratioRow "3c. first map, Qt window with one label (for comparison; ref. empty)" \
+    "$(round "$(m label.map)")" "$(round "$(m empty.map)")" - ms
 ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
     "$(round "$(m edit.ms)")" "$(round "$(m l3a.ms)")" 0.6 ms
 ratioRow "4b. 10 MiB file, memory added (ref. the file's size)" "$(mib "$(m edit.rss)")" "$(mib $((TEXT_BYTES / 1024)))" 3 MiB

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where the resident memory of the bar goes: each mapping's resident size 2 s
 # after the start, for the program with 30 items, the bar's window alone
-# (bench_goals bar) and an empty Qt window, and the difference to the empty
+# (bench_goals bar), a Qt window with one label and an empty Qt window, and
+# the program's difference to the empty
 # window, largest first. Libraries and files by name; the font files and the
 # font caches summed. Builds and installs nothing (see bench/README.md).
 # Usage: bench/rssparts.sh [ITEMS]   (default 30)
@@ -42,21 +43,24 @@ parts() {
 parts empty "$BIN/emptywindow" > "$WORK/parts"
 XDG_CONFIG_HOME=$WORK/home parts program "$BIN/quorvell" >> "$WORK/parts"
 parts bar "$BIN/bench_goals" bar "$WORK/home" >> "$WORK/parts"
+parts label "$BIN/emptywindow" --label >> "$WORK/parts"
 
 awk '
     { kib[$3, $1] = $2; parts[$3] = 1; total[$1] += $2 }
     END {
-        printf "| part | program, %d items | bar alone | empty Qt window | program less empty |\n", items
-        print "|---|---|---|---|---|"
+        printf "| part | program, %d items | bar alone | Qt window with a label | empty Qt window | program less empty |\n", items
+        print "|---|---|---|---|---|---|"
         for (p in parts) {
             d = kib[p, "program"] - kib[p, "empty"]
             if (d > 20 || d < -20 || kib[p, "bar"] - kib[p, "empty"] > 20)
-                printf "| %s | %.2f | %.2f | %.2f | %+.2f |\n", p, kib[p, "program"] / 1024,
-                       kib[p, "bar"] / 1024, kib[p, "empty"] / 1024, d / 1024 | "sort -t\"|\" -k6 -g -r"
+                printf "| %s | %.2f | %.2f | %.2f | %.2f | %+.2f |\n", p, kib[p, "program"] / 1024,
+                       kib[p, "bar"] / 1024, kib[p, "label"] / 1024, kib[p, "empty"] / 1024,
+                       d / 1024 | "sort -t\"|\" -k7 -g -r"
         }
-        close("sort -t\"|\" -k6 -g -r")
-        printf "| all (MiB) | %.2f | %.2f | %.2f | %+.2f |\n", total["program"] / 1024, total["bar"] / 1024,
-               total["empty"] / 1024, (total["program"] - total["empty"]) / 1024
-        printf "| ratio to the empty window | %.2fx | %.2fx | 1x | |\n", total["program"] / total["empty"],
-               total["bar"] / total["empty"]
+        close("sort -t\"|\" -k7 -g -r")
+        printf "| all (MiB) | %.2f | %.2f | %.2f | %.2f | %+.2f |\n", total["program"] / 1024,
+               total["bar"] / 1024, total["label"] / 1024, total["empty"] / 1024,
+               (total["program"] - total["empty"]) / 1024
+        printf "| ratio to the empty window | %.2fx | %.2fx | %.2fx | 1x | |\n",
+               total["program"] / total["empty"], total["bar"] / total["empty"], total["label"] / total["empty"]
     }' items="$ITEMS" "$WORK/parts"
