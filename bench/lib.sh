@@ -1,15 +1,16 @@
+# shellcheck shell=bash
 # Shared by the benchmark scripts: a work directory, an own Xvfb (black root
 # window) with openbox, settings of their own for every program, and the helpers
 # to run a step. Set BENCH_NAME (for the progress lines), then source it from
 # the repository's root; it exports DISPLAY.
 
 WORK=$(mktemp -d)
-XV= WM=
+XV='' WM=''
 cleanup() {
     # The step that runs: timeout passes the signal on to the step's processes.
-    [ -s "$WORK/step.pid" ] && kill "$(cat "$WORK/step.pid")" 2> /dev/null || true
-    [ -n "$WM" ] && kill "$WM" 2> /dev/null || true
-    [ -n "$XV" ] && kill "$XV" 2> /dev/null || true
+    if [ -s "$WORK/step.pid" ]; then kill "$(cat "$WORK/step.pid")" 2> /dev/null || true; fi
+    if [ -n "$WM" ]; then kill "$WM" 2> /dev/null || true; fi
+    if [ -n "$XV" ]; then kill "$XV" 2> /dev/null || true; fi
     wait 2> /dev/null || true
     rm -rf "$WORK"
 }
@@ -31,7 +32,8 @@ waitFor() { # SECONDS COMMAND...: polls until the command succeeds
 Xvfb -br -displayfd 3 -screen 0 1280x1300x24 -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
 XV=$!
 waitFor 20 test -s "$WORK/display" || { log "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$WORK/display")"
+DISPLAY=":$(cat "$WORK/display")"
+export DISPLAY
 waitFor 20 xprop -root || { log "no X server on $DISPLAY"; exit 1; }
 openbox > "$WORK/openbox.log" 2>&1 &
 WM=$!

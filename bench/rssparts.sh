@@ -40,10 +40,12 @@ parts() {
     wait "$pid" 2> /dev/null || true
 }
 
-parts empty "$BIN/emptywindow" > "$WORK/parts"
-XDG_CONFIG_HOME=$WORK/home parts program "$BIN/quorvell" >> "$WORK/parts"
-parts bar "$BIN/bench_goals" bar "$WORK/home" >> "$WORK/parts"
-parts label "$BIN/emptywindow" --label >> "$WORK/parts"
+{
+    parts empty "$BIN/emptywindow"
+    XDG_CONFIG_HOME=$WORK/home parts program "$BIN/quorvell"
+    parts bar "$BIN/bench_goals" bar "$WORK/home"
+    parts label "$BIN/emptywindow" --label
+} > "$WORK/parts"
 
 awk '
     { kib[$3, $1] = $2; parts[$3] = 1; total[$1] += $2 }
