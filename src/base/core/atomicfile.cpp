@@ -216,8 +216,13 @@ void removeStaleNewFiles(const QString &path)
 }
 
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString,
-                      QString *keptCopy)
+                      QString *keptCopy, AtomicWriteFailure *failure)
 {
+    const auto stage = [failure](AtomicWriteFailure now) {
+        if (failure)
+            *failure = now;
+    };
+    stage(AtomicWriteFailure::Create);
     const QByteArray target = QFile::encodeName(resolveTarget(path));
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -255,11 +260,13 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
     if (copyName.isEmpty())
         return fail(errorString, closing(errno ? errno : EIO));
 
+    stage(AtomicWriteFailure::Write);
     int error = 0;
     if (::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, data, &error)
         && ::ftruncate(fd, off_t(data.size())) == 0 && doSync(fd) == 0) {
         if (::close(fd) == 0) {
             ::unlink(copyName.constData());
+            stage(AtomicWriteFailure::None);
             return true;
         }
         error = errno;

@@ -34,9 +34,10 @@ void removeStaleNewFiles(const QString &path);
 // temporary directory), every write is checked, the file is cut to the new
 // length and flushed, and the copy is removed. On failure the old contents are
 // put back; where even that fails, the copy stays and its name is returned in
-// keptCopy. False on failure, with the reason in errorString.
+// keptCopy. False on failure, with the reason in errorString and the stage in
+// failure: Create when the file could not be opened or copied, Write after.
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString = nullptr,
-                      QString *keptCopy = nullptr);
+                      QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Whether the mode bits of the file or directory at path allow writing and
 // the caller may write it. The mode bits decide also for root, who may write

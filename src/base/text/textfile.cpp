@@ -5,14 +5,12 @@
 #include "base/core/errors.h"
 #include "base/core/regularfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,86 +103,21 @@ QString saveTarget(const QString &path)
     return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// A copy of the file at target, beside it when its directory can be written,
-// else in the temporary directory. Empty when no copy could be made.
-QByteArray keepCopy(const QByteArray &target, int source)
-{
-    const QByteArray besides = target + ".quorv-old-XXXXXX";
-    const QByteArray inTemp = QFile::encodeName(QDir::tempPath()) + "/quorvell-old-XXXXXX";
-    for (QByteArray name : { besides, inTemp }) {
-        Fd copy(::mkstemp(name.data()));
-        if (copy.get() < 0)
-            continue;
-        ::fchmod(copy.get(), 0600);
-        if (::lseek(source, 0, SEEK_SET) == 0 && copyAll(source, copy.get())
-            && ::fsync(copy.get()) == 0 && copy.close())
-            return name;
-        ::unlink(name.constData());
-    }
-    return {};
-}
-
-// Puts the kept copy back into the file fd.
-bool restore(int fd, const QByteArray &copyName)
-{
-    Fd copy(::open(copyName.constData(), O_RDONLY | O_CLOEXEC));
-    struct stat st
-    {
-    };
-    if (copy.get() < 0 || ::fstat(copy.get(), &st) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
-        return false;
-    return copyAll(copy.get(), fd) && ::ftruncate(fd, st.st_size) == 0 && ::fsync(fd) == 0;
-}
-
+// Writes data over the file itself (writeFileInPlace): the old contents are
+// put back when a write fails, and where even that fails the user learns
+// where they are kept.
 void writeInPlace(const QString &path, const QByteArray &target, const QByteArray &data)
 {
-    Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileCreateError(path);
-    const QByteArray copyName = keepCopy(target, fd.get());
-    if (copyName.isEmpty())
-        throw FileCreateError(path);
-
-    int error = 0;
-    if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), data, &error)
-        && ::ftruncate(fd.get(), data.size()) == 0 && ::fsync(fd.get()) == 0 && fd.close()) {
-        ::unlink(copyName.constData());
+    QString kept;
+    AtomicWriteFailure failure = AtomicWriteFailure::None;
+    if (writeFileInPlace(QFile::decodeName(target), data, nullptr, &kept, &failure))
         return;
-    }
-    if (fd.get() >= 0 && restore(fd.get(), copyName)) {
-        ::unlink(copyName.constData());
+    if (failure != AtomicWriteFailure::Write)
+        throw FileCreateError(path);
+    if (kept.isEmpty())
         throw StreamWriteError();
-    }
-    // The old contents could not be put back: the copy stays, and the user
-    // learns where.
     throw Error(QStringLiteral("Stream write error; the old contents of %1 are kept in %2")
-                    .arg(path, QFile::decodeName(copyName)));
+                    .arg(path, kept));
 }
 
 } // namespace
