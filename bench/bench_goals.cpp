@@ -232,70 +232,72 @@ int makeLine(const QString &path, qint64 chars)
     return f.open(QIODevice::WriteOnly) && f.write(line) == line.size() ? 0 : 1;
 }
 
+// Shows the real bar on the settings under configHome, with the benchmark's
+// desktop, and hands it to then.
+int withBar(const QString &configHome, const std::function<int(TfrmLaunch &, BenchDesktop &)> &then)
+{
+    qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+    BenchDesktop desktop;
+    setDesktop(&desktop);
+    SettingsFile settings(SettingsFile::defaultPath());
+    QStringListModel history;
+    TfrmLaunch bar(settings, history);
+    bar.FormCreate();
+    bar.showBar();
+    const int status = then(bar, desktop);
+    setDesktop(nullptr);
+    return status;
+}
+
 int scroll(int items, int clicks)
 {
     QTemporaryDir home;
     if (makeHome(home.path(), items) != 0)
         return 1;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    BenchDesktop desktop;
-    setDesktop(&desktop);
-    SettingsFile settings(SettingsFile::defaultPath());
-    QStringListModel history;
-    TfrmLaunch bar(settings, history);
-    bar.FormCreate();
-    bar.showBar();
-    if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
-        std::fprintf(stderr, "the bar did not show\n");
-        return 1;
-    }
-    PaintWatch watch(&bar);
-    watch.settle();
-    // Up moves towards higher item numbers: runs of ten Up then ten Down keep
-    // the window near the start, where the icons are.
-    std::vector<double> times;
-    for (int i = 0; i < clicks + 20; ++i) {
-        SpeedButton *button = (i / 10) % 2 ? bar.sbtnDown : bar.sbtnUp;
-        QElapsedTimer timer;
-        timer.start();
-        QTest::mouseClick(button, Qt::LeftButton);
-        bar.repaint();
+    return withBar(home.path(), [&](TfrmLaunch &bar, BenchDesktop &desktop) {
+        if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
+            std::fprintf(stderr, "the bar did not show\n");
+            return 1;
+        }
+        PaintWatch watch(&bar);
         watch.settle();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (i >= 20) // the first clicks warm up
-            times.push_back(ms);
-    }
-    setDesktop(nullptr);
-    if (!desktop.messages.isEmpty()) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(desktop.messages.first()));
-        return 1;
-    }
-    // A click reads the entering item from the file.
-    QTest::mouseClick(bar.sbtnUp, Qt::LeftButton);
-    const int last = bar.slotCount() - 1;
-    const QString entered = u"Item "_qs + QString::number(bar.slotWindow().itemOf(last));
-    if (bar.state().Items[std::size_t(last)].Name != entered) {
-        std::fprintf(stderr, "the slots do not show the items of the file\n");
-        return 1;
-    }
-    print("click_ms", median(times));
-    print("slots", bar.slotCount());
-    return 0;
+        // Up moves towards higher item numbers: runs of ten Up then ten Down
+        // keep the window near the start, where the icons are.
+        std::vector<double> times;
+        for (int i = 0; i < clicks + 20; ++i) {
+            SpeedButton *button = (i / 10) % 2 ? bar.sbtnDown : bar.sbtnUp;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(button, Qt::LeftButton);
+            bar.repaint();
+            watch.settle();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (i >= 20) // the first clicks warm up
+                times.push_back(ms);
+        }
+        if (!desktop.messages.isEmpty()) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(desktop.messages.first()));
+            return 1;
+        }
+        // A click reads the entering item from the file.
+        QTest::mouseClick(bar.sbtnUp, Qt::LeftButton);
+        const int last = bar.slotCount() - 1;
+        const QString entered = u"Item "_qs + QString::number(bar.slotWindow().itemOf(last));
+        if (bar.state().Items[std::size_t(last)].Name != entered) {
+            std::fprintf(stderr, "the slots do not show the items of the file\n");
+            return 1;
+        }
+        print("click_ms", median(times));
+        print("slots", bar.slotCount());
+        return 0;
+    });
 }
 
 // The bar's window alone, without the windows that the program makes hidden
 // at start; for comparing memory (bench/rssparts.sh).
-int barAlone(const QString &home)
+int barAlone(const QString &configHome)
 {
-    qputenv("XDG_CONFIG_HOME", home.toUtf8());
-    BenchDesktop desktop;
-    setDesktop(&desktop);
-    SettingsFile settings(SettingsFile::defaultPath());
-    QStringListModel history;
-    TfrmLaunch bar(settings, history);
-    bar.FormCreate();
-    bar.showBar();
-    return QApplication::exec();
+    return withBar(configHome, [](TfrmLaunch &, BenchDesktop &) { return QApplication::exec(); });
 }
 
 // Opens the file through the Control panel's View/Edit and, once the text is
