@@ -7,6 +7,7 @@
 #include "base/core/intconv.h"
 #include "base/core/regularfile.h"
 #include "base/core/text.h"
+#include "base/profile/profilesyntax.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,23 +21,9 @@
 
 namespace quorv {
 
+using namespace profile;
+
 namespace {
-
-constexpr quint32 FnvBasis = 2166136261u;
-constexpr quint32 FnvPrime = 16777619u;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-quint32 hashUnits(QStringView folded)
-{
-    quint32 h = FnvBasis;
-    for (const QChar c : folded)
-        h = (h ^ c.unicode()) * FnvPrime;
-    return h;
-}
 
 // Mixes the section into a key's hash, and spreads the bits for the table.
 quint32 mix(quint32 h)
@@ -52,15 +39,6 @@ quint32 mix(quint32 h)
 quint32 keyHash(qint32 section, quint32 nameHash)
 {
     return mix(nameHash ^ (quint32(section) * 0x9e3779b1u));
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 QByteArray sanitized(const QString &value)
@@ -112,25 +90,10 @@ void ProfileDocument::parse() const
         const qint32 end = crlf || !cr ? std::min(lfAt + 1, n) : contentEnd + 1;
         pos = end;
 
-        qint32 b = begin;
-        if (b == 0 && contentEnd >= 3 && d[0] == '\xef' && d[1] == '\xbb' && d[2] == '\xbf')
-            b = 3; // a UTF-8 byte-order mark
-        while (b < contentEnd && isBlank(d[b]))
-            ++b;
-        if (b == contentEnd || d[b] == ';' || d[b] == '#')
-            continue;
-
-        if (d[b] == '[') {
-            const auto *close = static_cast<const char *>(
-                std::memchr(d + b + 1, ']', std::size_t(contentEnd - b - 1)));
-            if (!close)
-                continue;
-            qint32 nameBegin = b + 1;
-            qint32 nameEnd = qint32(close - d);
-            while (nameBegin < nameEnd && isBlank(d[nameBegin]))
-                ++nameBegin;
-            while (nameEnd > nameBegin && isBlank(d[nameEnd - 1]))
-                --nameEnd;
+        const LineParts parts = parseLine(d, begin, contentEnd, true);
+        const auto nameBegin = qint32(parts.nameBegin);
+        const auto nameEnd = qint32(parts.nameEnd);
+        if (parts.kind == LineParts::Kind::Section) {
             const Line header { begin, nameBegin, nameEnd, -1, contentEnd, end, -1 };
             const quint32 hash = mix(nameHash(header));
             if (findSection(header, hash) >= 0) {
@@ -146,21 +109,10 @@ void ProfileDocument::parse() const
             continue;
         }
 
-        if (current < 0)
+        if (current < 0 || parts.kind != LineParts::Kind::Key)
             continue;
-        const auto *eq
-            = static_cast<const char *>(std::memchr(d + b, '=', std::size_t(contentEnd - b)));
-        if (!eq)
-            continue;
-        qint32 nameEnd = qint32(eq - d);
-        while (nameEnd > b && isBlank(d[nameEnd - 1]))
-            --nameEnd;
-        if (nameEnd == b)
-            continue;
-        qint32 valueBegin = qint32(eq - d) + 1;
-        while (valueBegin < contentEnd && isBlank(d[valueBegin]))
-            ++valueBegin;
-        const Line key { begin, b, nameEnd, valueBegin, contentEnd, end, current };
+        const auto valueBegin = qint32(parts.valueBegin);
+        const Line key { begin, nameBegin, nameEnd, valueBegin, contentEnd, end, current };
         const quint32 hash = keyHash(current, nameHash(key));
         const auto index = qint32(m_lines.size());
         // A repeated key stays in the text but out of the index: the first one counts. New
@@ -176,10 +128,8 @@ QString ProfileDocument::decode(const Line &line, qsizetype from, qsizetype to,
                                 qsizetype maxBytes) const
 {
     const QByteArrayView part(m_bytes.constData() + from, std::min(to - from, maxBytes));
-    if (isAscii(part))
-        return QString::fromLatin1(part);
     const QByteArrayView whole(m_bytes.constData() + line.begin, line.contentEnd - line.begin);
-    return whole.isValidUtf8() ? QString::fromUtf8(part) : decodeCp1252(part);
+    return decodePart(part, whole);
 }
 
 QString ProfileDocument::foldedName(const Line &line) const
@@ -189,15 +139,8 @@ QString ProfileDocument::foldedName(const Line &line) const
 
 quint32 ProfileDocument::nameHash(const Line &line) const
 {
-    const char *d = m_bytes.constData();
-    quint32 h = FnvBasis;
-    for (qint32 i = line.nameBegin; i < line.nameEnd; ++i) {
-        const auto c = static_cast<unsigned char>(d[i]);
-        if (c >= 0x80)
-            return hashUnits(foldedName(line));
-        h = (h ^ ((c >= 'A' && c <= 'Z') ? c + 32u : c)) * FnvPrime;
-    }
-    return h;
+    const QByteArrayView name(m_bytes.constData() + line.nameBegin, line.nameEnd - line.nameBegin);
+    return isAscii(name) ? hashAscii(name) : hashUnits(foldedName(line));
 }
 
 QString ProfileDocument::decodeValue(const Line &line) const

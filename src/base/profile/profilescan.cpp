@@ -1,75 +1,15 @@
 #include "base/profile/profilescan.h"
 
-#include "base/core/cp1252.h"
 #include "base/core/text.h"
 #include "base/profile/profilefile.h"
+#include "base/profile/profilesyntax.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace quorv {
 
-namespace {
-
-constexpr quint32 FnvBasis = 2166136261u;
-constexpr quint32 FnvPrime = 16777619u;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool isLineEnd(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-
-quint32 hashUnits(QStringView folded)
-{
-    quint32 h = FnvBasis;
-    for (const QChar c : folded)
-        h = (h ^ c.unicode()) * FnvPrime;
-    return h;
-}
-
-// The hash of an ASCII name as folded; the same as hashUnits of its folded text.
-quint32 hashAscii(const char *name, qsizetype size)
-{
-    quint32 h = FnvBasis;
-    for (qsizetype i = 0; i < size; ++i)
-        h = (h ^ static_cast<unsigned char>(lower(name[i]))) * FnvPrime;
-    return h;
-}
-
-bool isByteOrderMark(const char *d)
-{
-    return d[0] == '\xef' && d[1] == '\xbb' && d[2] == '\xbf';
-}
-
-// Part of a line, decoded as ProfileDocument does: ASCII as it is, else UTF-8
-// when the whole line is valid UTF-8, else Windows-1252.
-QString decodePart(QByteArrayView part, QByteArrayView line)
-{
-    if (isAscii(part))
-        return QString::fromLatin1(part);
-    return line.isValidUtf8() ? QString::fromUtf8(part) : decodeCp1252(part);
-}
-
-} // namespace
+using namespace profile;
 
 ProfileScan::ProfileScan(QStringView section, const QStringList &keys)
 {
@@ -117,7 +57,8 @@ int ProfileScan::findKey(const char *name, qsizetype size, const QString *decode
     // Most lines of a long section are not asked for, and their lengths already tell.
     if (!decodedFolded && size < 64 && !(m_asciiLengths & (quint64(1) << size)))
         return -1;
-    const quint32 hash = decodedFolded ? hashUnits(*decodedFolded) : hashAscii(name, size);
+    const quint32 hash
+        = decodedFolded ? hashUnits(*decodedFolded) : hashAscii(QByteArrayView(name, size));
     const std::size_t mask = m_table.size() - 1;
     for (std::size_t slot = hash & mask; m_table[slot] >= 0; slot = (slot + 1) & mask) {
         const Wanted &w = m_keys[std::size_t(m_table[slot])];
@@ -245,31 +186,14 @@ private:
     void line(const char *d, qsizetype begin, qsizetype contentEnd)
     {
         const QByteArrayView whole(d + begin, contentEnd - begin);
-        qsizetype b = begin;
-        if (m_atFileStart && begin == 0 && contentEnd >= 3 && isByteOrderMark(d))
-            b += 3;
-        while (b < contentEnd && isBlank(d[b]))
-            ++b;
-        if (b == contentEnd || d[b] == ';' || d[b] == '#')
-            return;
-
-        if (d[b] == '[') {
-            const auto *close = static_cast<const char *>(
-                std::memchr(d + b + 1, ']', std::size_t(contentEnd - b - 1)));
-            if (!close)
-                return;
+        const LineParts parts = parseLine(d, begin, contentEnd, m_atFileStart);
+        const QByteArrayView name(d + parts.nameBegin, parts.nameEnd - parts.nameBegin);
+        if (parts.kind == LineParts::Kind::Section) {
             if (m_inSection) {
                 // The section ends; a later one of its name would be a repeat.
                 m_done = true;
                 return;
             }
-            qsizetype nameBegin = b + 1;
-            qsizetype nameEnd = close - d;
-            while (nameBegin < nameEnd && isBlank(d[nameBegin]))
-                ++nameBegin;
-            while (nameEnd > nameBegin && isBlank(d[nameEnd - 1]))
-                --nameEnd;
-            const QByteArrayView name(d + nameBegin, nameEnd - nameBegin);
             const Wanted &section = m_scan.m_section;
             if (isAscii(name)) {
                 if (!section.isAscii || section.ascii.size() != name.size())
@@ -285,18 +209,8 @@ private:
             return;
         }
 
-        if (!m_inSection)
+        if (!m_inSection || parts.kind != LineParts::Kind::Key)
             return;
-        const auto *eq
-            = static_cast<const char *>(std::memchr(d + b, '=', std::size_t(contentEnd - b)));
-        if (!eq)
-            return;
-        qsizetype nameEnd = eq - d;
-        while (nameEnd > b && isBlank(d[nameEnd - 1]))
-            --nameEnd;
-        if (nameEnd == b)
-            return;
-        const QByteArrayView name(d + b, nameEnd - b);
         int index;
         if (isAscii(name)) {
             index = m_scan.findKey(name.data(), name.size(), nullptr);
@@ -306,9 +220,7 @@ private:
         }
         if (index < 0 || m_values[std::size_t(index)])
             return; // not asked for, or a repeat: the first one counts
-        qsizetype valueBegin = (eq - d) + 1;
-        while (valueBegin < contentEnd && isBlank(d[valueBegin]))
-            ++valueBegin;
+        const qsizetype valueBegin = parts.valueBegin;
         // ValueMax characters take at most four bytes each; what lies beyond is cut anyway.
         const QByteArrayView value(
             d + valueBegin,
