@@ -23,6 +23,40 @@ void select(TextMemo *memo, qsizetype anchor, qsizetype position)
     memo->select(anchor, position);
 }
 
+// The starts of the matches that Replace All replaces, ascending: those found
+// from the selection on (a backward search finds them descending), and the
+// selection itself where it is a match.
+QList<qsizetype> replacedStarts(QList<qsizetype> found, qsizetype selStart, bool selectionMatches,
+                                bool forward)
+{
+    if (!forward)
+        std::reverse(found.begin(), found.end());
+    if (selectionMatches) {
+        if (forward)
+            found.prepend(selStart);
+        else
+            found.append(selStart);
+    }
+    return found;
+}
+
+// text[starts.front(), starts.back() + m) with the m units at each start
+// replaced, built in one pass.
+template<typename Result, typename View>
+Result joinReplaced(View text, const QList<qsizetype> &starts, qsizetype m, View replacement)
+{
+    Result range;
+    const qsizetype first = starts.front();
+    range.reserve(starts.back() + m - first + starts.size() * (replacement.size() - m));
+    qsizetype from = first;
+    for (const qsizetype at : starts) {
+        range.append(text.sliced(from, at - from));
+        range.append(replacement);
+        from = at + m;
+    }
+    return range;
+}
+
 // The found text (or the caret) on the screen.
 QRect matchOnScreen(const TextMemo *memo)
 {
@@ -194,36 +228,18 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
 
     const bool selectionMatches
         = selLength == m && equalFolded(QStringView(text).mid(selStart, selLength), findText);
-    QList<qsizetype> found
-        = scanAll(text, forward ? selStart + selLength : selStart, findText, options);
     // Ascending, non-overlapping starts, each m long.
-    QList<qsizetype> edits;
-    edits.reserve(found.size() + 1);
-    if (forward) {
-        if (selectionMatches)
-            edits.append(selStart);
-        edits.append(found);
-    } else {
-        for (auto it = found.crbegin(); it != found.crend(); ++it)
-            edits.append(*it);
-        if (selectionMatches)
-            edits.append(selStart);
-    }
+    const QList<qsizetype> edits = replacedStarts(
+        scanAll(text, forward ? selStart + selLength : selStart, findText, options), selStart,
+        selectionMatches, forward);
     if (edits.isEmpty())
         return;
 
     const qsizetype first = edits.front();
-    const qsizetype last = edits.back() + m;
     const qsizetype r = replaceText.size();
-    QString range;
-    range.reserve(last - first + edits.size() * (r - m));
-    qsizetype from = first;
-    for (const qsizetype at : std::as_const(edits)) {
-        range.append(QStringView(text).sliced(from, at - from));
-        range.append(replaceText);
-        from = at + m;
-    }
-    m_memo->replaceRange(first, last, range);
+    const QString range
+        = joinReplaced<QString>(QStringView(text), edits, m, QStringView(replaceText));
+    m_memo->replaceRange(first, edits.back() + m, range);
 
     // Forward the last replacement is the highest, backward the lowest.
     const qsizetype caret = forward ? first + range.size() : first + r;
@@ -246,35 +262,16 @@ void FindReplace::replaceAllAscii(const QByteArray &findText, const QByteArray &
                                   : QLatin1StringView(text.sliced(selStart, m))
                                         .compare(QLatin1StringView(findText), Qt::CaseInsensitive)
                     == 0);
-    QList<qsizetype> found
-        = scanAllAscii(text, forward ? selStart + selLength : selStart, findText, options);
-    QList<qsizetype> edits;
-    edits.reserve(found.size() + 1);
-    if (forward) {
-        if (selectionMatches)
-            edits.append(selStart);
-        edits.append(found);
-    } else {
-        for (auto it = found.crbegin(); it != found.crend(); ++it)
-            edits.append(*it);
-        if (selectionMatches)
-            edits.append(selStart);
-    }
+    const QList<qsizetype> edits = replacedStarts(
+        scanAllAscii(text, forward ? selStart + selLength : selStart, findText, options), selStart,
+        selectionMatches, forward);
     if (edits.isEmpty())
         return;
 
     const qsizetype first = edits.front();
-    const qsizetype last = edits.back() + m;
     const qsizetype r = replaceText.size();
-    QByteArray range;
-    range.reserve(last - first + edits.size() * (r - m));
-    qsizetype from = first;
-    for (const qsizetype at : std::as_const(edits)) {
-        range.append(text.sliced(from, at - from));
-        range.append(replaceText);
-        from = at + m;
-    }
-    m_memo->replaceBytes(long(first), long(last), range);
+    const QByteArray range = joinReplaced<QByteArray>(text, edits, m, QByteArrayView(replaceText));
+    m_memo->replaceBytes(long(first), long(edits.back() + m), range);
     const auto caret = long(forward ? first + range.size() : first + r);
     m_memo->selectBytes(caret, caret);
 }

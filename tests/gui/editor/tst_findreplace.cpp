@@ -305,6 +305,9 @@ void TestFindReplace::replaceAll_data()
     QTest::newRow("back-ascii-text-other-replacement")
         << u"ab ab ab"_qs << 8 << 8 << u"AB"_qs << u"\u00e9"_qs << 0 << u"\u00e9 \u00e9 \u00e9"_qs
         << 1;
+    QTest::newRow("back-selected-occurrence-first-in-other-text")
+        << u"\u00e9b \u00e9b \u00e9b"_qs << 6 << 8 << u"\u00c9B"_qs << u"x"_qs << 0 << u"x x x"_qs
+        << 1;
     QTest::newRow("keeps-no-break-spaces") << u"a\u00a0b x\u00a0x"_qs << 0 << 0 << u"x"_qs
                                            << u"y"_qs << down << u"a\u00a0b y\u00a0y"_qs << 7;
 }
