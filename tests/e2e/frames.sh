@@ -68,14 +68,10 @@ INI
 export QT_USE_NATIVE_WINDOWS=1
 for screen in 1024x774 1680x1050 1024x768; do
     SCREEN_H=${screen#*x}
-    first=1
     for size in 8 14 20 26; do
-        if [ $first = 1 ]; then
-            start_x "${screen%x*}" "$SCREEN_H" "$(rc "$size")"
-            first=0
-        else
-            start_wm "$(rc "$size")"
-        fi
+        # A server of its own for each case: one that outlived its clients
+        # could not always be reached again on a loaded machine.
+        start_x "${screen%x*}" "$SCREEN_H" "$(rc "$size")"
         "$PROGRAM" & APP_PID=$!
         wait_for 15 find_bar || fail "$screen/$size: the bar did not show"
         wait_for 10 whole || fail "$screen, title font $size: ${STATE:-no frame}"
@@ -87,7 +83,7 @@ for screen in 1024x774 1680x1050 1024x768; do
         APP_PID=
         kill "$WM_PID"
         wait "$WM_PID" 2> /dev/null || true
+        kill "$XVFB_PID"
+        wait "$XVFB_PID" 2> /dev/null || true
     done
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2> /dev/null || true
 done

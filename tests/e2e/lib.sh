@@ -50,7 +50,8 @@ start_x() {
     for server in 1 2; do
         # The server picks a free display itself and tells its number.
         rm -f "$WORK/display"
-        Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
+        # -noreset: the server keeps going when its last client leaves.
+        Xvfb -displayfd 3 -noreset -screen 0 "${1}x${2}x24" -nolisten tcp 3> "$WORK/display" > "$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
         if wait_for 10 test -s "$WORK/display"; then
             export DISPLAY=":$(cat "$WORK/display")"
@@ -75,8 +76,11 @@ try_wm() {
     for try in 1 2; do
         openbox "${options[@]}" > "$WORK/openbox.log" 2>&1 &
         WM_PID=$!
-        wait_for 20 wmctrl -m && return 0
+        # Until it is up, or has given up.
+        wait_for 20 sh -c "wmctrl -m > /dev/null 2>&1 || ! kill -0 $WM_PID" 2> /dev/null
+        wmctrl -m > /dev/null 2>&1 && return 0
         kill "$WM_PID" 2> /dev/null || true
+        wait "$WM_PID" 2> /dev/null || true
     done
     return 1
 }
@@ -84,7 +88,8 @@ try_wm() {
 # start_wm [RC]: starts openbox on the running server.
 start_wm() {
     try_wm "${1:-}" && return 0
-    cat "$WORK/openbox.log" >&2
+    cat "$WORK/openbox.log" "$WORK/xvfb.log" >&2 2> /dev/null || true
+    kill -0 "$XVFB_PID" 2> /dev/null || echo "(the X server has ended)" >&2
     fail "openbox did not start"
 }
 
