@@ -38,7 +38,7 @@ wait_for 10 active "$BAR" || fail "the running bar was not brought to the front"
 kill -0 "$APP_PID" || fail "the first bar ended"
 bars=0
 for w in $(xdotool search --onlyvisible --class quorvell 2> /dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_NORMAL && bars=$((bars + 1))
+    if is_normal "$w"; then bars=$((bars + 1)); fi
 done
 [ "$bars" -eq 1 ] || fail "$bars bars on the screen"
 pass "the running bar came to the front, the only bar"

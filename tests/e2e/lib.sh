@@ -112,14 +112,19 @@ cleanup() {
 WORK=$(mktemp -d)
 trap cleanup EXIT
 
+# is_normal WINDOW: the window's own type is "normal". Qt lists "normal" last
+# for every window, as the fallback type; a splash's own type comes first.
+is_normal() {
+    xprop -id "$1" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$'
+}
+
 # The bar's window: the visible top-level window of the program's process.
 bar_window() {
     local w ids
     ids=$(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null) || return 0
     for w in $ids; do
         # The splash has no name either; the bar is the normal window.
-        if [ "$(xdotool getwindowname "$w" 2> /dev/null)" = "" ] \
-            && xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_NORMAL; then
+        if [ "$(xdotool getwindowname "$w" 2> /dev/null)" = "" ] && is_normal "$w"; then
             echo "$w"
             return 0
         fi
