@@ -143,29 +143,43 @@ void TestDesktopEntry::parse()
 
 void TestDesktopEntry::localizedName_data()
 {
+    QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("country-and-modifier") << u"sr_RS.UTF-8@latin"_qs << u"sr_RS@latin"_qs;
-    QTest::newRow("country-before-modifier-of-language") << u"sr_RS"_qs << u"sr_RS"_qs;
-    QTest::newRow("language-with-modifier") << u"sr_ME@latin"_qs << u"sr@latin"_qs;
-    QTest::newRow("language-alone") << u"sr_ME.UTF-8"_qs << u"sr"_qs;
-    QTest::newRow("country-only-entry-not-for-language") << u"pt.UTF-8"_qs << u"Plain"_qs;
-    QTest::newRow("c-locale-plain") << u"C.UTF-8"_qs << u"Plain"_qs;
-    QTest::newRow("no-locale-plain") << QString() << u"Plain"_qs;
+    const QByteArray serbian = "[Desktop Entry]\nName=Plain\nName[sr]=sr\n"
+                               "Name[sr@latin]=sr@latin\nName[sr_RS]=sr_RS\n"
+                               "Name[sr_RS@latin]=sr_RS@latin\nName[pt_BR]=pt_BR\n"
+                               "Name[]=broken\n";
+    QTest::newRow("country-and-modifier")
+        << serbian << u"sr_RS.UTF-8@latin"_qs << u"sr_RS@latin"_qs;
+    QTest::newRow("country-before-modifier-of-language") << serbian << u"sr_RS"_qs << u"sr_RS"_qs;
+    QTest::newRow("language-with-modifier") << serbian << u"sr_ME@latin"_qs << u"sr@latin"_qs;
+    QTest::newRow("language-alone") << serbian << u"sr_ME.UTF-8"_qs << u"sr"_qs;
+    QTest::newRow("country-only-entry-not-for-language")
+        << serbian << u"pt.UTF-8"_qs << u"Plain"_qs;
+    QTest::newRow("c-locale-plain") << serbian << u"C.UTF-8"_qs << u"Plain"_qs;
+    QTest::newRow("no-locale-plain") << serbian << QString() << u"Plain"_qs;
+
+    const QByteArray german = "[Desktop Entry]\nName=Plain\nName[de]=Malen\nName[de_AT]=Zeichnen\n"
+                              "Name[de_AT@euro]=Euro-Zeichnen\nName[de@euro]=Euro-Malen\n"
+                              "Name[]=Empty\n";
+    QTest::newRow("de-language-and-country") << german << u"de_AT.UTF-8"_qs << u"Zeichnen"_qs;
+    QTest::newRow("de-language-only-entry") << german << u"de_DE.UTF-8"_qs << u"Malen"_qs;
+    QTest::newRow("de-modifier-first") << german << u"de_AT.UTF-8@euro"_qs << u"Euro-Zeichnen"_qs;
+    QTest::newRow("de-language-with-modifier") << german << u"de_CH@euro"_qs << u"Euro-Malen"_qs;
+    QTest::newRow("de-no-translation") << german << u"fr_FR.UTF-8"_qs << u"Plain"_qs;
 }
 
 void TestDesktopEntry::localizedName()
 {
+    QFETCH(QByteArray, entry);
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    const auto entry = parseDesktopEntry("[Desktop Entry]\nName=Plain\nName[sr]=sr\n"
-                                         "Name[sr@latin]=sr@latin\nName[sr_RS]=sr_RS\n"
-                                         "Name[sr_RS@latin]=sr_RS@latin\nName[pt_BR]=pt_BR\n"
-                                         "Name[]=broken\n");
-    QVERIFY(entry);
-    QCOMPARE(entry->name, u"Plain"_qs);
-    QCOMPARE(entry->nameFor(locale), expected);
+    const auto parsed = parseDesktopEntry(entry);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->name, u"Plain"_qs);
+    QCOMPARE(parsed->nameFor(locale), expected);
 }
 
 void TestDesktopEntry::readRefusesSpecialAndLargeFiles()

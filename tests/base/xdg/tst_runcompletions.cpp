@@ -53,8 +53,6 @@ private Q_SLOTS:
     void joinShellWordsSplitsBack();
     void pathDirectories_data();
     void pathDirectories();
-    void localizedName_data();
-    void localizedName();
 };
 
 void TestRunCompletions::sources_data()
@@ -196,32 +194,6 @@ void TestRunCompletions::pathDirectories()
     QFETCH(QString, path);
     QFETCH(QStringList, dirs);
     QCOMPARE(quorv::pathDirectories(path), dirs);
-}
-
-void TestRunCompletions::localizedName_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("name");
-
-    QTest::newRow("language-and-country") << u"de_AT.UTF-8"_qs << u"Zeichnen"_qs;
-    QTest::newRow("language-only-entry") << u"de_DE.UTF-8"_qs << u"Malen"_qs;
-    QTest::newRow("modifier-first") << u"de_AT.UTF-8@euro"_qs << u"Euro-Zeichnen"_qs;
-    QTest::newRow("language-with-modifier") << u"de_CH@euro"_qs << u"Euro-Malen"_qs;
-    QTest::newRow("no-translation") << u"fr_FR.UTF-8"_qs << u"Paint"_qs;
-    QTest::newRow("c-locale") << u"C.UTF-8"_qs << u"Paint"_qs;
-    QTest::newRow("unset") << QString() << u"Paint"_qs;
-}
-
-void TestRunCompletions::localizedName()
-{
-    QFETCH(QString, locale);
-    QFETCH(QString, name);
-    const std::optional<DesktopEntry> entry
-        = parseDesktopEntry("[Desktop Entry]\nName=Paint\nName[de]=Malen\nName[de_AT]=Zeichnen\n"
-                            "Name[de_AT@euro]=Euro-Zeichnen\nName[de@euro]=Euro-Malen\n"
-                            "Name[]=Empty\n");
-    QVERIFY(entry);
-    QCOMPARE(entry->nameFor(locale), name);
 }
 
 QTEST_APPLESS_MAIN(TestRunCompletions)
