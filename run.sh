@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Quorvell needs, builds it and runs it. Without a display
 # (neither DISPLAY nor WAYLAND_DISPLAY set) it starts a virtual X server, runs
 # the program there, writes a screenshot to quorvell-screenshot.png and closes

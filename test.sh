@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the tests need, checks the folder rule of src/ and the
 # formatting, builds, runs clang-tidy, and runs every test: the normal build, its install into a temporary prefix and
 # its Debian package, the same tests under AddressSanitizer and

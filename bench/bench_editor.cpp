@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, saving and showing a 10 MiB text file in the editor, beside a plain
 // copy of the same file with cp.
 #include "base/text/textfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and replace over a 10 MiB text, with references measured in the same run:
 // a memchr-driven scan of the same text (as Latin-1 bytes, and as the bytes of
 // its UTF-16 units), the editor's text control taking the whole text, and sed doing

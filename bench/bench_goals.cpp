@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process parts of bench/goals.sh, one measurement per run of the
 // program, printed as "key=value" lines. Runs on the display it is given
 // (Xvfb with a window manager when started by goals.sh).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the icons of a full bar (30 slot icons) and extracting an icon from
 // a Windows library.
 #include "base/icons/extracticon.h"

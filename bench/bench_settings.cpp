@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings file operations on a quorv.ini with N ProgClick keys. A read scans
 // the file up to the key it looks for (the whole [Quorvell] section for the
 // last item, or for options that follow the items as a close appends them); a

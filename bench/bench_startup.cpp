@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar's creation with 30 slots whose items all have icons: reading the
 // settings, parsing the items, loading 30 icon files, building and showing the
 // window, on Qt's offscreen platform with a 1300-pixel-high screen.

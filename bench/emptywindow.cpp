@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the bar's start: an empty Qt Widgets window, shown and
 // left idle until it is closed. With --label the window holds one line of
 // text, which starts the font system: what any window with text pays.

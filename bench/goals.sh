@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The performance goals, each measured beside its reference in one run, on an
 # own Xvfb with openbox; prints a table of the medians and their ratios.
 # Builds nothing: expects build/bin/{quorvell,bench_goals,emptywindow,mapwatch}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared by the benchmark scripts: a work directory, an own Xvfb (black root
 # window) with openbox, settings of their own for every program, and the helpers

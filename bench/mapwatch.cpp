@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and reports, from its start, when its first top-level
 // window is mapped and, with --painted, when that window shows dark marks on
 // a mostly light middle strip (text painted); then its resident memory after a

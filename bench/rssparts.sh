@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the resident memory of the bar goes: each mapping's resident size 2 s
 # after the start, for the program with 30 items, the bar's window alone
 # (bench_goals bar), a Qt window with one label and an empty Qt window, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program: time from its start to the bar's window being shown on an
 # X server, and its peak memory, with 30 slots whose items all have icons.
 # Usage: bench/startup.sh [PROGRAM] [RUNS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One interface target carries the language standard, warnings and Qt safety
 # defines for every target of the project.
 add_library(quorv_common INTERFACE)

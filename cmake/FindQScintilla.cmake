@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # QScintilla for Qt 6 (Debian: libqscintilla2-qt6-dev), which ships no CMake
 # package of its own. Defines the imported target QScintilla::QScintilla.
 find_package(Qt6 REQUIRED COMPONENTS Core)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by `cpack -G DEB` in a build tree. Its Depends are
 # those of the linked libraries (found by dpkg-shlibdeps) and the programs and
 # data the program uses at run time without linking them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icon::fromIcoData on arbitrary bytes: an icon or InvalidIconError.
 #include "base/core/errors.h"
 #include "base/icons/icon.h"

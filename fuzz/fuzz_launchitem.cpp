@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseLaunchItem on arbitrary UTF-8: it either gives an item or raises one of
 // the program's errors, and every item it gives survives its own encoding.
 #include "base/core/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PE resource parser on arbitrary bytes.
 #include "fuzzexe.h"
 

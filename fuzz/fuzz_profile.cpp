@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile document on arbitrary bytes. The first byte picks a write and a
 // block size; the rest is the document. Checks: the byte scan that reads
 // answers as the writer's whole-document index for every name in the input,

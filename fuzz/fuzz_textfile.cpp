@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding any bytes as a text file, and writing the text back in the format
 // read, must never crash and must give a text that reads back the same, but
 // for the line end that saving adds after a last line without one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what a build tree installs and packages: `cmake --install` into a
 # temporary prefix, the desktop entry and AppStream metadata through their
 # validators, the icon sizes, the installed program through an end-to-end test,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the folder rule of src/: each folder is one library, a folder includes
 only folders of its own layer or below (base < gui < app), the folder graph has
 no cycle, and each folder's CMake target links the folders it includes."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the tree against the project's .clang-format and .clang-tidy:
 #   scripts/check-style.sh format         every C++ file formatted
 #   scripts/check-style.sh tidy BUILDDIR  clang-tidy clean on src/ (needs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG drawing to a square PNG of the given size through Qt's SVG
 // image plugin:  quorv_rendericon DRAWING.svg SIZE OUT.png
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the real program under Xvfb and a window manager, with a prepared
 # settings file: the bar's place on the X server, its close through the window
 # manager's close protocol, and SIGTERM, each writing the settings back.

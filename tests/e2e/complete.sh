@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the Run box completes. Typing the start of an installed
 # application's name in the Control panel's Run box lists it; Down picks it,
 # which puts its command line in the box, and Enter runs that command line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the Control panel of the real program under Xvfb. The Control
 # button opens "Quorvell Control"; the right side and OK move the bar to the
 # right edge; keep on top reaches the X server; View/Edit opens the editor

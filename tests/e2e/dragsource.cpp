@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drag source for the end-to-end tests: a small window that starts a drag
 // of the files given on its command line (text/uri-list) when the mouse is
 // pressed in it, so that a scripted pointer can carry them to another

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: a real drag of a desktop entry from another program onto a slot
 # of the real program under Xvfb. The drop opens the Properties dialog filled
 # in from the entry (its name in the user's language, Exec without field

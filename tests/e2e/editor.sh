@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the editor of the real program under Xvfb, driven by keys as a
 # user would: a save keeps every character, Open opens a name typed without a
 # dot, Escape keeps the window open, Ctrl+Del deletes only a selection, Tab in

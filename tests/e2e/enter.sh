@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: Enter in the Control panel and in the Properties dialog of the
 # real program is OK at every opening, whatever button the mouse clicked at
 # the opening before; in the Control panel it is Run from the first change of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: hostile files in the settings directory of the real program
 # under Xvfb. A FIFO named qicon0.ico is an icon file that is not valid: the
 # start warns about it at once instead of waiting in open(2), and the bar

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: nothing of the real program's bar is clipped under a window
 # manager's frame. For several screen heights and openbox title fonts (which
 # set the frame's height) every control of the bar lies whole inside its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: one bar per settings directory. A second start of the real
 # program under Xvfb with the same settings directory opens no second bar: it
 # brings the running bar to the front, says so on standard error and ends

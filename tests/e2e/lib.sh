@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the end-to-end tests: a virtual X server with a window
 # manager, a private settings home, and polling with a deadline.
 set -eEuo pipefail

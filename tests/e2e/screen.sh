@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the real program's bar follows its screen. When the screen's
 # resolution changes, and when another panel appears at an edge (and the
 # work area changes) and goes, the bar moves to its place at its side, keeps

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: pressing the slots of the real program under Xvfb. A left click
 # starts the slot's command (seen by the file it writes); a right click opens
 # the Properties dialog, where a typed name and a bare program name on PATH,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: startup feedback of the real program. A slot's program and a
 # document opened through its associated program get a startup id in their
 # environment; the X server carries the "new:" message with that id, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: with Keep on top the real program's bar reserves its column of
 # the screen, so that a maximised window stops beside it: the bar sets
 # _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT for its frame at its side, moves the

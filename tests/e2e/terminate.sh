@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: a termination is no answer. SIGTERM, SIGINT or SIGHUP while one
 # of the program's own boxes is open (the Parameters input box, a launch-error
 # box, the Properties dialog, the Control panel, a file dialog of either)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the icon fuzz targets into <dir>/fuzz_ico,
 // <dir>/fuzz_pe and <dir>/fuzz_ne. Small images keep the seeds small.
 #include "support/iconfixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/dialogs/propslogic.h"
 
 #include "base/core/checked.h"

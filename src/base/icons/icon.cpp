@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/icons/icon.h"
 
 #include "base/core/atomicfile.h"

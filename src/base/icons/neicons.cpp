@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own: Debian ships no library for these resource tables (icoutils has only tools).
 // The resource table of 16-bit NE executables and libraries (.exe, .dll,
 // .icl): an alignment shift, then for each resource type a record with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own: Debian ships no library for these resource tables (icoutils has only tools).
 // The resource table of PE32 and PE32+ images (.exe, .dll): a tree of three
 // levels (type, name, language) in the resource section, whose leaves give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/bar/frmlaunch.h"
 #include "gui/bar/slotdrop.h"
 #include "gui/kit/reporting.h"

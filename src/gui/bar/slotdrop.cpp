@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/bar/slotdrop.h"
 
 #include "base/dialogs/droplogic.h"

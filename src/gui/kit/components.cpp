@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/components.h"
 
 #include "gui/kit/guard.h"

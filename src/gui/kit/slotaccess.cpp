@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/slotaccess.h"
 
 #include "base/bar/slotdescription.h"

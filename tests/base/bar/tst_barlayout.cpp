@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/bar/barlayout.h"
 #include "base/bar/slotwindow.h"
 #include "base/core/errors.h"

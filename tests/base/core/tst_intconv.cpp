@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/checked.h"
 #include "base/core/errors.h"
 #include "base/core/intconv.h"

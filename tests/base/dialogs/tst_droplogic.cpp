@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/text.h"
 #include "base/dialogs/droplogic.h"
 #include "support/testfiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small X client for the end-to-end tests, with what the usual tools do not
 // show:
 //   xprobe panel top|bottom|left|right SIZE   maps a dock window at that edge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/settingsdir.h"
 #include "base/launch/launcher.h"
 #include "base/profile/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "gui/editor/textmemo.h"

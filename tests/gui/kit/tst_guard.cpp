@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "gui/kit/guard.h"
 #include "support/scripteddesktop.h"
