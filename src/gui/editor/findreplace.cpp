@@ -99,8 +99,7 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
         return false;
     const qsizetype start = memo->selectionStart();
     const QString controlPattern = searchPattern(memo, pattern);
-    const auto match
-        = ScanText(text, start, memo->selectionEnd() - start, controlPattern, options);
+    const auto match = ScanText(text, start, memo->selectionEnd() - start, controlPattern, options);
     if (!match)
         return false;
     select(memo, *match, *match + controlPattern.size());

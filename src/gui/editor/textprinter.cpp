@@ -250,7 +250,8 @@ void TextPrinter::print(const QStringList &lines)
 
     // Copies the printing system does not make are printed here: collated,
     // the whole text again for each; else each page again.
-    const int copies = m_printer->supportsMultipleCopies() ? 1 : std::max(1, m_printer->copyCount());
+    const int copies
+        = m_printer->supportsMultipleCopies() ? 1 : std::max(1, m_printer->copyCount());
     const bool collate = m_printer->collateCopies();
     const bool reverse = m_printer->pageOrder() == QPrinter::LastPageFirst;
     PageOutput output(m_printer, &painter);

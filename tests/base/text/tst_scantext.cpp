@@ -158,8 +158,8 @@ void TestScanText::scan_data()
     row("digits-are-word-characters", u"x1cat 2 cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 8);
     // Combining marks belong to the word they stand in.
     row("combining-accent-ends-word", u"un cafe\u0301 noir"_qs, 0, 0, u"cafe"_qs, Fwd | ww, -1);
-    row("combining-accent-in-pattern", u"un cafe\u0301 noir"_qs, 0, 0, u"cafe\u0301"_qs,
-        Fwd | ww, 3);
+    row("combining-accent-in-pattern", u"un cafe\u0301 noir"_qs, 0, 0, u"cafe\u0301"_qs, Fwd | ww,
+        3);
     row("combining-diaeresis-inside-word", u"nai\u0308ve"_qs, 0, 0, u"ve"_qs, Fwd | ww, -1);
     row("back-combining-diaeresis-inside-word", u"nai\u0308ve"_qs, 6, 0, u"ve"_qs, Back | ww, -1);
     row("vowel-sign-ends-word", u"x \u0939\u093f\u0928\u094d\u0926\u0940"_qs, 0, 0, u"\u0939"_qs,

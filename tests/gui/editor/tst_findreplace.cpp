@@ -368,9 +368,9 @@ void TestFindReplace::lineEndsInFindText_data()
 {
     QTest::addColumn<QString>("findText");
     QTest::addColumn<QString>("tail"); // after the text: ASCII or not
-    for (const auto &[name, findText] : { std::pair("cr-lf", u"A\r\nb"_qs),
-                                          std::pair("cr", u"A\rb"_qs),
-                                          std::pair("lf", u"A\nb"_qs) }) {
+    for (const auto &[name, findText] :
+         { std::pair("cr-lf", u"A\r\nb"_qs), std::pair("cr", u"A\rb"_qs),
+           std::pair("lf", u"A\nb"_qs) }) {
         QTest::newRow(name) << findText << QString();
         QTest::newRow(QByteArray(name).append("-other-text").constData())
             << findText << u" \u00e9"_qs;

@@ -270,8 +270,8 @@ void TestTextPrinter::printsWhatTheDialogSets()
     QFETCH(bool, reverse);
     QFETCH(QStringList, expected);
     // Page 3 is empty: two form feeds stand together.
-    const QStringList lines { u"one"_qs,   u"\ftwo"_qs,  u"two b"_qs,
-                              u"\f"_qs,    u"\ffour"_qs, u"\ffive"_qs };
+    const QStringList lines { u"one"_qs, u"\ftwo"_qs,  u"two b"_qs,
+                              u"\f"_qs,  u"\ffour"_qs, u"\ffive"_qs };
     const QList<PrintedPage> pages = print(lines, [&](QPrinter &printer) {
         QVERIFY(!printer.supportsMultipleCopies());
         printer.setPrintRange(from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
