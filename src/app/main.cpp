@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
         guarded([&] {
             frmControl = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
             frmLaunch.setControlAsker(
-                [control = frmControl.get()](const ControlOptions &options, QPoint place) {
+                [control = frmControl.get()](const BarOptions &options, QPoint place) {
                     return control->ask(options, place);
                 });
             frmControl->FormCreate(settings.readRunHistory());
