@@ -18,6 +18,7 @@ test_packages=(
     binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev lintian
     x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 wanted=("${run_packages[@]}")

@@ -4,6 +4,7 @@
 #include "gui/kit/reporting.h"
 
 #include "base/bar/clock.h"
+#include "base/bar/slotkeys.h"
 #include "base/core/checked.h"
 #include "base/core/errors.h"
 #include "base/core/fieldlimits.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -218,6 +220,9 @@ ImageBox *TfrmLaunch::slotImage(int k) const
 
 void TfrmLaunch::connectSlot(Panel *panel, ImageBox *image)
 {
+    // The keyboard and assistive tools reach the slot too (eventFilter).
+    makeSlotAccessible(panel);
+    panel->installEventFilter(this);
     for (MouseWidget *sender :
          { static_cast<MouseWidget *>(panel), static_cast<MouseWidget *>(image) }) {
         guardedConnect(sender, &MouseWidget::mouseDown, this,
@@ -245,6 +250,8 @@ void TfrmLaunch::createSlot(int k, int top)
     image->setTag(m_window.itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
+    // Tab: Control, the slots from the top, then the scroll buttons.
+    setTabOrder(m_panels.back(), panel);
     panel->show();
     m_panels.push_back(panel);
     m_images.push_back(image);
@@ -437,6 +444,37 @@ void TfrmLaunch::setShowHints(bool show)
 
 bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(m_panels.begin(), m_panels.end(), watched);
+        if (found != m_panels.end()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int k = int(found - m_panels.begin());
+            bool handled = true;
+            guarded([&] {
+                switch (slotKeyAction(key->key(), key->modifiers())) {
+                case SlotKeyAction::Launch:
+                    launchSlot(k);
+                    break;
+                case SlotKeyAction::Properties:
+                    editSlot(k);
+                    break;
+                case SlotKeyAction::Previous:
+                    if (k > 0)
+                        m_panels[std::size_t(k - 1)]->setFocus(Qt::BacktabFocusReason);
+                    break;
+                case SlotKeyAction::Next:
+                    if (k + 1 < slotCount())
+                        m_panels[std::size_t(k + 1)]->setFocus(Qt::TabFocusReason);
+                    break;
+                case SlotKeyAction::None:
+                    handled = false;
+                    break;
+                }
+            });
+            if (handled)
+                return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && !m_state.ShowHints && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == this || isAncestorOf(widget))
