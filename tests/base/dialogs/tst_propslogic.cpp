@@ -263,6 +263,11 @@ void TestPropsLogic::okDefaults_data()
         << Fields { u""_qs, u"/usr/bin/vi"_qs, u""_qs, u"/x/a.ico"_qs, 1 }
         << Fields { u""_qs, u"/usr/bin/vi"_qs, u"/usr/bin/"_qs, u"/x/a.ico"_qs, 1 } << false
         << false;
+    QTest::newRow("quoted-program-with-blanks")
+        << Fields { u""_qs, u"\"/opt/my apps/run me\" -v"_qs, u""_qs, u""_qs, 0 }
+        << Fields { u""_qs, u"\"/opt/my apps/run me\" -v"_qs, u"/opt/my apps/"_qs,
+                    u"/opt/my apps/run me"_qs, 0 }
+        << false << true;
     QTest::newRow("leading-blank-empty-program")
         << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 }
         << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 } << false << true;
