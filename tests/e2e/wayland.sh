@@ -22,6 +22,10 @@ export XDG_RUNTIME_DIR="$WORK/runtime" XDG_CACHE_HOME="$WORK/cache"
 export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/etc" XDG_CURRENT_DESKTOP=
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE
+# The bar draws in shared memory. Qt's Wayland client would also load the
+# EGL driver for OpenGL, which the sanitizer run finds leaking once unloaded
+# (where it can no longer name it).
+export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 SOCKET=quorv-test
 # Pixman renders, so that the debug protocol's screenshots show the screen.
 weston --backend=headless-backend.so --socket="$SOCKET" --width=1024 --height=768 \
