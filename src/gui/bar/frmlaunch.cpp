@@ -147,7 +147,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },
-          [this](int k, const QString &path) { dropOnSlot(k, path); } });
+          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } });
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -625,7 +625,7 @@ void TfrmLaunch::launchSlot(int k)
         command.parameters = cutText(
             command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
     }
-    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name);
+    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const
@@ -640,13 +640,22 @@ void TfrmLaunch::editSlot(int k)
     askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
 }
 
-void TfrmLaunch::dropOnSlot(int k, const QString &path)
+void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
 {
     if (k < 0 || k >= slotCount())
         return;
-    const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
+    const props::DropChoice choice = props::chooseDroppedFile(urls);
+    if (!choice.refusal.isEmpty()) {
+        desktop().error(this, choice.refusal);
+        return;
+    }
+    if (choice.path.isEmpty())
+        return;
+    if (!choice.note.isEmpty())
+        desktop().warning(this, choice.note);
+    const std::optional<props::DroppedFile> file = props::examineDroppedFile(choice.path);
     if (!file)
-        throw FileOpenError(path);
+        throw FileOpenError(choice.path);
     const LaunchItem item = props::dropItem(*file, messagesLocale());
     askAndStore(k, item, props::dropIcon(item));
 }
