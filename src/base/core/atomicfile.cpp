@@ -218,6 +218,17 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 void removeStaleNewFilesOf(const QByteArray &target);
 
+// Removes what killed writes of target left: new files beside it, of itself
+// and of its copy beside it, and the new files of its copies in the folders.
+void removeLeftovers(const QByteArray &target, const QList<QByteArray> &copyNames)
+{
+    removeStaleNewFilesOf(target);
+    for (const QByteArray &name : copyNames) {
+        if (directoryOf(name) != directoryOf(target))
+            removeStaleNewFilesOf(name);
+    }
+}
+
 // Makes the copy of fd's contents at name: written to a new file beside that
 // name, flushed, then given the name and the folder flushed, so that a copy
 // under its name is always complete.
@@ -225,7 +236,6 @@ bool makeCopy(int fd, const QByteArray &name)
 {
     const QByteArray dir = directoryOf(name);
     makeFolders(dir);
-    removeStaleNewFilesOf(name);
     QByteArray temp = name + NewFileInfix + QByteArray(NewFileLetters, 'X');
     const int copy = makeNewFile(temp);
     if (copy < 0)
@@ -351,7 +361,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         mode = old.st_mode & 07777;
     }
 
-    removeStaleNewFilesOf(targetName);
+    removeLeftovers(targetName, copyNamesOf(target));
     QByteArray tempName = targetName + NewFileInfix + QByteArray(NewFileLetters, 'X');
     const int fd = makeNewFile(tempName);
     if (fd < 0)
@@ -400,7 +410,7 @@ void removeStaleNewFilesOf(const QByteArray &target)
     bool removed = false;
     while (const dirent *entry = ::readdir(stream)) {
         const QByteArray name(entry->d_name);
-        if (!isNewFileName(name, base))
+        if (!isNewFileName(name, base) && !isNewFileName(name, base + CopySuffix))
             continue;
         const QByteArray full = dir + '/' + name;
         const int fd
@@ -457,14 +467,14 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
     keep({});
     const QString resolved = resolveTarget(path);
     const QByteArray target = QFile::encodeName(resolved);
-    removeStaleNewFilesOf(target);
+    const QList<QByteArray> names = copyNamesOf(resolved);
+    removeLeftovers(target, names);
     const int fd = openForWriting(target);
     if (fd < 0)
         return fail(errorString, errno);
 
     // The one copy of the old contents: the one an interrupted write left,
     // else a new one at the first of the fixed names that can be made.
-    const QList<QByteArray> names = copyNamesOf(resolved);
     QByteArray copyName = existingCopy(names);
     const bool ownCopy = copyName.isEmpty();
     if (ownCopy) {

@@ -28,9 +28,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &data,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Removes the new files that a killed write left beside path (or its link's
-// target): writeFileAtomically's name pattern only, regular files of this
+// target): writeFileAtomically's name pattern only, for the file and for its
+// copy beside it ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this
 // user only, and none that a running write holds (each write keeps an
-// exclusive flock on its new file until it is renamed or removed).
+// exclusive flock on its new file until it is renamed or removed). Both
+// writers below call it, for the copies' folders too.
 void removeStaleNewFiles(const QString &path);
 
 // Where writeFileInPlace keeps the one copy of a file's old contents, in the
