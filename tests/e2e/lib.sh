@@ -99,7 +99,6 @@ new_home() {
     export HOME="$WORK/home"
     export XDG_CONFIG_HOME="$HOME/.config"
     export XDG_DATA_HOME="$HOME/.local/share"
-    export XDG_STATE_HOME="$HOME/.local/state"
     CONF="$XDG_CONFIG_HOME/quorvell"
     mkdir -p "$CONF"
 }

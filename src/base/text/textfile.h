@@ -83,9 +83,8 @@ std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
 // The lines of text as a file holds them (no empty line after a final '\n').
 QStringList textLines(const QString &text);
 
-// Reads and decodes the file at path, with its stamp as read. Raises FileOpenError when it cannot be
-// read, and an Error naming the file when it is binary or larger than
-// textFileSizeLimit().
+// Reads and decodes the file at path, with its stamp as read. Raises FileOpenError when it cannot
+// be read, and an Error naming the file when it is binary or larger than textFileSizeLimit().
 DecodedText loadTextFile(const QString &path);
 
 // Replaces the file at path by data, or creates it, and returns the file's

@@ -112,10 +112,10 @@ void TestAtomicFile::copyNames_data()
     QTest::newRow("state-unset") << QString() << u"/r"_qs << u"/h"_qs
                                  << QStringList { u"/h/.local/state/quorvell"_qs,
                                                   u"/r/quorvell"_qs };
-    QTest::newRow("state-relative") << u"state"_qs << QString() << u"/h/"_qs
-                                    << QStringList { u"/h/.local/state/quorvell"_qs };
-    QTest::newRow("runtime-relative") << u"/s"_qs << u"run"_qs << u"/h"_qs
-                                      << QStringList { u"/s/quorvell"_qs };
+    QTest::newRow("state-relative")
+        << u"state"_qs << QString() << u"/h/"_qs << QStringList { u"/h/.local/state/quorvell"_qs };
+    QTest::newRow("runtime-relative")
+        << u"/s"_qs << u"run"_qs << u"/h"_qs << QStringList { u"/s/quorvell"_qs };
 }
 
 void TestAtomicFile::copyNames()
@@ -243,8 +243,8 @@ void TestAtomicFile::copyIsWholeBeforeTheFileIsTouched()
         {
         };
         ::fstat(fd, &info);
-        events << (info.st_ino == inodeOf(file) ? u"sync file"_qs
-                       : S_ISDIR(info.st_mode)  ? u"sync folder"_qs
+        events << (info.st_ino == inodeOf(file)  ? u"sync file"_qs
+                       : S_ISDIR(info.st_mode)   ? u"sync folder"_qs
                        : QFileInfo::exists(copy) ? u"sync copy?"_qs
                                                  : u"sync new copy"_qs);
         return ::fsync(fd);

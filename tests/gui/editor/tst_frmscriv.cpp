@@ -919,14 +919,17 @@ void TestFrmScriv::asksBeforeOverwritingAChangedFile_data()
     QTest::addColumn<bool>("viaCloseQuestion");
     QTest::addColumn<MessageButton>("answer"); // Ok: no question
     QTest::newRow("unchanged") << DiskChange::None << false << false << MessageButton::Ok;
-    QTest::newRow("unchanged-after-a-save") << DiskChange::None << true << false << MessageButton::Ok;
+    QTest::newRow("unchanged-after-a-save")
+        << DiskChange::None << true << false << MessageButton::Ok;
     QTest::newRow("removed") << DiskChange::Removed << false << false << MessageButton::Ok;
     QTest::newRow("grown-yes") << DiskChange::Appended << false << false << MessageButton::Yes;
     QTest::newRow("grown-no") << DiskChange::Appended << false << false << MessageButton::No;
-    QTest::newRow("grown-cancel") << DiskChange::Appended << false << false << MessageButton::Cancel;
+    QTest::newRow("grown-cancel") << DiskChange::Appended << false << false
+                                  << MessageButton::Cancel;
     QTest::newRow("time-only-yes") << DiskChange::TimeOnly << false << false << MessageButton::Yes;
     QTest::newRow("time-only-no") << DiskChange::TimeOnly << false << false << MessageButton::No;
-    QTest::newRow("grown-after-a-save-no") << DiskChange::Appended << true << false << MessageButton::No;
+    QTest::newRow("grown-after-a-save-no")
+        << DiskChange::Appended << true << false << MessageButton::No;
     QTest::newRow("close-question-yes-then-no")
         << DiskChange::Appended << false << true << MessageButton::No;
 }

@@ -97,8 +97,8 @@ void TestKilledWrites::killedWrites()
     QFETCH(Case, writeCase);
     const int kills = envNumber("QUORV_KILLS", 25);
     const qint64 bytes = qint64(envNumber("QUORV_KILL_MIB", 4)) << 20;
-    const quint32 seed = quint32(
-        envNumber("QUORV_KILL_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+    const quint32 seed
+        = quint32(envNumber("QUORV_KILL_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
     QRandomGenerator random(seed);
 
     QTemporaryDir dir;
@@ -129,9 +129,8 @@ void TestKilledWrites::killedWrites()
         return line.repeated(bytes / 64);
     };
     const QByteArray versions[2] = { version('a'), version('b') };
-    const auto isVersion = [&](const QByteArray &bytes) {
-        return bytes == versions[0] || bytes == versions[1];
-    };
+    const auto isVersion
+        = [&](const QByteArray &bytes) { return bytes == versions[0] || bytes == versions[1]; };
     test::writeFile(file, versions[0]);
     if (writeCase == Case::EditorInPlace)
         QCOMPARE(::link(QFile::encodeName(file).constData(),
@@ -228,7 +227,8 @@ void TestKilledWrites::killedWrites()
             const QString notice
                 = u"A save of %1 was interrupted: the file may be incomplete. Its old "
                   u"contents are kept in %2."_qs.arg(file, copy);
-            QCOMPARE(desktop.messageTexts(), copy.isEmpty() ? QStringList() : QStringList { notice });
+            QCOMPARE(desktop.messageTexts(),
+                     copy.isEmpty() ? QStringList() : QStringList { notice });
             figures.named += copy.isEmpty() ? 0 : 1;
             const QByteArray next = versions[random.bounded(2)];
             form.memo()->setText(QString::fromLatin1(next));
