@@ -373,13 +373,17 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         return fail(errorString, error);
     };
 
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
     if (!writeAllBytes(fd, data, &writeError))
         return abandon(writeError);
+    // The new file keeps mkstemp's owner-only mode while it is written, so
+    // that what a killed write leaves can be opened (and removed) by its owner
+    // whatever the old file's mode; it gets that mode before it is flushed.
+    stage(AtomicWriteFailure::Create);
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    stage(AtomicWriteFailure::Write);
     if (doSync(fd) != 0)
         return abandon(errno);
     stage(AtomicWriteFailure::Create);

@@ -563,7 +563,9 @@ void ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
     load();
-    if (!m_writable || m_copyKept)
+    // A copy of an in-place write is put back under the lock only; without
+    // it, a write would be undone by that later.
+    if (!m_writable || m_copyKept || (!m_lock && !findInPlaceCopy(m_path).isEmpty()))
         throw ProfileWriteError(name);
     const QString target = QFileInfo(m_path).canonicalFilePath();
     if (!target.isEmpty()) {
