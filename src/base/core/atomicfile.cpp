@@ -236,6 +236,17 @@ bool makeCopy(int fd, const QByteArray &name)
 {
     const QByteArray dir = directoryOf(name);
     makeFolders(dir);
+    // The mode bits decide, also for root: a folder that nobody may write
+    // holds no copy.
+    struct stat folder
+    {
+    };
+    if (::stat(dir.constData(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
     QByteArray temp = name + NewFileInfix + QByteArray(NewFileLetters, 'X');
     const int copy = makeNewFile(temp);
     if (copy < 0)

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,20 +159,23 @@ void TestAtomicFile::copyPlace_data()
 {
     QTest::addColumn<bool>("longName"); // too long for a name beside it
     QTest::addColumn<bool>("besideTaken"); // a folder already has the name beside
+    QTest::addColumn<bool>("folderClosed"); // the file's folder: mode 0555
     QTest::addColumn<bool>("stateBroken"); // XDG_STATE_HOME below a plain file
     QTest::addColumn<bool>("runtimeBroken");
     QTest::addColumn<int>("place"); // index in inPlaceCopyNames, -1: refused
-    QTest::newRow("beside") << false << false << false << false << 0;
-    QTest::newRow("name-too-long-beside") << true << false << false << false << 1;
-    QTest::newRow("beside-taken-by-a-folder") << false << true << false << false << 1;
-    QTest::newRow("state-broken") << true << false << true << false << 2;
-    QTest::newRow("no-place") << true << false << true << true << -1;
+    QTest::newRow("beside") << false << false << false << false << false << 0;
+    QTest::newRow("name-too-long-beside") << true << false << false << false << false << 1;
+    QTest::newRow("beside-taken-by-a-folder") << false << true << false << false << false << 1;
+    QTest::newRow("folder-closed") << false << false << true << false << false << 1;
+    QTest::newRow("state-broken") << true << false << false << true << false << 2;
+    QTest::newRow("no-place") << true << false << false << true << true << -1;
 }
 
 void TestAtomicFile::copyPlace()
 {
     QFETCH(bool, longName);
     QFETCH(bool, besideTaken);
+    QFETCH(bool, folderClosed);
     QFETCH(bool, stateBroken);
     QFETCH(bool, runtimeBroken);
     QFETCH(int, place);
@@ -186,6 +190,10 @@ void TestAtomicFile::copyPlace()
     const QStringList names = inPlaceCopyNames(file);
     if (besideTaken)
         QVERIFY(QDir().mkdir(names[0]));
+    const QByteArray files = QFile::encodeName(m_dir->filePath(u"files"_qs));
+    if (folderClosed)
+        QCOMPARE(::chmod(files.constData(), 0555), 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(files.constData(), 0755); });
 
     // The copy as it is while the file is written, seen from the first write.
     QString copyAtWrite;
@@ -206,6 +214,7 @@ void TestAtomicFile::copyPlace()
         });
         written = writeFileInPlace(file, NewContents, &error, &kept);
     }
+    ::chmod(files.constData(), 0755);
     QVERIFY(kept.isEmpty());
     if (place < 0) {
         QVERIFY(!written);
