@@ -13,12 +13,20 @@ namespace quorv {
 
 namespace {
 
-std::optional<QString> carriedPath(const QDropEvent *event)
+// Whether the drag offers files, from the formats it names alone: asking for
+// the data itself waits for the drag's source, which may never answer.
+bool offersFiles(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (!data || !data->hasUrls())
+    return data && data->hasUrls();
+}
+
+// The local file dropped; reads the data (once, at the drop).
+std::optional<QString> carriedPath(const QDropEvent *event)
+{
+    if (!offersFiles(event))
         return std::nullopt;
-    return props::droppedLocalPath(data->urls());
+    return props::droppedLocalPath(event->mimeData()->urls());
 }
 
 } // namespace
@@ -51,12 +59,13 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        const int slot = carriedPath(drag) ? m_hooks.slotAt(drag->position().toPoint()) : -1;
+        const bool files = offersFiles(drag);
+        const int slot = files ? m_hooks.slotAt(drag->position().toPoint()) : -1;
         guarded([&] { setMarked(slot); });
         // The window takes the drag as a whole, so that it hears of every
         // move; only a slot takes the drop.
         const bool enter = event->type() == QEvent::DragEnter;
-        if (slot >= 0 || (enter && carriedPath(drag)))
+        if (slot >= 0 || (enter && files))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -67,10 +76,11 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> path = carriedPath(drop);
-        const int slot = path ? m_hooks.slotAt(drop->position().toPoint()) : -1;
+        const int slot = offersFiles(drop) ? m_hooks.slotAt(drop->position().toPoint()) : -1;
         guarded([&] { setMarked(-1); });
-        if (slot < 0) {
+        // Only a drop on a slot reads the data.
+        const std::optional<QString> path = slot >= 0 ? carriedPath(drop) : std::nullopt;
+        if (!path) {
             drop->ignore();
             return true;
         }

@@ -13,7 +13,9 @@ namespace quorv {
 // Takes drops of local files on the slots of a window: while a drag that
 // carries one is over the window, the slot under the pointer shows that it
 // takes the drop; the dropped file is handed on once the drop has ended, so
-// that the drag's source does not wait for what the drop starts.
+// that the drag's source does not wait for what the drop starts. While the
+// drag moves, only the formats it offers count; its data is read once, at
+// the drop on a slot, within the platform's time limit.
 class SlotDropTarget : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/x11rootwatch.h"
 
-#include "base/launch/startupnotify.h"
+#include "base/bar/edgereservation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,8 +10,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace quorv {
 
@@ -58,6 +61,8 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
     m_strutPartial = atom("_NET_WM_STRUT_PARTIAL");
     m_infoBegin = atom("_NET_STARTUP_INFO_BEGIN");
     m_info = atom("_NET_STARTUP_INFO");
+    m_startupId = atom("_NET_STARTUP_ID");
+    m_clock.start();
 
     const uint32_t rootEvents[] = { WindowEvents };
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, rootEvents);
@@ -68,6 +73,10 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, senderValues);
     updateClients(false);
     xcb_flush(connection);
+    m_sinceLook.start();
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    connect(m_settle, &QTimer::timeout, this, &X11RootWatch::look);
 
     m_notifier
         = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
@@ -129,19 +138,26 @@ void X11RootWatch::sendStartupMessage(const QByteArray &message)
     xcb_flush(m_connection);
 }
 
-QByteArray X11RootWatch::startupIdOf(quint32 window)
+QList<QByteArray> X11RootWatch::startupIdsOf(const QList<quint32> &windows)
 {
-    const xcb_atom_t property = atom("_NET_STARTUP_ID");
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    QByteArray id;
-    if (reply && reply->format == 8)
-        id = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                        xcb_get_property_value_length(reply));
-    free(reply);
-    return id;
+    // All requests first, then the replies: one round trip for the lot.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(std::size_t(windows.size()));
+    for (const quint32 window : windows)
+        cookies.push_back(xcb_get_property(m_connection, 0, window, m_startupId,
+                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 256));
+    QList<QByteArray> ids;
+    ids.reserve(windows.size());
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        QByteArray id;
+        if (reply && reply->format == 8)
+            id = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                            xcb_get_property_value_length(reply));
+        free(reply);
+        ids << id;
+    }
+    return ids;
 }
 
 void X11RootWatch::readEvents()
@@ -167,31 +183,21 @@ void X11RootWatch::handle(const void *generic)
     case XCB_PROPERTY_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_root && notify->atom == m_clientList)
-            updateClients(true);
+            scheduleLook(true);
         else if (notify->window != m_root
                  && (notify->atom == m_strut || notify->atom == m_strutPartial))
-            Q_EMIT strutsChanged();
+            scheduleLook(false);
         break;
     }
     case XCB_CLIENT_MESSAGE: {
         const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
         if (message->format != 8 || (message->type != m_infoBegin && message->type != m_info))
             break;
-        if (message->type == m_infoBegin)
-            m_partial[message->window].clear();
-        else if (!m_partial.count(message->window))
-            break; // the rest of a message whose beginning we did not see
-        QByteArray &text = m_partial[message->window];
-        const char *data = reinterpret_cast<const char *>(message->data.data8);
-        const void *end = memchr(data, '\0', 20);
-        text.append(data, end ? static_cast<const char *>(end) - data : 20);
-        if (end) {
-            const QByteArray complete = text;
-            m_partial.erase(message->window);
-            Q_EMIT startupMessage(complete);
-        } else if (text.size() > 4096) {
-            m_partial.erase(message->window); // no end in sight: not a message
-        }
+        std::array<char, 20> piece {};
+        memcpy(piece.data(), message->data.data8, piece.size());
+        if (const auto complete = m_messages.add(message->window, message->type == m_infoBegin,
+                                                 piece, m_clock.elapsed()))
+            Q_EMIT startupMessage(*complete);
         break;
     }
     default:
@@ -199,37 +205,58 @@ void X11RootWatch::handle(const void *generic)
     }
 }
 
-void X11RootWatch::updateClients(bool tell)
+void X11RootWatch::scheduleLook(bool clientList)
+{
+    m_listChanged = m_listChanged || clientList;
+    m_strutChanged = m_strutChanged || !clientList;
+    if (!m_settle->isActive())
+        m_settle->start(int(std::max<qint64>(0, SettleInterval - m_sinceLook.elapsed())));
+}
+
+void X11RootWatch::look()
+{
+    m_sinceLook.restart();
+    const bool listChanged = std::exchange(m_listChanged, false) && updateClients(true);
+    if (std::exchange(m_strutChanged, false) || listChanged)
+        Q_EMIT strutsChanged();
+}
+
+bool X11RootWatch::updateClients(bool tell)
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 1 << 16),
         nullptr);
-    QSet<quint32> now;
+    QList<quint32> list;
     if (reply && reply->format == 32) {
         const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n; ++i)
-            now.insert(ids[i]);
+        list = QList<quint32>(ids, ids + xcb_get_property_value_length(reply) / 4);
     }
     free(reply);
+    QSet<quint32> now;
+    now.reserve(list.size());
     QList<quint32> added;
-    for (const quint32 window : now) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const quint32 window = list[i];
+        if (now.contains(window))
+            continue;
+        now.insert(window);
         if (m_clients.contains(window))
             continue;
         added << window;
-        // Their edge reservations may change later.
-        const uint32_t events[] = { WindowEvents };
-        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, events);
+        // Their edge reservations may change later; those beyond the ones
+        // looked at for the work area do not count.
+        if (i < bar::MaxReservingClients) {
+            const uint32_t events[] = { WindowEvents };
+            xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, events);
+        }
     }
-    const bool changed = !added.isEmpty() || now.size() != m_clients.size() + added.size();
-    m_clients = now;
+    const bool changed = !added.isEmpty() || now.size() != m_clients.size();
+    m_clients = std::move(now);
     xcb_flush(m_connection);
-    if (!tell || !changed)
-        return;
-    if (!added.isEmpty())
-        Q_EMIT clientsAdded(added);
-    Q_EMIT strutsChanged();
+    if (tell && !added.isEmpty())
+        Q_EMIT clientsAdded(added.mid(std::max<qsizetype>(0, added.size() - MaxClientsTold)));
+    return changed;
 }
 
 } // namespace quorv

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/launch/startupnotify.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
 
 #include <deque>
-#include <map>
 
 class QSocketNotifier;
+class QTimer;
 struct xcb_connection_t;
 
 namespace quorv {
@@ -35,13 +38,21 @@ public:
     // Sends a startup-notification message to the root window in 20-byte
     // client messages.
     void sendStartupMessage(const QByteArray &message);
-    // A window's _NET_STARTUP_ID, empty when it has none.
-    QByteArray startupIdOf(quint32 window);
+    // The _NET_STARTUP_ID of each window (empty when it has none), asked
+    // for together.
+    QList<QByteArray> startupIdsOf(const QList<quint32> &windows);
+
+    // The least time between two looks at the clients: a client that changes
+    // the list or its reservation all the time gets at most a few a second.
+    static constexpr int SettleInterval = 250; // milliseconds
+    // At most this many of the clients new in a look are told (the newest,
+    // those last in the window manager's list).
+    static constexpr qsizetype MaxClientsTold = 1024;
 
 Q_SIGNALS:
     // A client came or went, or changed its edge reservation.
     void strutsChanged();
-    // Clients of the window manager that were not there before.
+    // Clients of the window manager that were not there before, oldest first.
     void clientsAdded(const QList<quint32> &windows);
     // A complete startup-notification message sent to the root window.
     void startupMessage(const QByteArray &message);
@@ -51,7 +62,12 @@ private:
     quint32 atom(const char *name);
     void readEvents();
     void handle(const void *event); // an xcb_generic_event_t
-    void updateClients(bool tell);
+    // The next look at the clients, at once or once SettleInterval has
+    // passed since the last; clientList when the list itself changed.
+    void scheduleLook(bool clientList);
+    void look();
+    // Reads the client list; true when it changed.
+    bool updateClients(bool tell);
 
     xcb_connection_t *m_connection;
     int m_screen;
@@ -62,9 +78,15 @@ private:
     quint32 m_strutPartial = 0;
     quint32 m_infoBegin = 0;
     quint32 m_info = 0;
+    quint32 m_startupId = 0;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_settle = nullptr;
+    QElapsedTimer m_sinceLook;
+    bool m_listChanged = false;
+    bool m_strutChanged = false;
     QSet<quint32> m_clients;
-    std::map<quint32, QByteArray> m_partial; // messages by sender window
+    startup::Assembler m_messages;
+    QElapsedTimer m_clock; // for the age of unfinished messages
     std::deque<void *> m_held; // events read while waiting for the time
 };
 
