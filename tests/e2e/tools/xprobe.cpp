@@ -12,7 +12,7 @@
 //       messages that never end, each naming another window, and prints "sent"
 //   xprobe startup-send TEXT     sends TEXT as a whole startup-notification
 //       message
-//   xprobe clients COUNT [RATE]  makes COUNT windows and puts them after the
+//   xprobe clients COUNT [RATE]  puts COUNT window ids (of no window) after the
 //       window manager's own in _NET_CLIENT_LIST, prints "ready" and keeps
 //       them there until killed; with RATE, changes the list RATE times a
 //       second instead (the last window goes and comes back)
@@ -145,10 +145,10 @@ void sync(xcb_connection_t *c)
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-xcb_window_t smallWindow(xcb_connection_t *c, xcb_screen_t *s)
+xcb_window_t smallWindow(xcb_connection_t *c, xcb_window_t parent)
 {
     const xcb_window_t win = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, s->root, -10, -10, 1, 1, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, parent, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     return win;
 }
@@ -184,7 +184,7 @@ int startupFlood(xcb_connection_t *c, xcb_screen_t *s, long count)
 
 int startupSend(xcb_connection_t *c, xcb_screen_t *s, const std::string &text)
 {
-    const xcb_window_t from = smallWindow(c, s);
+    const xcb_window_t from = smallWindow(c, s->root);
     for (size_t at = 0; at <= text.size(); at += 20) {
         char piece[20] = {};
         memcpy(piece, text.data() + at, std::min<size_t>(20, text.size() - at));
@@ -210,9 +210,11 @@ std::vector<xcb_window_t> windowList(xcb_connection_t *c, xcb_window_t root, xcb
 int clients(xcb_connection_t *c, xcb_screen_t *s, int count, int rate)
 {
     const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST");
+    // Ids of ours that name no window: tens of thousands of real windows
+    // would slow down every client that walks the window tree.
     std::vector<xcb_window_t> ours;
     for (int i = 0; i < count; ++i)
-        ours.push_back(smallWindow(c, s));
+        ours.push_back(xcb_generate_id(c));
     const std::vector<xcb_window_t> lowest(ours.begin(), ours.end());
     // The window manager's clients first, then ours; without the last one
     // when short.
@@ -294,7 +296,7 @@ xcb_client_message_event_t *awaitMessage(xcb_connection_t *c, xcb_atom_t type, i
 
 int silentDrag(xcb_connection_t *c, xcb_screen_t *s, xcb_window_t target, int x, int y, int moves)
 {
-    const xcb_window_t source = smallWindow(c, s);
+    const xcb_window_t source = smallWindow(c, s->root);
     const xcb_atom_t types[] = { atom(c, "text/uri-list"), atom(c, "text/plain"),
                                  atom(c, "UTF8_STRING"), atom(c, "STRING") };
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, source, atom(c, "XdndTypeList"), XCB_ATOM_ATOM,
