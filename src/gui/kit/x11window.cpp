@@ -225,8 +225,9 @@ std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect 
     for (const quint32 client : clients) {
         if (client == own || asked.size() >= std::size_t(bar::MaxReservingClients))
             continue;
-        asked.push_back({ xcb_get_property(connection, 0, client, partial, XCB_ATOM_CARDINAL, 0, 12),
-                          xcb_get_property(connection, 0, client, full, XCB_ATOM_CARDINAL, 0, 4) });
+        asked.push_back(
+            { xcb_get_property(connection, 0, client, partial, XCB_ATOM_CARDINAL, 0, 12),
+              xcb_get_property(connection, 0, client, full, XCB_ATOM_CARDINAL, 0, 4) });
     }
     QList<bar::Strut> struts;
     for (const Asked &cookies : asked) {

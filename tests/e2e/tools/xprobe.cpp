@@ -402,8 +402,9 @@ int main(int argc, char **argv)
     if (mode == "silent-drag" && argc == 6)
         return silentDrag(c, it.data, xcb_window_t(strtoul(argv[2], nullptr, 0)), atoi(argv[3]),
                           atoi(argv[4]), atoi(argv[5]));
-    fprintf(stderr, "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n"
-                    "       | startup-flood COUNT | startup-send TEXT | clients COUNT [RATE]\n"
-                    "       | silent-drag WINDOW X Y MOVES\n");
+    fprintf(stderr,
+            "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n"
+            "       | startup-flood COUNT | startup-send TEXT | clients COUNT [RATE]\n"
+            "       | silent-drag WINDOW X Y MOVES\n");
     return 2;
 }
