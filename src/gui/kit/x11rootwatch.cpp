@@ -162,18 +162,34 @@ QList<QByteArray> X11RootWatch::startupIdsOf(const QList<quint32> &windows)
 
 void X11RootWatch::readEvents()
 {
-    while (!m_held.empty()) {
+    // A client that floods the root window with messages does not keep the
+    // event loop here: the rest comes after the other events.
+    int budget = EventsPerRead;
+    while (!m_held.empty() && budget-- > 0) {
         void *event = m_held.front();
         m_held.pop_front();
         handle(event);
         free(event);
     }
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+    while (budget-- > 0) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event)
+            break;
         handle(event);
         free(event);
     }
-    if (xcb_connection_has_error(m_connection))
+    if (xcb_connection_has_error(m_connection)) {
         m_notifier->setEnabled(false);
+        return;
+    }
+    // The socket may say nothing more about events xcb has read already.
+    if (budget < 0 && !m_moreQueued) {
+        m_moreQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreQueued = false;
+            readEvents();
+        });
+    }
 }
 
 void X11RootWatch::handle(const void *generic)

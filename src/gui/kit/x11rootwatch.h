@@ -48,6 +48,8 @@ public:
     // At most this many of the clients new in a look are told (the newest,
     // those last in the window manager's list).
     static constexpr qsizetype MaxClientsTold = 1024;
+    // Events handled at a time before the event loop gets its turn.
+    static constexpr int EventsPerRead = 1024;
 
 Q_SIGNALS:
     // A client came or went, or changed its edge reservation.
@@ -84,6 +86,7 @@ private:
     QElapsedTimer m_sinceLook;
     bool m_listChanged = false;
     bool m_strutChanged = false;
+    bool m_moreQueued = false; // a readEvents for the rest is queued
     QSet<quint32> m_clients;
     startup::Assembler m_messages;
     QElapsedTimer m_clock; // for the age of unfinished messages

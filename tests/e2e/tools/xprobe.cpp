@@ -268,8 +268,8 @@ double millisecondsSince(const timespec &start)
 }
 
 // Waits up to limit milliseconds for a client message of type on our window;
-// counts the requests for the selection's data meanwhile. Its first data value
-// and flags, or nullptr when none came.
+// counts the requests for the selection's data meanwhile (never answered).
+// The message, or nullptr when none came.
 xcb_client_message_event_t *awaitMessage(xcb_connection_t *c, xcb_atom_t type, int limit,
                                          int &requests)
 {
