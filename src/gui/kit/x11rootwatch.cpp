@@ -85,8 +85,6 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
 
 X11RootWatch::~X11RootWatch()
 {
-    for (void *event : m_held)
-        free(event);
     xcb_disconnect(m_connection);
 }
 
@@ -116,7 +114,9 @@ quint32 X11RootWatch::serverTime()
                 return time;
             }
         }
-        m_held.push_back(event);
+        // Taken in now, told later: the caller is in the middle of a start.
+        handle(event, false);
+        free(event);
     }
     return 0; // the connection broke: the current time
 }
@@ -164,18 +164,17 @@ void X11RootWatch::readEvents()
 {
     // A client that floods the root window with messages does not keep the
     // event loop here: the rest comes after the other events.
-    int budget = EventsPerRead;
-    while (!m_held.empty() && budget-- > 0) {
-        void *event = m_held.front();
+    while (!m_held.empty()) {
+        const QByteArray message = std::move(m_held.front());
         m_held.pop_front();
-        handle(event);
-        free(event);
+        Q_EMIT startupMessage(message);
     }
+    int budget = EventsPerRead;
     while (budget-- > 0) {
         xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
         if (!event)
             break;
-        handle(event);
+        handle(event, true);
         free(event);
     }
     if (xcb_connection_has_error(m_connection)) {
@@ -192,7 +191,7 @@ void X11RootWatch::readEvents()
     }
 }
 
-void X11RootWatch::handle(const void *generic)
+void X11RootWatch::handle(const void *generic, bool tell)
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(generic);
     switch (event->response_type & 0x7f) {
@@ -211,9 +210,15 @@ void X11RootWatch::handle(const void *generic)
             break;
         std::array<char, 20> piece {};
         memcpy(piece.data(), message->data.data8, piece.size());
-        if (const auto complete = m_messages.add(message->window, message->type == m_infoBegin,
-                                                 piece, m_clock.elapsed()))
+        const auto complete = m_messages.add(message->window, message->type == m_infoBegin, piece,
+                                             m_clock.elapsed());
+        if (complete && tell) {
             Q_EMIT startupMessage(*complete);
+        } else if (complete) {
+            if (m_held.size() >= HeldMessages)
+                m_held.pop_front();
+            m_held.push_back(*complete);
+        }
         break;
     }
     default:

@@ -63,7 +63,9 @@ private:
     X11RootWatch(xcb_connection_t *connection, int screen);
     quint32 atom(const char *name);
     void readEvents();
-    void handle(const void *event); // an xcb_generic_event_t
+    // An xcb_generic_event_t; a whole startup message is told at once, or
+    // else held for the next readEvents.
+    void handle(const void *event, bool tell);
     // The next look at the clients, at once or once SettleInterval has
     // passed since the last; clientList when the list itself changed.
     void scheduleLook(bool clientList);
@@ -90,7 +92,9 @@ private:
     QSet<quint32> m_clients;
     startup::Assembler m_messages;
     QElapsedTimer m_clock; // for the age of unfinished messages
-    std::deque<void *> m_held; // events read while waiting for the time
+    // Whole messages read while waiting for the time, the newest HeldMessages.
+    static constexpr std::size_t HeldMessages = 64;
+    std::deque<QByteArray> m_held;
 };
 
 } // namespace quorv
