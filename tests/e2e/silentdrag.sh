@@ -4,7 +4,7 @@
 # their data cannot freeze the real program. While the drag moves over a slot
 # the bar answers each move at once from the offered formats alone, without
 # asking for the data; at the drop it asks once, gives up within its time
-# limit, refuses the drop and opens nothing. Prints the answer times.
+# limit (1.5 s), refuses the drop and opens nothing. Prints the answer times.
 # Usage: silentdrag.sh PROGRAM XPROBE
 . "$(dirname "$0")/lib.sh"
 PROGRAM=$1
@@ -41,7 +41,7 @@ read -r drop result < <(awk '/^drop/ {print $2, $4}' "$WORK/drag.log")
 [ "$result" = "refused," ] || fail "the drop without data was not refused: $(cat "$WORK/drag.log")"
 grep -q '^drop .*, 1 data requests$' "$WORK/drag.log" \
     || fail "the drop did not ask for the data once: $(cat "$WORK/drag.log")"
-awk -v t="$drop" 'BEGIN { exit !(t < 10000) }' || fail "the drop took $drop ms"
+awk -v t="$drop" 'BEGIN { exit !(t < 4000) }' || fail "the drop took $drop ms"
 # Nothing was opened, and the bar answers.
 no_dialog() { [ -z "$(window_named Properties)" ]; }
 holds 1 no_dialog || fail "the refused drop opened a dialog"

@@ -41,6 +41,17 @@ std::optional<QString> droppedLocalPath(const QList<QUrl> &urls)
     return path;
 }
 
+QList<QUrl> urisOfList(const QByteArray &list)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (!uri.isEmpty() && !uri.startsWith('#'))
+            urls << QUrl::fromEncoded(uri);
+    }
+    return urls;
+}
+
 std::optional<DroppedFile> examineDroppedFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -3,6 +3,7 @@
 
 #include "base/dialogs/droplogic.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/x11rootwatch.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -21,11 +22,20 @@ bool offersFiles(const QDropEvent *event)
     return data && data->hasUrls();
 }
 
-// The local file dropped; reads the data (once, at the drop).
-std::optional<QString> carriedPath(const QDropEvent *event)
+// The local file dropped; reads the data (once, at the drop). On X11 another
+// program's drag is asked through a connection of our own, so as to wait no
+// longer than DropDataLimit for it (the toolkit waits seconds).
+std::optional<QString> carriedPath(const QDropEvent *event, const QWidget *window)
 {
     if (!offersFiles(event))
         return std::nullopt;
+    // A drag of this program's own has its data at hand.
+    X11RootWatch *watch = event->source() ? nullptr : X11RootWatch::instance();
+    if (watch) {
+        const std::optional<QByteArray> list = watch->dropData(
+            quint32(window->winId()), "text/uri-list", SlotDropTarget::DropDataLimit);
+        return list ? props::droppedLocalPath(props::urisOfList(*list)) : std::nullopt;
+    }
     return props::droppedLocalPath(event->mimeData()->urls());
 }
 
@@ -79,7 +89,7 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
         const int slot = offersFiles(drop) ? m_hooks.slotAt(drop->position().toPoint()) : -1;
         guarded([&] { setMarked(-1); });
         // Only a drop on a slot reads the data.
-        const std::optional<QString> path = slot >= 0 ? carriedPath(drop) : std::nullopt;
+        const std::optional<QString> path = slot >= 0 ? carriedPath(drop, m_window) : std::nullopt;
         if (!path) {
             drop->ignore();
             return true;

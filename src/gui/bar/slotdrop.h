@@ -15,7 +15,7 @@ namespace quorv {
 // takes the drop; the dropped file is handed on once the drop has ended, so
 // that the drag's source does not wait for what the drop starts. While the
 // drag moves, only the formats it offers count; its data is read once, at
-// the drop on a slot, within the platform's time limit.
+// the drop on a slot, waited for at most DropDataLimit.
 class SlotDropTarget : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,9 @@ public:
         std::function<void(int slot, const QString &path)> dropped;
     };
     SlotDropTarget(QWidget *window, Hooks hooks);
+
+    // How long a drop waits for the data of the drag's source.
+    static constexpr int DropDataLimit = 1500; // milliseconds
 
     // The slot that shows the drop look, or -1.
     int marked() const { return m_marked; }

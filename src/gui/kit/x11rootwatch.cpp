@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -103,22 +104,89 @@ quint32 X11RootWatch::serverTime()
     xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_sender, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(m_connection);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
-            if (notify->window == m_sender) {
-                const quint32 time = notify->time;
-                free(event);
-                if (!m_held.empty())
-                    QTimer::singleShot(0, this, &X11RootWatch::readEvents);
-                return time;
-            }
+    void *event = awaitEvent(
+        [this](const void *generic) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(generic);
+            return (notify->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && notify->window == m_sender && notify->atom == XCB_ATOM_WM_NAME;
+        },
+        -1);
+    if (!event)
+        return 0; // the connection broke: the current time
+    const quint32 time = static_cast<xcb_property_notify_event_t *>(event)->time;
+    free(event);
+    return time;
+}
+
+void *X11RootWatch::awaitEvent(const std::function<bool(const void *)> &done, int limit)
+{
+    QElapsedTimer waited;
+    waited.start();
+    void *found = nullptr;
+    while (!found && !xcb_connection_has_error(m_connection)) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event) {
+            const qint64 left = limit < 0 ? -1 : limit - waited.elapsed();
+            if (limit >= 0 && left <= 0)
+                break;
+            pollfd socket { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
+            poll(&socket, 1, int(left));
+            continue;
         }
-        // Taken in now, told later: the caller is in the middle of a start.
-        handle(event, false);
-        free(event);
+        if (done(event)) {
+            found = event;
+        } else {
+            // Taken in now, told later: the caller is in the middle of a start
+            // or a drop.
+            handle(event, false);
+            free(event);
+        }
     }
-    return 0; // the connection broke: the current time
+    if (!m_held.empty())
+        QTimer::singleShot(0, this, &X11RootWatch::readEvents);
+    return found;
+}
+
+std::optional<QByteArray> X11RootWatch::dropData(quint32 window, const char *format, int limit)
+{
+    const xcb_atom_t selection = atom("XdndSelection");
+    const xcb_atom_t target = atom(format);
+    const xcb_atom_t property = atom("QUORVELL_DROP");
+    const xcb_atom_t incremental = atom("INCR");
+    // The window the drop went to asks: sources match the request to their
+    // drop by it. Its answer comes to the window's owner (the toolkit), so
+    // the property the data is put into is watched here.
+    const uint32_t watch[] = { XCB_EVENT_MASK_PROPERTY_CHANGE };
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, watch);
+    xcb_delete_property(m_connection, window, property);
+    xcb_convert_selection(m_connection, window, selection, target, property, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    void *event = awaitEvent(
+        [window, property](const void *generic) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(generic);
+            return (notify->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == window
+                && notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        limit);
+    const uint32_t none[] = { 0 };
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, none);
+    std::optional<QByteArray> data;
+    if (event) {
+        free(event);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             MaxDropData / 4),
+            nullptr);
+        // Data in pieces (INCR) is larger than any list of files dropped.
+        if (reply && reply->type != incremental && reply->format == 8 && reply->bytes_after == 0)
+            data = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+        free(reply);
+    }
+    xcb_delete_property(m_connection, window, property);
+    xcb_flush(m_connection);
+    return data;
 }
 
 void X11RootWatch::sendStartupMessage(const QByteArray &message)

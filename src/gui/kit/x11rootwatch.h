@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -38,6 +40,13 @@ public:
     // Sends a startup-notification message to the root window in 20-byte
     // client messages.
     void sendStartupMessage(const QByteArray &message);
+    // The data of the drag being dropped on our top-level window in format
+    // (a MIME type), asked of the drag's source and waited for at most limit
+    // milliseconds; nullopt when the source sends none or more than
+    // MaxDropData bytes in that time.
+    std::optional<QByteArray> dropData(quint32 window, const char *format, int limit);
+    static constexpr int MaxDropData = 1 << 20;
+
     // The _NET_STARTUP_ID of each window (empty when it has none), asked
     // for together.
     QList<QByteArray> startupIdsOf(const QList<quint32> &windows);
@@ -66,6 +75,11 @@ private:
     // An xcb_generic_event_t; a whole startup message is told at once, or
     // else held for the next readEvents.
     void handle(const void *event, bool tell);
+    // Takes in the events that come while waiting for a reply (told later);
+    // returns the first one that done accepts, which the caller frees, or
+    // nullptr when none came within limit milliseconds (forever when
+    // negative) or the connection broke.
+    void *awaitEvent(const std::function<bool(const void *)> &done, int limit);
     // The next look at the clients, at once or once SettleInterval has
     // passed since the last; clientList when the list itself changed.
     void scheduleLook(bool clientList);
