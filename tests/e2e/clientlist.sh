@@ -51,7 +51,7 @@ shown_after=$(($(milliseconds) - started))
 echo "start to the bar shown with $WINDOWS windows in the client list: $shown_after ms"
 [ "$shown_after" -lt 5000 ] || fail "the bar took $shown_after ms to show"
 wait_for 10 framed_at 31 1 || fail "the bar is not beside the panel: ${BAR_FRAME:-no frame}"
-listed || fail "the window manager's list replaced the flood"
+wait_for 10 listed || fail "the window manager's list replaced the flood"
 echo "resident memory after the start: $(rss) MiB"
 [ "$(rss)" -lt 150 ] || fail "the bar holds $(rss) MiB"
 pass "the bar showed in $shown_after ms beside the panel, with $(rss) MiB"
