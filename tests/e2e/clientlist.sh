@@ -70,7 +70,11 @@ from=$(milliseconds)
 # A top panel appears meanwhile: the bar still follows.
 "$XPROBE" panel top 40 > "$WORK/top.id" & TOP_PID=$!
 trap 'kill $CLIENTS_PID $PANEL_PID $TOP_PID 2> /dev/null || true; cleanup' EXIT
-wait_for 10 framed_at 31 41 || fail "the bar did not move below a new top panel: $BAR_FRAME"
+wait_for 10 test -s "$WORK/top.id" || fail "the top panel did not start"
+managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(cat "$WORK/top.id")"; }
+wait_for 10 managed || fail "the window manager did not take the top panel"
+wait_for 10 framed_at 31 41 \
+    || fail "the bar did not move below a new top panel: $BAR_FRAME; list $(xprop -root _NET_CLIENT_LIST | cut -c1-120), work area $(xprop -root _NET_WORKAREA | cut -c1-80)"
 holds 3 shown "$BAR"
 share=$((($(ticks) - before) * 1000 / $(getconf CLK_TCK) * 100 / ($(milliseconds) - from)))
 echo "processor share while the list changes $RATE times a second ($WINDOWS windows): $share %"

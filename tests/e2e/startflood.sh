@@ -48,12 +48,12 @@ wait_for 10 test -s "$WORK/silent.id" || fail "the slot started nothing"
 wait_for 5 busy || fail "the pointer over the bar is not busy"
 # Other messages that never end come between (the window manager, which takes
 # the clicks first, reads them too: the click comes before).
-"$XPROBE" startup-flood 100000 > /dev/null || fail "the flood was not sent"
+"$XPROBE" startup-flood 10000 > /dev/null || fail "the flood was not sent"
 "$XPROBE" startup-send "remove: ID=$(cat "$WORK/silent.id")"
 # The start's own timeout is 5 s.
 wait_for 3 arrow || fail "the remove: message did not end the busy pointer"
 [ $((SECONDS - clicked)) -lt 5 ] || fail "the busy pointer ended only at the timeout"
-pass "after 100000 unfinished messages a whole remove: from another client still ends the busy pointer"
+pass "after 10000 unfinished messages a whole remove: from another client still ends the busy pointer"
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -310,18 +310,39 @@ void X11RootWatch::look()
         Q_EMIT strutsChanged();
 }
 
+QList<quint32> X11RootWatch::clientsLookedAt()
+{
+    // The first ones, which may reserve edges, and the newest, which may be
+    // the windows of programs we started; the rest of a longer list is not
+    // read.
+    const auto read = [this](uint32_t offset, uint32_t length, QList<quint32> &into) {
+        xcb_get_property_reply_t *reply
+            = xcb_get_property_reply(m_connection,
+                                     xcb_get_property(m_connection, 0, m_root, m_clientList,
+                                                      XCB_ATOM_WINDOW, offset, length),
+                                     nullptr);
+        uint32_t after = 0;
+        if (reply && reply->format == 32) {
+            const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            into.append(QList<quint32>(ids, ids + xcb_get_property_value_length(reply) / 4));
+            after = reply->bytes_after / 4;
+        }
+        free(reply);
+        return after;
+    };
+    QList<quint32> list;
+    const auto first = uint32_t(bar::MaxReservingClients);
+    const uint32_t rest = read(0, first, list);
+    if (rest > 0) {
+        const uint32_t newest = std::min(rest, uint32_t(MaxClientsTold));
+        read(first + rest - newest, newest, list);
+    }
+    return list;
+}
+
 bool X11RootWatch::updateClients(bool tell)
 {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 1 << 16),
-        nullptr);
-    QList<quint32> list;
-    if (reply && reply->format == 32) {
-        const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        list = QList<quint32>(ids, ids + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
+    const QList<quint32> list = clientsLookedAt();
     QSet<quint32> now;
     now.reserve(list.size());
     QList<quint32> added;
@@ -333,8 +354,8 @@ bool X11RootWatch::updateClients(bool tell)
         if (m_clients.contains(window))
             continue;
         added << window;
-        // Their edge reservations may change later; those beyond the ones
-        // looked at for the work area do not count.
+        // Their edge reservations may change later; only those of the
+        // first ones count.
         if (i < bar::MaxReservingClients) {
             const uint32_t events[] = { WindowEvents };
             xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, events);

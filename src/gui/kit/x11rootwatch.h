@@ -54,8 +54,8 @@ public:
     // The least time between two looks at the clients: a client that changes
     // the list or its reservation all the time gets at most a few a second.
     static constexpr int SettleInterval = 250; // milliseconds
-    // At most this many of the clients new in a look are told (the newest,
-    // those last in the window manager's list).
+    // At most this many of the clients new in a look are told: the newest,
+    // those last in the window manager's list (the list is read only so far).
     static constexpr qsizetype MaxClientsTold = 1024;
     // Events handled at a time before the event loop gets its turn.
     static constexpr int EventsPerRead = 1024;
@@ -84,6 +84,9 @@ private:
     // passed since the last; clientList when the list itself changed.
     void scheduleLook(bool clientList);
     void look();
+    // The part of the window manager's client list that is looked at: the
+    // first bar::MaxReservingClients and the last MaxClientsTold, in order.
+    QList<quint32> clientsLookedAt();
     // Reads the client list; true when it changed.
     bool updateClients(bool tell);
 
