@@ -78,7 +78,12 @@ wait_for 10 framed_at 31 41 \
 holds 3 shown "$BAR"
 share=$((($(ticks) - before) * 1000 / $(getconf CLK_TCK) * 100 / ($(milliseconds) - from)))
 echo "processor share while the list changes $RATE times a second ($WINDOWS windows): $share %"
-[ "$share" -lt 50 ] || fail "the bar used $share % of a processor"
+# A sanitizer build is several times slower: its share is not checked.
+if ldd "$PROGRAM" | grep -q libasan; then
+    echo "(a sanitizer build: the share is not checked)"
+else
+    [ "$share" -lt 50 ] || fail "the bar used $share % of a processor"
+fi
 pass "during the storm the bar used $share % of a processor and followed a new panel"
 kill "$CLIENTS_PID" "$TOP_PID"
 wmctrl -i -c "$BAR"

@@ -69,7 +69,13 @@ wait_for 60 idle "$APP_PID" || fail "the bar does not come to rest after the flo
 after=$(rss)
 growth=$(((after - before) / 1024))
 echo "resident memory $((before / 1024)) MiB before, $((after / 1024)) MiB after $MESSAGES unfinished messages (+$growth MiB, $((SECONDS - started)) s)"
-[ "$growth" -lt 20 ] || fail "the bar grew by $growth MiB"
+# A sanitizer keeps freed memory aside for a while: its resident size says
+# nothing about what the program keeps.
+if ldd "$PROGRAM" | grep -q libasan; then
+    echo "(a sanitizer build: the growth is not checked)"
+else
+    [ "$growth" -lt 20 ] || fail "the bar grew by $growth MiB"
+fi
 pass "$MESSAGES unfinished messages, each from another window, added $growth MiB"
 
 kill "$(cat "$WORK/silent.pid")" 2> /dev/null || true
