@@ -219,6 +219,9 @@ int clients(xcb_connection_t *c, xcb_screen_t *s, int count, int rate)
     // The window manager's clients first, then ours; without the last one
     // when short.
     const auto put = [&](bool shortened) {
+        // Read and written with the server grabbed, so that a list the window
+        // manager writes in between is not lost.
+        xcb_grab_server(c);
         std::vector<xcb_window_t> all;
         for (const xcb_window_t w : windowList(c, s->root, list)) {
             if (w < lowest.front() || w > lowest.back())
@@ -227,6 +230,7 @@ int clients(xcb_connection_t *c, xcb_screen_t *s, int count, int rate)
         all.insert(all.end(), ours.begin(), ours.end() - (shortened ? 1 : 0));
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, list, XCB_ATOM_WINDOW, 32,
                             uint32_t(all.size()), all.data());
+        xcb_ungrab_server(c);
         xcb_flush(c);
         return all.size();
     };
@@ -237,9 +241,16 @@ int clients(xcb_connection_t *c, xcb_screen_t *s, int count, int rate)
     printf("ready\n");
     fflush(stdout);
     if (rate > 0) {
+        // RATE changes a second, whatever each one takes.
+        timespec next;
+        clock_gettime(CLOCK_MONOTONIC, &next);
         for (bool shortened = true;; shortened = !shortened) {
-            timespec pause { 0, 1000000000L / rate };
-            nanosleep(&pause, nullptr);
+            next.tv_nsec += 1000000000L / rate;
+            if (next.tv_nsec >= 1000000000L) {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
             put(shortened);
             while (xcb_generic_event_t *e = xcb_poll_for_event(c))
                 free(e);
