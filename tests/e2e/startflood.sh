@@ -10,7 +10,12 @@
 . "$(dirname "$0")/lib.sh"
 PROGRAM=$1
 XPROBE=$2
-MESSAGES=${MESSAGES:-1000000}
+# A sanitizer keeps freed memory aside for a while, so its resident size says
+# nothing about what the program keeps, and it is slow: fewer messages, and
+# the growth is not checked.
+SANITIZED=
+ldd "$PROGRAM" | grep -q libasan && SANITIZED=1
+MESSAGES=${MESSAGES:-$([ -n "$SANITIZED" ] && echo 200000 || echo 1000000)}
 
 start_x 1024 768
 new_home
@@ -69,9 +74,7 @@ wait_for 60 idle "$APP_PID" || fail "the bar does not come to rest after the flo
 after=$(rss)
 growth=$(((after - before) / 1024))
 echo "resident memory $((before / 1024)) MiB before, $((after / 1024)) MiB after $MESSAGES unfinished messages (+$growth MiB, $((SECONDS - started)) s)"
-# A sanitizer keeps freed memory aside for a while: its resident size says
-# nothing about what the program keeps.
-if ldd "$PROGRAM" | grep -q libasan; then
+if [ -n "$SANITIZED" ]; then
     echo "(a sanitizer build: the growth is not checked)"
 else
     [ "$growth" -lt 20 ] || fail "the bar grew by $growth MiB"
