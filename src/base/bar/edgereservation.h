@@ -12,6 +12,11 @@ namespace quorv {
 
 namespace bar {
 
+// How many of the window manager's clients, first in its list, are looked at
+// for edge reservations. Panels come early in the list; a list longer than
+// this is another client's doing, and reading it all would stall the bar.
+inline constexpr int MaxReservingClients = 1024;
+
 // A window's reservation of the root window's edges, as _NET_WM_STRUT_PARTIAL
 // holds it: how far each reservation reaches in from its edge of the root
 // window, and the range along that edge it covers (first and last pixel).

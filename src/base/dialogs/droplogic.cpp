@@ -76,6 +76,17 @@ DropChoice chooseDroppedFile(const QList<QUrl> &urls)
     return choice;
 }
 
+QList<QUrl> urisOfList(const QByteArray &list)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (!uri.isEmpty() && !uri.startsWith('#'))
+            urls << QUrl::fromEncoded(uri);
+    }
+    return urls;
+}
+
 std::optional<DroppedFile> examineDroppedFile(const QString &path)
 {
     const QFileInfo info(path);

@@ -16,6 +16,9 @@ namespace quorv::props {
 // The local file of a drop's URL list: the first URL, when it names a local
 // file; nullopt for any other URL (a web address, a remote file) or none.
 std::optional<QString> droppedLocalPath(const QList<QUrl> &urls);
+// The addresses of a text/uri-list: one a line (CR LF or LF), lines that
+// begin with "#" and empty ones left out.
+QList<QUrl> urisOfList(const QByteArray &list);
 
 // What a drop on a slot takes, and what the user is told first.
 struct DropChoice

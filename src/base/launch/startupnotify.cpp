@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/launch/startupnotify.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace quorv {
 
 namespace startup {
@@ -116,6 +119,39 @@ std::optional<Message> parseMessage(const QByteArray &bytes)
         message.fields.insert(key, value);
     }
     return message;
+}
+
+std::optional<QByteArray> Assembler::add(quint32 sender, bool first,
+                                         const std::array<char, 20> &piece, qint64 now)
+{
+    // The oldest come first: those past their age leave from the front.
+    while (!m_partial.empty() && now - m_partial.front().began > MaxAge)
+        m_partial.pop_front();
+    auto found = std::find_if(m_partial.begin(), m_partial.end(),
+                              [sender](const Partial &p) { return p.sender == sender; });
+    if (first) {
+        // A new beginning replaces what the sender left unfinished.
+        if (found != m_partial.end())
+            m_partial.erase(found);
+        if (m_partial.size() >= MaxPending)
+            m_partial.pop_front();
+        m_partial.push_back({ sender, now, {} });
+        found = m_partial.end() - 1;
+    } else if (found == m_partial.end()) {
+        return std::nullopt; // the rest of a message whose beginning we did not keep
+    }
+    const void *end = memchr(piece.data(), '\0', piece.size());
+    const qsizetype length
+        = end ? qsizetype(static_cast<const char *>(end) - piece.data()) : qsizetype(piece.size());
+    found->text.append(piece.data(), length);
+    if (end) {
+        QByteArray complete = std::move(found->text);
+        m_partial.erase(found);
+        return complete;
+    }
+    if (found->text.size() > MaxLength)
+        m_partial.erase(found); // no end in sight: not a message
+    return std::nullopt;
 }
 
 } // namespace startup

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,37 @@ struct Message
 // Reads a message as formatMessage writes it (quoted or backslash-escaped
 // values); nullopt when it has no "<kind>:" prefix or a quote is left open.
 std::optional<Message> parseMessage(const QByteArray &message);
+
+// Puts messages together from their 20-byte pieces as they arrive, from any
+// number of senders at once. Any client may begin messages and never finish
+// them, so what is kept is bounded: at most MaxPending unfinished messages
+// (a new beginning drops the oldest), each for at most MaxAge, each at most
+// MaxLength bytes.
+class Assembler
+{
+public:
+    static constexpr std::size_t MaxPending = 64;
+    static constexpr qint64 MaxAge = 10000; // milliseconds
+    static constexpr qsizetype MaxLength = 4096;
+
+    // A piece from sender, first when it begins a message, at now
+    // (milliseconds of a steady clock). The whole message once the piece
+    // with its NUL has come; pieces of a message whose beginning was not
+    // kept are ignored.
+    std::optional<QByteArray> add(quint32 sender, bool first, const std::array<char, 20> &piece,
+                                  qint64 now);
+    // The unfinished messages kept.
+    std::size_t pending() const { return m_partial.size(); }
+
+private:
+    struct Partial
+    {
+        quint32 sender;
+        qint64 began;
+        QByteArray text;
+    };
+    std::deque<Partial> m_partial; // oldest first
+};
 
 } // namespace startup
 

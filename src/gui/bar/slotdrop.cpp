@@ -3,6 +3,7 @@
 
 #include "base/dialogs/droplogic.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/x11rootwatch.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -13,12 +14,36 @@ namespace quorv {
 
 namespace {
 
-std::optional<QString> carriedPath(const QDropEvent *event)
+// Whether the drag offers files, from the formats it names alone: asking for
+// the data itself waits for the drag's source, which may never answer.
+bool offersFiles(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (!data || !data->hasUrls())
+    return data && data->hasUrls();
+}
+
+// The files dropped; reads the data (once, at the drop). On X11 another
+// program's drag is asked through a connection of our own, so as to wait no
+// longer than DropDataLimit for it (the toolkit waits seconds). None when the
+// drop carries no local file.
+std::optional<QList<QUrl>> carriedUrls(const QDropEvent *event, const QWidget *window)
+{
+    if (!offersFiles(event))
         return std::nullopt;
-    return props::droppedLocalPath(data->urls());
+    QList<QUrl> urls;
+    // A drag of this program's own has its data at hand.
+    if (X11RootWatch *watch = event->source() ? nullptr : X11RootWatch::instance()) {
+        const std::optional<QByteArray> list = watch->dropData(
+            quint32(window->winId()), "text/uri-list", SlotDropTarget::DropDataLimit);
+        if (!list)
+            return std::nullopt;
+        urls = props::urisOfList(*list);
+    } else {
+        urls = event->mimeData()->urls();
+    }
+    if (!props::droppedLocalPath(urls))
+        return std::nullopt;
+    return urls;
 }
 
 } // namespace
@@ -51,12 +76,13 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        const int slot = carriedPath(drag) ? m_hooks.slotAt(drag->position().toPoint()) : -1;
+        const bool files = offersFiles(drag);
+        const int slot = files ? m_hooks.slotAt(drag->position().toPoint()) : -1;
         guarded([&] { setMarked(slot); });
         // The window takes the drag as a whole, so that it hears of every
         // move; only a slot takes the drop.
         const bool enter = event->type() == QEvent::DragEnter;
-        if (slot >= 0 || (enter && carriedPath(drag)))
+        if (slot >= 0 || (enter && files))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -67,17 +93,18 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> path = carriedPath(drop);
-        const int slot = path ? m_hooks.slotAt(drop->position().toPoint()) : -1;
+        const int slot = offersFiles(drop) ? m_hooks.slotAt(drop->position().toPoint()) : -1;
         guarded([&] { setMarked(-1); });
-        if (slot < 0) {
+        // Only a drop on a slot reads the data.
+        const std::optional<QList<QUrl>> urls
+            = slot >= 0 ? carriedUrls(drop, m_window) : std::nullopt;
+        if (!urls) {
             drop->ignore();
             return true;
         }
         drop->acceptProposedAction();
-        QTimer::singleShot(0, this, [this, slot, urls = drop->mimeData()->urls()] {
-            guarded([&] { m_hooks.dropped(slot, urls); });
-        });
+        QTimer::singleShot(
+            0, this, [this, slot, urls = *urls] { guarded([&] { m_hooks.dropped(slot, urls); }); });
         return true;
     }
     default:

@@ -14,7 +14,9 @@ namespace quorv {
 // Takes drops of local files on the slots of a window: while a drag that
 // carries one is over the window, the slot under the pointer shows that it
 // takes the drop; the dropped files are handed on once the drop has ended, so
-// that the drag's source does not wait for what the drop starts.
+// that the drag's source does not wait for what the drop starts. While the
+// drag moves, only the formats it offers count; its data is read once, at
+// the drop on a slot, waited for at most DropDataLimit.
 class SlotDropTarget : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
         std::function<void(int slot, const QList<QUrl> &urls)> dropped;
     };
     SlotDropTarget(QWidget *window, Hooks hooks);
+
+    // How long a drop waits for the data of the drag's source.
+    static constexpr int DropDataLimit = 1500; // milliseconds
 
     // The slot that shows the drop look, or -1.
     int marked() const { return m_marked; }

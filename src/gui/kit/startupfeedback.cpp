@@ -94,8 +94,8 @@ void StartupFeedback::clientsAdded(const QList<quint32> &windows)
     if (!watch || m_pending.isEmpty())
         return;
     // A window of the program is there: the start is over.
-    for (const quint32 window : windows) {
-        const QString id = QString::fromUtf8(watch->startupIdOf(window));
+    for (const QByteArray &bytes : watch->startupIdsOf(windows)) {
+        const QString id = QString::fromUtf8(bytes);
         if (m_pending.contains(id))
             finish(id, true);
     }

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/x11rootwatch.h"
 
-#include "base/launch/startupnotify.h"
+#include "base/bar/edgereservation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace quorv {
 
@@ -58,6 +62,8 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
     m_strutPartial = atom("_NET_WM_STRUT_PARTIAL");
     m_infoBegin = atom("_NET_STARTUP_INFO_BEGIN");
     m_info = atom("_NET_STARTUP_INFO");
+    m_startupId = atom("_NET_STARTUP_ID");
+    m_clock.start();
 
     const uint32_t rootEvents[] = { WindowEvents };
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, rootEvents);
@@ -68,6 +74,10 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, senderValues);
     updateClients(false);
     xcb_flush(connection);
+    m_sinceLook.start();
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    connect(m_settle, &QTimer::timeout, this, &X11RootWatch::look);
 
     m_notifier
         = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
@@ -76,8 +86,6 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
 
 X11RootWatch::~X11RootWatch()
 {
-    for (void *event : m_held)
-        free(event);
     xcb_disconnect(m_connection);
 }
 
@@ -96,20 +104,89 @@ quint32 X11RootWatch::serverTime()
     xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_sender, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(m_connection);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
-            if (notify->window == m_sender) {
-                const quint32 time = notify->time;
-                free(event);
-                if (!m_held.empty())
-                    QTimer::singleShot(0, this, &X11RootWatch::readEvents);
-                return time;
-            }
+    void *event = awaitEvent(
+        [this](const void *generic) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(generic);
+            return (notify->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && notify->window == m_sender && notify->atom == XCB_ATOM_WM_NAME;
+        },
+        -1);
+    if (!event)
+        return 0; // the connection broke: the current time
+    const quint32 time = static_cast<xcb_property_notify_event_t *>(event)->time;
+    free(event);
+    return time;
+}
+
+void *X11RootWatch::awaitEvent(const std::function<bool(const void *)> &done, int limit)
+{
+    QElapsedTimer waited;
+    waited.start();
+    void *found = nullptr;
+    while (!found && !xcb_connection_has_error(m_connection)) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event) {
+            const qint64 left = limit < 0 ? -1 : limit - waited.elapsed();
+            if (limit >= 0 && left <= 0)
+                break;
+            pollfd socket { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
+            poll(&socket, 1, int(left));
+            continue;
         }
-        m_held.push_back(event);
+        if (done(event)) {
+            found = event;
+        } else {
+            // Taken in now, told later: the caller is in the middle of a start
+            // or a drop.
+            handle(event, false);
+            free(event);
+        }
     }
-    return 0; // the connection broke: the current time
+    if (!m_held.empty())
+        QTimer::singleShot(0, this, &X11RootWatch::readEvents);
+    return found;
+}
+
+std::optional<QByteArray> X11RootWatch::dropData(quint32 window, const char *format, int limit)
+{
+    const xcb_atom_t selection = atom("XdndSelection");
+    const xcb_atom_t target = atom(format);
+    const xcb_atom_t property = atom("QUORVELL_DROP");
+    const xcb_atom_t incremental = atom("INCR");
+    // The window the drop went to asks: sources match the request to their
+    // drop by it. Its answer comes to the window's owner (the toolkit), so
+    // the property the data is put into is watched here.
+    const uint32_t watch[] = { XCB_EVENT_MASK_PROPERTY_CHANGE };
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, watch);
+    xcb_delete_property(m_connection, window, property);
+    xcb_convert_selection(m_connection, window, selection, target, property, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    void *event = awaitEvent(
+        [window, property](const void *generic) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(generic);
+            return (notify->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == window
+                && notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        limit);
+    const uint32_t none[] = { 0 };
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, none);
+    std::optional<QByteArray> data;
+    if (event) {
+        free(event);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             MaxDropData / 4),
+            nullptr);
+        // Data in pieces (INCR) is larger than any list of files dropped.
+        if (reply && reply->type != incremental && reply->format == 8 && reply->bytes_after == 0)
+            data = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+        free(reply);
+    }
+    xcb_delete_property(m_connection, window, property);
+    xcb_flush(m_connection);
+    return data;
 }
 
 void X11RootWatch::sendStartupMessage(const QByteArray &message)
@@ -129,68 +206,86 @@ void X11RootWatch::sendStartupMessage(const QByteArray &message)
     xcb_flush(m_connection);
 }
 
-QByteArray X11RootWatch::startupIdOf(quint32 window)
+QList<QByteArray> X11RootWatch::startupIdsOf(const QList<quint32> &windows)
 {
-    const xcb_atom_t property = atom("_NET_STARTUP_ID");
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    QByteArray id;
-    if (reply && reply->format == 8)
-        id = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                        xcb_get_property_value_length(reply));
-    free(reply);
-    return id;
+    // All requests first, then the replies: one round trip for the lot.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(std::size_t(windows.size()));
+    for (const quint32 window : windows)
+        cookies.push_back(xcb_get_property(m_connection, 0, window, m_startupId,
+                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 256));
+    QList<QByteArray> ids;
+    ids.reserve(windows.size());
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        QByteArray id;
+        if (reply && reply->format == 8)
+            id = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                            xcb_get_property_value_length(reply));
+        free(reply);
+        ids << id;
+    }
+    return ids;
 }
 
 void X11RootWatch::readEvents()
 {
+    // A client that floods the root window with messages does not keep the
+    // event loop here: the rest comes after the other events.
     while (!m_held.empty()) {
-        void *event = m_held.front();
+        const QByteArray message = std::move(m_held.front());
         m_held.pop_front();
-        handle(event);
+        Q_EMIT startupMessage(message);
+    }
+    int budget = EventsPerRead;
+    while (budget-- > 0) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event)
+            break;
+        handle(event, true);
         free(event);
     }
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        handle(event);
-        free(event);
-    }
-    if (xcb_connection_has_error(m_connection))
+    if (xcb_connection_has_error(m_connection)) {
         m_notifier->setEnabled(false);
+        return;
+    }
+    // The socket may say nothing more about events xcb has read already.
+    if (budget < 0 && !m_moreQueued) {
+        m_moreQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreQueued = false;
+            readEvents();
+        });
+    }
 }
 
-void X11RootWatch::handle(const void *generic)
+void X11RootWatch::handle(const void *generic, bool tell)
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(generic);
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_root && notify->atom == m_clientList)
-            updateClients(true);
+            scheduleLook(true);
         else if (notify->window != m_root
                  && (notify->atom == m_strut || notify->atom == m_strutPartial))
-            Q_EMIT strutsChanged();
+            scheduleLook(false);
         break;
     }
     case XCB_CLIENT_MESSAGE: {
         const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
         if (message->format != 8 || (message->type != m_infoBegin && message->type != m_info))
             break;
-        if (message->type == m_infoBegin)
-            m_partial[message->window].clear();
-        else if (!m_partial.count(message->window))
-            break; // the rest of a message whose beginning we did not see
-        QByteArray &text = m_partial[message->window];
-        const char *data = reinterpret_cast<const char *>(message->data.data8);
-        const void *end = memchr(data, '\0', 20);
-        text.append(data, end ? static_cast<const char *>(end) - data : 20);
-        if (end) {
-            const QByteArray complete = text;
-            m_partial.erase(message->window);
-            Q_EMIT startupMessage(complete);
-        } else if (text.size() > 4096) {
-            m_partial.erase(message->window); // no end in sight: not a message
+        std::array<char, 20> piece {};
+        memcpy(piece.data(), message->data.data8, piece.size());
+        const auto complete = m_messages.add(message->window, message->type == m_infoBegin, piece,
+                                             m_clock.elapsed());
+        if (complete && tell) {
+            Q_EMIT startupMessage(*complete);
+        } else if (complete) {
+            if (m_held.size() >= HeldMessages)
+                m_held.pop_front();
+            m_held.push_back(*complete);
         }
         break;
     }
@@ -199,37 +294,79 @@ void X11RootWatch::handle(const void *generic)
     }
 }
 
-void X11RootWatch::updateClients(bool tell)
+void X11RootWatch::scheduleLook(bool clientList)
 {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 1 << 16),
-        nullptr);
-    QSet<quint32> now;
-    if (reply && reply->format == 32) {
-        const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n; ++i)
-            now.insert(ids[i]);
+    m_listChanged = m_listChanged || clientList;
+    m_strutChanged = m_strutChanged || !clientList;
+    if (!m_settle->isActive())
+        m_settle->start(int(std::max<qint64>(0, SettleInterval - m_sinceLook.elapsed())));
+}
+
+void X11RootWatch::look()
+{
+    m_sinceLook.restart();
+    const bool listChanged = std::exchange(m_listChanged, false) && updateClients(true);
+    if (std::exchange(m_strutChanged, false) || listChanged)
+        Q_EMIT strutsChanged();
+}
+
+QList<quint32> X11RootWatch::clientsLookedAt()
+{
+    // The first ones, which may reserve edges, and the newest, which may be
+    // the windows of programs we started; the rest of a longer list is not
+    // read.
+    const auto read = [this](uint32_t offset, uint32_t length, QList<quint32> &into) {
+        xcb_get_property_reply_t *reply
+            = xcb_get_property_reply(m_connection,
+                                     xcb_get_property(m_connection, 0, m_root, m_clientList,
+                                                      XCB_ATOM_WINDOW, offset, length),
+                                     nullptr);
+        uint32_t after = 0;
+        if (reply && reply->format == 32) {
+            const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            into.append(QList<quint32>(ids, ids + xcb_get_property_value_length(reply) / 4));
+            after = reply->bytes_after / 4;
+        }
+        free(reply);
+        return after;
+    };
+    QList<quint32> list;
+    const auto first = uint32_t(bar::MaxReservingClients);
+    const uint32_t rest = read(0, first, list);
+    if (rest > 0) {
+        const uint32_t newest = std::min(rest, uint32_t(MaxClientsTold));
+        read(first + rest - newest, newest, list);
     }
-    free(reply);
+    return list;
+}
+
+bool X11RootWatch::updateClients(bool tell)
+{
+    const QList<quint32> list = clientsLookedAt();
+    QSet<quint32> now;
+    now.reserve(list.size());
     QList<quint32> added;
-    for (const quint32 window : now) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const quint32 window = list[i];
+        if (now.contains(window))
+            continue;
+        now.insert(window);
         if (m_clients.contains(window))
             continue;
         added << window;
-        // Their edge reservations may change later.
-        const uint32_t events[] = { WindowEvents };
-        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, events);
+        // Their edge reservations may change later; only those of the
+        // first ones count.
+        if (i < bar::MaxReservingClients) {
+            const uint32_t events[] = { WindowEvents };
+            xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, events);
+        }
     }
-    const bool changed = !added.isEmpty() || now.size() != m_clients.size() + added.size();
-    m_clients = now;
+    const bool changed = !added.isEmpty() || now.size() != m_clients.size();
+    m_clients = std::move(now);
     xcb_flush(m_connection);
-    if (!tell || !changed)
-        return;
-    if (!added.isEmpty())
-        Q_EMIT clientsAdded(added);
-    Q_EMIT strutsChanged();
+    if (tell && !added.isEmpty())
+        Q_EMIT clientsAdded(added.mid(std::max<qsizetype>(0, added.size() - MaxClientsTold)));
+    return changed;
 }
 
 } // namespace quorv

@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <vector>
+
 namespace quorv {
 
 namespace {
@@ -28,13 +30,12 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// A CARDINAL or WINDOW property of 32-bit values; empty when absent.
-QList<quint32> cardinals(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                         xcb_atom_t type, uint32_t maxValues)
+// The reply to a request for a CARDINAL or WINDOW property of 32-bit values;
+// empty when absent.
+QList<quint32> cardinals(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
+                         xcb_atom_t type)
 {
     QList<quint32> values;
-    const xcb_get_property_cookie_t cookie
-        = xcb_get_property(connection, 0, window, property, type, 0, maxValues);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
     if (reply && reply->format == 32 && reply->type == type) {
         const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
@@ -207,15 +208,34 @@ std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect 
     // Without a window manager nothing is reserved: the whole screen.
     const QList<quint32> clients = clientList == XCB_ATOM_NONE
         ? QList<quint32>()
-        : cardinals(connection, root->root, clientList, XCB_ATOM_WINDOW, 1 << 16);
+        : cardinals(connection,
+                    xcb_get_property(connection, 0, root->root, clientList, XCB_ATOM_WINDOW, 0,
+                                     bar::MaxReservingClients + 1),
+                    XCB_ATOM_WINDOW);
     const auto own = quint32(window->internalWinId());
-    QList<bar::Strut> struts;
+    // Both properties of every client asked for at once, then the replies:
+    // one round trip for the lot.
+    struct Asked
+    {
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t full;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(std::size_t(clients.size()));
     for (const quint32 client : clients) {
-        if (client == own)
+        if (client == own || asked.size() >= std::size_t(bar::MaxReservingClients))
             continue;
-        QList<quint32> values = cardinals(connection, client, partial, XCB_ATOM_CARDINAL, 12);
+        asked.push_back(
+            { xcb_get_property(connection, 0, client, partial, XCB_ATOM_CARDINAL, 0, 12),
+              xcb_get_property(connection, 0, client, full, XCB_ATOM_CARDINAL, 0, 4) });
+    }
+    QList<bar::Strut> struts;
+    for (const Asked &cookies : asked) {
+        QList<quint32> values = cardinals(connection, cookies.partial, XCB_ATOM_CARDINAL);
         if (values.isEmpty())
-            values = cardinals(connection, client, full, XCB_ATOM_CARDINAL, 4);
+            values = cardinals(connection, cookies.full, XCB_ATOM_CARDINAL);
+        else
+            xcb_discard_reply(connection, cookies.full.sequence);
         if (const auto strut = bar::Strut::fromValues(values, rootSize))
             struts << *strut;
     }

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void droppedLocalPath();
     void chooseDroppedFile_data();
     void chooseDroppedFile();
+    void urisOfList_data();
+    void urisOfList();
     void dropItem_data();
     void dropItem();
     void quotedArgumentsReadBack();
@@ -94,6 +96,29 @@ void TestDropLogic::chooseDroppedFile()
     QCOMPARE(choice.path, path);
     QCOMPARE(choice.refusal, refusal);
     QCOMPARE(choice.note, note);
+}
+
+void TestDropLogic::urisOfList_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QList<QUrl>>("urls");
+
+    const QUrl file = QUrl::fromLocalFile(u"/home/u/a b.txt"_qs);
+    const QUrl web(u"https://example.org/"_qs);
+    QTest::newRow("crlf") << QByteArray("file:///home/u/a%20b.txt\r\nhttps://example.org/\r\n")
+                          << QList<QUrl> { file, web };
+    QTest::newRow("lf-no-end") << QByteArray("file:///home/u/a%20b.txt") << QList<QUrl> { file };
+    QTest::newRow("comments-and-empty-lines")
+        << QByteArray("# from a file manager\r\n\r\nfile:///home/u/a%20b.txt\r\n")
+        << QList<QUrl> { file };
+    QTest::newRow("nothing") << QByteArray() << QList<QUrl>();
+}
+
+void TestDropLogic::urisOfList()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QList<QUrl>, urls);
+    QCOMPARE(props::urisOfList(list), urls);
 }
 
 void TestDropLogic::dropItem_data()

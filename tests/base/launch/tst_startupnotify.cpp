@@ -17,7 +17,35 @@ private Q_SLOTS:
     void chunks();
     void parseMessage_data();
     void parseMessage();
+    void assemblerInterleavedSenders();
+    void assemblerBoundsUnfinished_data();
+    void assemblerBoundsUnfinished();
 };
+
+namespace {
+
+using Pieces = std::vector<std::array<char, 20>>;
+
+// Feeds pieces of sender from the first (first begins the message when
+// begins); the last result.
+std::optional<QByteArray> feed(startup::Assembler &assembler, quint32 sender, const Pieces &pieces,
+                               qint64 now, bool begins = true)
+{
+    std::optional<QByteArray> result;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        result = assembler.add(sender, begins && i == 0, pieces[i], now);
+    return result;
+}
+
+// The message's pieces without the one with the NUL.
+Pieces unfinished(const QByteArray &message)
+{
+    Pieces pieces = startup::chunks(message);
+    pieces.pop_back();
+    return pieces;
+}
+
+} // namespace
 
 void TestStartupNotify::makeId_data()
 {
@@ -144,6 +172,71 @@ void TestStartupNotify::parseMessage()
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         list << std::pair(it.key(), it.value());
     QCOMPARE(startup::parseMessage(startup::formatMessage(kind, list))->fields, fields);
+}
+
+void TestStartupNotify::assemblerInterleavedSenders()
+{
+    startup::Assembler assembler;
+    const QByteArray one = "new: ID=one_TIME1 NAME=\"First Tool\" SCREEN=0";
+    const QByteArray two = "remove: ID=two_TIME2 and a little more";
+    const Pieces a = startup::chunks(one);
+    const Pieces b = startup::chunks(two);
+    QCOMPARE(a.size(), 3u);
+    QCOMPARE(b.size(), 2u);
+    QVERIFY(!assembler.add(1, true, a[0], 0));
+    QVERIFY(!assembler.add(2, true, b[0], 0));
+    QVERIFY(!assembler.add(1, false, a[1], 1));
+    QCOMPARE(assembler.pending(), 2u);
+    QCOMPARE(assembler.add(2, false, b[1], 2), std::optional<QByteArray>(two));
+    QCOMPARE(assembler.add(1, false, a[2], 3), std::optional<QByteArray>(one));
+    QCOMPARE(assembler.pending(), 0u);
+    // The rest of a message whose beginning was not seen.
+    QVERIFY(!assembler.add(3, false, a[2], 4));
+    QCOMPARE(assembler.pending(), 0u);
+    // A new beginning replaces the sender's unfinished message.
+    QVERIFY(!feed(assembler, 1, unfinished(two), 5));
+    QCOMPARE(feed(assembler, 1, a, 6), std::optional<QByteArray>(one));
+    QCOMPARE(assembler.pending(), 0u);
+}
+
+void TestStartupNotify::assemblerBoundsUnfinished_data()
+{
+    QTest::addColumn<int>("senders"); // each leaves a message unfinished
+    QTest::addColumn<qint64>("later"); // when the kept ones go on
+    QTest::addColumn<int>("firstKept"); // the oldest sender whose message still completes
+    const auto max = int(startup::Assembler::MaxPending);
+    const qint64 age = startup::Assembler::MaxAge;
+    QTest::newRow("within-the-bound") << max << qint64(1) << 0;
+    QTest::newRow("over-the-bound-drops-the-oldest") << max + 10 << qint64(1) << 10;
+    QTest::newRow("a-million") << 1000000 << qint64(1) << 1000000 - max;
+    QTest::newRow("too-old") << 3 << age + 1 << 3;
+}
+
+void TestStartupNotify::assemblerBoundsUnfinished()
+{
+    QFETCH(int, senders);
+    QFETCH(qint64, later);
+    QFETCH(int, firstKept);
+    startup::Assembler assembler;
+    const QByteArray message = "new: ID=x_TIME1 NAME=Tool SCREEN=0";
+    const Pieces pieces = startup::chunks(message);
+    const Pieces start = unfinished(message);
+    for (int sender = 0; sender < senders; ++sender) {
+        QVERIFY(!feed(assembler, quint32(sender), start, 0));
+        QVERIFY(assembler.pending() <= startup::Assembler::MaxPending);
+    }
+    for (int sender = std::max(0, firstKept - 3); sender < senders; ++sender) {
+        const auto complete = assembler.add(quint32(sender), false, pieces.back(), later);
+        QCOMPARE(complete.has_value(), sender >= firstKept);
+        if (complete)
+            QCOMPARE(*complete, message);
+    }
+    QCOMPARE(assembler.pending(), 0u);
+    // Ever longer without an end: not a message.
+    QVERIFY(!assembler.add(7, true, start[0], later));
+    for (int i = 0; i < startup::Assembler::MaxLength / 20 + 1; ++i)
+        QVERIFY(!assembler.add(7, false, start[0], later));
+    QCOMPARE(assembler.pending(), 0u);
 }
 
 QTEST_APPLESS_MAIN(TestStartupNotify)

@@ -8,15 +8,32 @@
 //   xprobe cursor          prints the size and a digest of the pointer's shape
 //   xprobe window NAME     maps a window titled NAME that carries the
 //       DESKTOP_STARTUP_ID of its environment as _NET_STARTUP_ID, and stays
+//   xprobe startup-flood COUNT   sends COUNT beginnings of startup-notification
+//       messages that never end, each naming another window, and prints "sent"
+//   xprobe startup-send TEXT     sends TEXT as a whole startup-notification
+//       message
+//   xprobe clients COUNT [RATE]  puts COUNT window ids (of no window) after the
+//       window manager's own in _NET_CLIENT_LIST, prints "ready" and keeps
+//       them there until killed; with RATE, changes the list RATE times a
+//       second instead (the last window goes and comes back)
+//   xprobe silent-drag WINDOW X Y MOVES   drags files to WINDOW as another
+//       program would (XdndTypeList with text/uri-list, the selection owned)
+//       at root X,Y and MOVES moves near it, then drops, but never answers a
+//       request for the data; prints each move's and the drop's answer time
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +140,227 @@ int window(xcb_connection_t *c, xcb_screen_t *s, const char *name)
     return 0;
 }
 
+void sync(xcb_connection_t *c)
+{
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+xcb_window_t smallWindow(xcb_connection_t *c, xcb_window_t parent)
+{
+    const xcb_window_t win = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, parent, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    return win;
+}
+
+void sendStartup(xcb_connection_t *c, xcb_screen_t *s, xcb_window_t from, bool first,
+                 const char *piece)
+{
+    static const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
+    static const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = from;
+    event.type = first ? begin : more;
+    memcpy(event.data.data8, piece, 20);
+    xcb_send_event(c, 0, s->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                   reinterpret_cast<const char *>(&event));
+}
+
+int startupFlood(xcb_connection_t *c, xcb_screen_t *s, long count)
+{
+    char piece[21];
+    for (long i = 0; i < count; ++i) {
+        // Twenty bytes without a NUL: the message goes on.
+        snprintf(piece, sizeof piece, "new: ID=flood%07ld", i % 10000000);
+        sendStartup(c, s, xcb_window_t(0x10000000 + i), true, piece);
+    }
+    sync(c);
+    printf("sent\n");
+    fflush(stdout);
+    return 0;
+}
+
+int startupSend(xcb_connection_t *c, xcb_screen_t *s, const std::string &text)
+{
+    const xcb_window_t from = smallWindow(c, s->root);
+    for (size_t at = 0; at <= text.size(); at += 20) {
+        char piece[20] = {};
+        memcpy(piece, text.data() + at, std::min<size_t>(20, text.size() - at));
+        sendStartup(c, s, from, at == 0, piece);
+    }
+    sync(c);
+    return 0;
+}
+
+std::vector<xcb_window_t> windowList(xcb_connection_t *c, xcb_window_t root, xcb_atom_t property)
+{
+    std::vector<xcb_window_t> list;
+    xcb_get_property_reply_t *r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, property, XCB_ATOM_WINDOW, 0, 1 << 20), nullptr);
+    if (r && r->format == 32) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+        list.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return list;
+}
+
+int clients(xcb_connection_t *c, xcb_screen_t *s, int count, int rate)
+{
+    const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST");
+    // Ids of ours that name no window: tens of thousands of real windows
+    // would slow down every client that walks the window tree.
+    std::vector<xcb_window_t> ours;
+    for (int i = 0; i < count; ++i)
+        ours.push_back(xcb_generate_id(c));
+    const std::vector<xcb_window_t> lowest(ours.begin(), ours.end());
+    // The window manager's clients first, then ours; without the last one
+    // when short.
+    const auto put = [&](bool shortened) {
+        // Read and written with the server grabbed, so that a list the window
+        // manager writes in between is not lost.
+        xcb_grab_server(c);
+        std::vector<xcb_window_t> all;
+        for (const xcb_window_t w : windowList(c, s->root, list)) {
+            if (w < lowest.front() || w > lowest.back())
+                all.push_back(w);
+        }
+        all.insert(all.end(), ours.begin(), ours.end() - (shortened ? 1 : 0));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, list, XCB_ATOM_WINDOW, 32,
+                            uint32_t(all.size()), all.data());
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        return all.size();
+    };
+    const uint32_t mask[] = { XCB_EVENT_MASK_PROPERTY_CHANGE };
+    xcb_change_window_attributes(c, s->root, XCB_CW_EVENT_MASK, mask);
+    size_t written = put(false);
+    sync(c);
+    printf("ready\n");
+    fflush(stdout);
+    if (rate > 0) {
+        // RATE changes a second, whatever each one takes.
+        timespec next;
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        for (bool shortened = true;; shortened = !shortened) {
+            next.tv_nsec += 1000000000L / rate;
+            if (next.tv_nsec >= 1000000000L) {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            put(shortened);
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c))
+                free(e);
+            if (xcb_connection_has_error(c))
+                return 1;
+        }
+    }
+    // The window manager writes its own list as its clients change: ours go
+    // back in after it.
+    while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *n = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+            if (n->atom == list && windowList(c, s->root, list).size() != written)
+                written = put(false);
+        }
+        free(e);
+    }
+    return 0;
+}
+
+double millisecondsSince(const timespec &start)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) * 1e3 + double(now.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+// Waits up to limit milliseconds for a client message of type on our window;
+// counts the requests for the selection's data meanwhile (never answered).
+// The message, or nullptr when none came.
+xcb_client_message_event_t *awaitMessage(xcb_connection_t *c, xcb_atom_t type, int limit,
+                                         int &requests)
+{
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            const int kind = e->response_type & 0x7f;
+            if (kind == XCB_SELECTION_REQUEST) {
+                ++requests; // and never answered
+            } else if (kind == XCB_CLIENT_MESSAGE
+                       && reinterpret_cast<xcb_client_message_event_t *>(e)->type == type) {
+                return reinterpret_cast<xcb_client_message_event_t *>(e);
+            }
+            free(e);
+        }
+        const double left = limit - millisecondsSince(start);
+        if (left <= 0 || xcb_connection_has_error(c))
+            return nullptr;
+        pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+        poll(&fd, 1, int(left) + 1);
+    }
+}
+
+int silentDrag(xcb_connection_t *c, xcb_screen_t *s, xcb_window_t target, int x, int y, int moves)
+{
+    const xcb_window_t source = smallWindow(c, s->root);
+    const xcb_atom_t types[] = { atom(c, "text/uri-list"), atom(c, "text/plain"),
+                                 atom(c, "UTF8_STRING"), atom(c, "STRING") };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, source, atom(c, "XdndTypeList"), XCB_ATOM_ATOM,
+                        32, 4, types);
+    xcb_set_selection_owner(c, source, atom(c, "XdndSelection"), XCB_CURRENT_TIME);
+    const xcb_atom_t status = atom(c, "XdndStatus");
+    const xcb_atom_t finished = atom(c, "XdndFinished");
+    const auto send = [&](const char *name, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4) {
+        xcb_client_message_event_t m {};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = target;
+        m.type = atom(c, name);
+        m.data.data32[0] = source;
+        m.data.data32[1] = d1;
+        m.data.data32[2] = d2;
+        m.data.data32[3] = d3;
+        m.data.data32[4] = d4;
+        xcb_send_event(c, 0, target, 0, reinterpret_cast<const char *>(&m));
+        xcb_flush(c);
+    };
+    // Version 5, more than three types: the target reads XdndTypeList.
+    send("XdndEnter", (5u << 24) | 1u, types[0], types[1], types[2]);
+    const xcb_atom_t copy = atom(c, "XdndActionCopy");
+    int requests = 0;
+    double longest = 0;
+    for (int i = 0; i < moves; ++i) {
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int dy = i % 7 - 3; // a hand's wobble
+        send("XdndPosition", 0, uint32_t(x << 16 | (y + dy)), XCB_CURRENT_TIME, copy);
+        xcb_client_message_event_t *answer = awaitMessage(c, status, 20000, requests);
+        const double ms = millisecondsSince(start);
+        longest = std::max(longest, ms);
+        printf("move %d %.1f ms %s\n", i, ms,
+               answer ? (answer->data.data32[1] & 1 ? "accepted" : "refused") : "no answer");
+        fflush(stdout);
+        if (!answer)
+            return 1;
+        free(answer);
+    }
+    printf("longest move %.1f ms, %d data requests\n", longest, requests);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    send("XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    xcb_client_message_event_t *answer = awaitMessage(c, finished, 30000, requests);
+    printf("drop %.1f ms %s, %d data requests\n", millisecondsSince(start),
+           answer ? (answer->data.data32[1] & 1 ? "accepted" : "refused") : "no answer", requests);
+    fflush(stdout);
+    free(answer);
+    return answer ? 0 : 1;
+}
+
 int cursor(xcb_connection_t *c)
 {
     free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
@@ -166,6 +404,18 @@ int main(int argc, char **argv)
         return cursor(c);
     if (mode == "window" && argc == 3)
         return window(c, it.data, argv[2]);
-    fprintf(stderr, "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n");
+    if (mode == "startup-flood" && argc == 3)
+        return startupFlood(c, it.data, atol(argv[2]));
+    if (mode == "startup-send" && argc == 3)
+        return startupSend(c, it.data, argv[2]);
+    if (mode == "clients" && (argc == 3 || argc == 4))
+        return clients(c, it.data, atoi(argv[2]), argc == 4 ? atoi(argv[3]) : 0);
+    if (mode == "silent-drag" && argc == 6)
+        return silentDrag(c, it.data, xcb_window_t(strtoul(argv[2], nullptr, 0)), atoi(argv[3]),
+                          atoi(argv[4]), atoi(argv[5]));
+    fprintf(stderr,
+            "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n"
+            "       | startup-flood COUNT | startup-send TEXT | clients COUNT [RATE]\n"
+            "       | silent-drag WINDOW X Y MOVES\n");
     return 2;
 }

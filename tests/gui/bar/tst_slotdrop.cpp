@@ -95,6 +95,35 @@ QMimeData *urlData(const QList<QUrl> &urls)
     return data;
 }
 
+// Drag data that counts how often its data is asked for, as a drag from
+// another program does a round trip to it each time.
+class CountingData : public QMimeData
+{
+public:
+    explicit CountingData(QList<QUrl> urls)
+        : m_urls(std::move(urls))
+    {
+    }
+    QStringList formats() const override { return { u"text/uri-list"_qs }; }
+    bool hasFormat(const QString &format) const override { return formats().contains(format); }
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        ++reads;
+        if (format != u"text/uri-list")
+            return {};
+        QVariantList list;
+        for (const QUrl &url : m_urls)
+            list << url;
+        return list;
+    }
+
+private:
+    QList<QUrl> m_urls;
+};
+
 // A drag that enters the bar at the point at, moves to to, and either drops
 // there or leaves. Answers whether the window took the drag and the last move.
 struct Drag
@@ -155,6 +184,8 @@ private Q_SLOTS:
     void dropCancelledChangesNothing();
     void dropRefused_data();
     void dropRefused();
+    void dataReadOnceAtTheDrop_data();
+    void dataReadOnceAtTheDrop();
     void dropThroughTheDialogChecksCommas();
 };
 
@@ -247,14 +278,19 @@ void TestSlotDrop::dropRefused_data()
 {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text"); // plain text instead, when set
-    QTest::newRow("web-address") << QList<QUrl> { QUrl(u"https://example.org/"_qs) } << QString();
-    QTest::newRow("plain-text") << QList<QUrl>() << u"/bin/sh"_qs;
+    // While the drag moves only its formats count: addresses are files until
+    // the drop reads them.
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("web-address") << QList<QUrl> { QUrl(u"https://example.org/"_qs) } << QString()
+                                 << true;
+    QTest::newRow("plain-text") << QList<QUrl>() << u"/bin/sh"_qs << false;
 }
 
 void TestSlotDrop::dropRefused()
 {
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
+    QFETCH(bool, taken);
     Home home;
     test::ScriptedDesktop desktop;
     const auto bar = shownBar(home);
@@ -266,11 +302,42 @@ void TestSlotDrop::dropRefused()
     else
         data->setText(text);
     Drag drag { bar.get(), std::move(data) };
-    QVERIFY(!drag.enter(centreOf(*bar, 1)));
-    QVERIFY(raisedLook(*bar, 1));
+    QCOMPARE(drag.enter(centreOf(*bar, 1)), taken);
+    QCOMPARE(pressedLook(*bar, 1), taken);
     QVERIFY(!drag.drop(centreOf(*bar, 1)));
+    QVERIFY(raisedLook(*bar, 1));
     QTest::qWait(50);
     QVERIFY(asked.isEmpty());
+}
+
+void TestSlotDrop::dataReadOnceAtTheDrop_data()
+{
+    QTest::addColumn<bool>("onSlot");
+    QTest::newRow("on-a-slot") << true;
+    QTest::newRow("off-the-slots") << false;
+}
+
+void TestSlotDrop::dataReadOnceAtTheDrop()
+{
+    QFETCH(bool, onSlot);
+    Home home;
+    test::ScriptedDesktop desktop;
+    const auto bar = shownBar(home);
+    QList<PropsAsked> asked;
+    bar->setPropertiesAsker(answerProps(asked, false));
+    auto *data = new CountingData({ QUrl::fromLocalFile(u"/bin/sh"_qs) });
+    Drag drag { bar.get(), std::unique_ptr<QMimeData>(data) };
+    QVERIFY(drag.enter(centreOf(*bar, 0)));
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(drag.move(centreOf(*bar, k)));
+    QVERIFY(!drag.move(bar->pnlTime->geometry().center()));
+    QCOMPARE(data->reads, 0);
+    const QPoint at = onSlot ? centreOf(*bar, 1) : bar->pnlTime->geometry().center();
+    QCOMPARE(drag.drop(at), onSlot);
+    QCOMPARE(data->reads, onSlot ? 1 : 0);
+    if (onSlot)
+        QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(data->reads, onSlot ? 1 : 0);
 }
 
 void TestSlotDrop::dropThroughTheDialogChecksCommas()
