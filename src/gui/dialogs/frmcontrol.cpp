@@ -101,7 +101,7 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     PaintBox1->installEventFilter(this);
     cboRunFile = component<QComboBox>(this, u"cboRunFile"_qs);
     cboRunFile->setModel(&m_runHistory);
-    limitTyping(cboRunFile->lineEdit(), RunTextMax);
+    limitTyping(cboRunFile, RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
     cboRunFile->setAccessibleName(QStringLiteral("Command line to run"));
     RunCompleter::attach(cboRunFile, RunTextMax);
