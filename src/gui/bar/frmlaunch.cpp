@@ -222,17 +222,31 @@ void TfrmLaunch::connectSlot(Panel *panel, ImageBox *image)
          { static_cast<MouseWidget *>(panel), static_cast<MouseWidget *>(image) }) {
         guardedConnect(sender, &MouseWidget::mouseDown, this,
                        [this, sender](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+                           m_pressedOn = sender;
                            pnlIcon0MouseDown(sender, b, s, x, y);
                        });
         guardedConnect(sender, &MouseWidget::mouseMove, this,
                        [this, sender](Qt::KeyboardModifiers s, int x, int y) {
-                           pnlIcon0MouseMove(sender, s, x, y);
+                           MouseWidget *from = capturedSender(sender, x, y);
+                           pnlIcon0MouseMove(from, s, x, y);
                        });
         guardedConnect(sender, &MouseWidget::mouseUp, this,
                        [this, sender](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-                           pnlIcon0MouseUp(sender, b, s, x, y);
+                           MouseWidget *from = capturedSender(sender, x, y);
+                           m_pressedOn = nullptr;
+                           pnlIcon0MouseUp(from, b, s, x, y);
                        });
     }
+}
+
+MouseWidget *TfrmLaunch::capturedSender(MouseWidget *sender, int &x, int &y) const
+{
+    if (!m_pressedOn || m_pressedOn == sender || m_pressedOn->parentWidget() != sender)
+        return sender;
+    const QPoint at = m_pressedOn->mapFromParent(QPoint(x, y));
+    x = at.x();
+    y = at.y();
+    return m_pressedOn;
 }
 
 void TfrmLaunch::createSlot(int k, int top)
