@@ -384,12 +384,14 @@ void TfrmLaunch::updateEdgeReservation()
 void TfrmLaunch::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    clearWindowCaption(this);
+    clearWindowCaption(this, appTitle());
     // The window manager frames the window after it is shown; Qt names a new
-    // native window once it is mapped.
+    // native window once it is mapped. A bar stands on every desktop and is
+    // no task.
     QTimer::singleShot(0, this, [this] {
         guarded([this] {
-            clearWindowCaption(this);
+            clearWindowCaption(this, appTitle());
+            requestPanelWindow(this);
             applyPlacement();
         });
     });

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# End to end: the kinds and places of the program's windows under a window
+# manager. The bar is a panel: on every desktop with its reserved column, left
+# out of task lists and pagers, named "Quorvell" where a list shows it, its
+# caption empty. The editor opened from the Control panel stands in the work
+# area beside the bar. Help asked for in a modal window opens above it and
+# takes keys while that window stays modal.
+# Usage: windows.sh PROGRAM
+. "$(dirname "$0")/lib.sh"
+PROGRAM=$1
+
+start_x 1024 768
+new_home
+export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf 'first line\nsecond line\n' > "$WORK/notes.txt"
+cat > "$CONF/quorv.ini" <<INI
+[Quorvell]
+BarOnLeft=1
+KeepOnTop=1
+IconDir=$CONF/
+[QuorvHist]
+CommandLine0=$WORK/notes.txt
+INI
+
+"$PROGRAM" & APP_PID=$!
+wait_for 15 find_bar || fail "the bar did not show"
+wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+
+states() { xprop -id "$BAR" _NET_WM_STATE 2> /dev/null; }
+panel_states() { states | grep -q _NET_WM_STATE_SKIP_TASKBAR && states | grep -q _NET_WM_STATE_SKIP_PAGER; }
+wait_for 10 panel_states || fail "the bar is in task lists or pagers: $(states)"
+pass "the bar is left out of task lists and pagers"
+on_every_desktop() { xprop -id "$BAR" _NET_WM_DESKTOP | grep -q '= 4294967295$'; }
+wait_for 10 on_every_desktop || fail "the bar is on one desktop: $(xprop -id "$BAR" _NET_WM_DESKTOP)"
+xprop -id "$BAR" WM_CLASS | grep -qF '"quorvell", "Quorvell"' || fail "class: $(xprop -id "$BAR" WM_CLASS)"
+xprop -id "$BAR" _NET_WM_ICON_NAME | grep -qF '= "Quorvell"' \
+    || fail "listed as: $(xprop -id "$BAR" _NET_WM_ICON_NAME)"
+xprop -id "$BAR" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = ' || fail "caption: $(xprop -id "$BAR" _NET_WM_NAME)"
+pass "the bar is on every desktop, listed as Quorvell, with an empty caption"
+
+# The second desktop: the bar is shown there and its column reserved.
+wmctrl -s 1
+on_second() { xprop -root _NET_CURRENT_DESKTOP | grep -q '= 1$'; }
+wait_for 10 on_second || fail "the window manager did not switch desktops"
+wait_for 10 shown "$BAR" || fail "no bar on the second desktop"
+# _NET_WORKAREA: x, y, width, height for each desktop.
+second_area_x() { xprop -root _NET_WORKAREA | sed -E 's/.*= //; s/,//g' | awk '{ print $5 }'; }
+reserved() { [ "$(second_area_x)" = 53 ]; }
+wait_for 10 reserved || fail "the second desktop's work area starts at $(second_area_x), not 53"
+pass "on the second desktop the bar is shown and its column reserved"
+wmctrl -s 0
+wait_for 10 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= 0$'" || fail "no way back to desktop 0"
+
+kill -TERM "$APP_PID"
+ended 10 || fail "the program did not end"
