@@ -55,5 +55,68 @@ pass "on the second desktop the bar is shown and its column reserved"
 wmctrl -s 0
 wait_for 10 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= 0$'" || fail "no way back to desktop 0"
 
+open_control() {
+    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
+    xdotool mousemove --window "$BAR" 25 660 click 1
+    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
+    CONTROL=$(window_named 'Quorvell Control')
+    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
+    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+}
+# stacked_above A B: window A stands above window B (the window manager's
+# stacking list runs from the bottom up).
+stacked_above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed -E 's/.*# //; s/,//g')
+    awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" \
+        '{ for (i = 1; i <= NF; i++) { if ($i == a) ia = i; if ($i == b) ib = i } }
+         END { exit !(ia && ib && ia > ib) }' <<<"$order"
+}
+# shoot NAME: a picture of the screen into SHOTS_DIR, when one is given.
+shoot() { [ -z "${SHOTS_DIR:-}" ] || import -window root "$SHOTS_DIR/$1"; }
+
+# Help from the modal Control panel: above it, and it takes keys (Esc closes
+# it) while the panel stays open and modal.
+open_control
+# Help: left 280, top 80, 81 x 27.
+xdotool mousemove --window "$CONTROL" 320 93 click 1
+help_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null); do
+        case "$(xdotool getwindowname "$w" 2> /dev/null)" in
+        "Quorvell Help"*) HELP=$w && return 0 ;;
+        esac
+    done
+    return 1
+}
+wait_for 10 help_window || fail "Help opened no help window"
+wait_for 10 stacked_above "$HELP" "$CONTROL" || fail "the help window opened below the Control panel"
+wait_for 10 focused "$HELP" || fail "the help window did not take the focus"
+pass "help asked for in the Control panel opened above it"
+xdotool key Escape
+wait_for 10 gone "$HELP" || fail "the help window took no keys"
+shown "$CONTROL" || fail "the Control panel went with the help window"
+pass "the help window took keys while the Control panel stayed modal"
+
+# View/Edit: the editor stands in the work area, clear of the bar (whose
+# frame ends at 53).
+xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
+wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus back"
+xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
+xdotool type --delay 10 "$WORK/notes.txt"
+xdotool key --delay 50 Tab Tab Tab Return
+wait_for 10 has_window "Scrivlet/W - notes.txt" || fail "View/Edit opened no editor"
+EDITOR=$(window_named "Scrivlet/W - notes.txt")
+framed() { xprop -id "$EDITOR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '='; }
+wait_for 10 framed || fail "the editor was not framed"
+beside_bar() {
+    read -r ex ey ew eh < <(frame_geometry "$EDITOR")
+    [ "$ex" -ge 53 ] && [ "$ey" -ge 0 ] && [ $((ex + ew)) -le 1024 ] && [ $((ey + eh)) -le 768 ]
+}
+wait_for 10 beside_bar || fail "the editor's frame $(frame_geometry "$EDITOR") is not beside the bar"
+pass "the editor opened from the Control panel stands beside the bar: $(frame_geometry "$EDITOR")"
+wait_for 10 focused "$EDITOR" || true
+shoot editor-from-control.png
+
 kill -TERM "$APP_PID"
 ended 10 || fail "the program did not end"

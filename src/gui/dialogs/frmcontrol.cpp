@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -234,8 +235,25 @@ void TfrmControl::btnEditFileClick()
     const QString file = cboRunFile->currentText();
     if (!file.isEmpty())
         m_editor.load(file);
+    placeEditor();
     hide();
     m_editor.showModal();
+}
+
+void TfrmControl::placeEditor()
+{
+    QWidget *editor = m_editor.window;
+    if (!editor || !isVisible())
+        return;
+    // Before its first showing the editor has no frame yet: the panel's stands
+    // for it, the window manager's frames being alike.
+    const QRect panelFrame = frameGeometry();
+    QSize editorFrame = editor->frameGeometry().size();
+    if (editorFrame == editor->size())
+        editorFrame += panelFrame.size() - size();
+    const QRect bar = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect();
+    const QRect workArea = screen()->availableGeometry();
+    editor->move(editorPlace(panelFrame.topLeft(), editorFrame, workArea, bar));
 }
 
 void TfrmControl::btnHelpClick()

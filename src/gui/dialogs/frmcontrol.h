@@ -28,6 +28,8 @@ struct EditorOpener
     std::function<void(const QString &file)> load;
     // Shows the editor modally.
     std::function<void()> showModal;
+    // The editor's window, placed beside the bar before it shows; may be null.
+    QWidget *window = nullptr;
 };
 
 // The Control panel: the bar's options and the Run box with its history.
@@ -95,6 +97,8 @@ protected:
 private:
     // A button with a modal result: the result is set, the handler runs, and
     // the dialog closes through done() even when the handler failed.
+    // Places the editor's window where the panel stands, beside the bar.
+    void placeEditor();
     void connectModalButton(QPushButton *button, void (TfrmControl::*handler)());
     // One of the panel's own windows (a message box, the file dialog) has
     // closed: that counts as its reactivation.
