@@ -87,9 +87,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
     setFont(formFont(FontFace::Serif, 13));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    setEnabledColour(this, { QPalette::WindowText }, Qt::black);
     resize(104, 290);
 
     buildForm(this, BarComponents);

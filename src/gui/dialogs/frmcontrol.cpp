@@ -74,9 +74,7 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
     setFont(formFont(FontFace::Sans, 12));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    setEnabledColour(this, { QPalette::WindowText }, Qt::black);
     setFixedSize(368, 287);
 
     buildForm(this, ControlComponents);
@@ -94,9 +92,7 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     QFont nameFont = formFont(FontFace::Serif, 19);
     nameFont.setItalic(true);
     lblName->setFont(nameFont);
-    QPalette namePalette = lblName->palette();
-    namePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblName->setPalette(namePalette);
+    setEnabledColour(lblName, { QPalette::WindowText }, QColor(0, 0, 128));
     lblName->adjustSize();
     PaintBox1 = component<QWidget>(this, u"PaintBox1"_qs);
     PaintBox1->installEventFilter(this);
