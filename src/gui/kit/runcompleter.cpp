@@ -36,6 +36,20 @@ private:
     RunCompleter *m_owner;
 };
 
+namespace {
+
+// Sends target a copy of the mouse event e, at the same place on the screen.
+void sendMouseEvent(QWidget *target, const QMouseEvent &e)
+{
+    const QPointF global = e.globalPosition();
+    QMouseEvent copy(e.type(), target->mapFromGlobal(global),
+                     target->window()->mapFromGlobal(global), global, e.button(), e.buttons(),
+                     e.modifiers(), e.pointingDevice());
+    QCoreApplication::sendEvent(target, &copy);
+}
+
+} // namespace
+
 RunCompleter *RunCompleter::attach(QComboBox *box, int maxLength)
 {
     return new RunCompleter(box, maxLength);
@@ -124,16 +138,16 @@ bool RunCompleter::watch(QObject *watched, QEvent *event)
         QWidget *target = m_pressedThrough;
         m_pressedThrough = nullptr;
         watched->removeEventFilter(m_keys);
-        QMouseEvent forwarded(
-            QEvent::MouseButtonRelease, target->mapFromGlobal(release->globalPosition()),
-            release->scenePosition(), release->globalPosition(), release->button(),
-            release->buttons(), release->modifiers(), release->pointingDevice());
-        QCoreApplication::sendEvent(target, &forwarded);
+        sendMouseEvent(target, *release);
         return true;
     }
     if (watched == m_popup && event->type() == QEvent::MouseButtonPress && m_popup->isVisible()) {
         // A press outside the list closes it and goes on to what it was
         // aimed at, as without the list: a click on Run or View/Edit acts.
+        // A release still owed by an earlier one is no longer awaited.
+        m_pressedThrough = nullptr;
+        if (QWindow *window = m_popup->windowHandle())
+            window->removeEventFilter(m_keys);
         auto *press = static_cast<QMouseEvent *>(event);
         const QPoint global = press->globalPosition().toPoint();
         if (m_popup->rect().contains(m_popup->mapFromGlobal(global)))
@@ -141,11 +155,7 @@ bool RunCompleter::watch(QObject *watched, QEvent *event)
         m_popup->hide();
         const QPointer<QWidget> target = QApplication::widgetAt(global);
         if (target && target->window() == m_box->window()) {
-            QMouseEvent forwarded(QEvent::MouseButtonPress,
-                                  target->mapFromGlobal(press->globalPosition()),
-                                  press->scenePosition(), press->globalPosition(), press->button(),
-                                  press->buttons(), press->modifiers(), press->pointingDevice());
-            QCoreApplication::sendEvent(target, &forwarded);
+            sendMouseEvent(target, *press);
             m_pressedThrough = target;
             if (QWindow *window = m_popup->windowHandle())
                 window->installEventFilter(m_keys);
