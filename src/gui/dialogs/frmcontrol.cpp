@@ -11,6 +11,7 @@
 #include "gui/kit/typinglimit.h"
 #include "gui/kit/widgetsupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr int HelpContext = 30;
 constexpr int ListItemHeight = 15;
+// How long after a list of the Run box closed the window system may still
+// report the focus its grab took away.
+constexpr qint64 ListGrabSettleMs = 2000;
 
 // The panel's declared components. Positions are client coordinates.
 constexpr ComponentRow ControlComponents[] = {
@@ -101,7 +105,11 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     limitTyping(cboRunFile, RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
     cboRunFile->setAccessibleName(QStringLiteral("Command line to run"));
-    RunCompleter::attach(cboRunFile, RunTextMax);
+    RunCompleter *completer = RunCompleter::attach(cboRunFile, RunTextMax);
+    // The Run box's lists: its completions and its drop-down.
+    m_lists = { completer->popup(), cboRunFile->view()->window() };
+    for (QObject *list : std::as_const(m_lists))
+        list->installEventFilter(this);
     btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
     btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
     btnEditFile = component<QPushButton>(this, u"btnEditFile"_qs);
@@ -273,12 +281,21 @@ void TfrmControl::returnedFromOwnWindow()
 
 bool TfrmControl::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate) {
+    if (e->type() == QEvent::WindowDeactivate) {
+        // An X server reports the keyboard grab of the Run box's lists as the
+        // window losing the focus, at times only after the list has closed.
+        m_deactivatedByList
+            = m_listShown || (m_listHidden.isValid() && m_listHidden.elapsed() < ListGrabSettleMs);
+    } else if (e->type() == QEvent::WindowActivate) {
         const bool result = QDialog::event(e);
-        if (m_skipActivation)
+        // The return from the Run box's own list is no activation from
+        // outside: the focus stays where the typing goes on.
+        if (m_skipActivation || m_deactivatedByList) {
             m_skipActivation = false;
-        else
+            m_deactivatedByList = false;
+        } else {
             guarded([this] { FormActivate(); });
+        }
         return result;
     }
     return QDialog::event(e);
@@ -286,6 +303,15 @@ bool TfrmControl::event(QEvent *e)
 
 bool TfrmControl::eventFilter(QObject *watched, QEvent *e)
 {
+    if (m_lists.contains(watched)) {
+        if (e->type() == QEvent::Show) {
+            m_listShown = true;
+        } else if (e->type() == QEvent::Hide) {
+            m_listShown = false;
+            m_listHidden.start();
+        }
+        return false;
+    }
     if (watched == PaintBox1 && e->type() == QEvent::Paint) {
         guarded([this] { PaintBox1Paint(); });
         return true;
@@ -296,6 +322,7 @@ bool TfrmControl::eventFilter(QObject *watched, QEvent *e)
 void TfrmControl::hideEvent(QHideEvent *e)
 {
     m_skipActivation = false;
+    m_deactivatedByList = false;
     QDialog::hideEvent(e);
 }
 

@@ -5,6 +5,8 @@
 #include "gui/kit/desktop.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -110,6 +112,12 @@ private:
     QPushButton *m_defaultButton = nullptr;
     OpenDialogState m_openDialog;
     bool m_skipActivation = false;
+    // The lists of the Run box (popup windows), whether one is shown and when
+    // one was last hidden; whether the window's last deactivation was theirs.
+    QList<QObject *> m_lists;
+    bool m_listShown = false;
+    QElapsedTimer m_listHidden;
+    bool m_deactivatedByList = false;
     bool m_loadingHistory = false;
 };
 
