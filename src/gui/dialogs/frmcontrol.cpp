@@ -284,8 +284,10 @@ bool TfrmControl::event(QEvent *e)
     if (e->type() == QEvent::WindowDeactivate) {
         // An X server reports the keyboard grab of the Run box's lists as the
         // window losing the focus, at times only after the list has closed.
-        m_deactivatedByList
-            = m_listShown || (m_listHidden.isValid() && m_listHidden.elapsed() < ListGrabSettleMs);
+        // A panel that is closing leaves its next showing nothing of this.
+        m_deactivatedByList = isVisible()
+            && (m_listShown
+                || (m_listHidden.isValid() && m_listHidden.elapsed() < ListGrabSettleMs));
     } else if (e->type() == QEvent::WindowActivate) {
         const bool result = QDialog::event(e);
         // The return from the Run box's own list is no activation from
@@ -323,6 +325,7 @@ void TfrmControl::hideEvent(QHideEvent *e)
 {
     m_skipActivation = false;
     m_deactivatedByList = false;
+    m_listHidden.invalidate();
     QDialog::hideEvent(e);
 }
 
