@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 
+#include "base/icons/icontheme.h"
 #include "gui/kit/guard.h"
 
 #include <QSocketNotifier>
@@ -28,6 +29,8 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installSignalHandlers();
+    // Without a desktop's theme, the icons of programs come from an installed one.
+    useInstalledIconTheme();
 }
 
 int Application::run()

@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
             frmScriv = std::make_unique<TfrmScriv>(&frmLaunch);
             frmControl->setEditor(
                 { [editor = frmScriv.get()](const QString &file) { editor->loadFile(file); },
-                  [editor = frmScriv.get()] { editor->showModal(); } });
+                  [editor = frmScriv.get()] { editor->showModal(); }, frmScriv.get() });
         });
     }
     // What start-up freed goes back to the system.

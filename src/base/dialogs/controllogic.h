@@ -3,6 +3,8 @@
 
 #include "base/bar/barstate.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -50,5 +52,14 @@ struct RunRequest
 
 // The launch the Run box's text asks for; none for an empty text.
 std::optional<RunRequest> runRequestFor(const QString &commandLine);
+
+// Space kept between the editor's frame and the bar's.
+inline constexpr int BarGap = 8;
+
+// Where the frame (of frameSize) of the editor that View/Edit opens goes:
+// where the Control panel's frame stood (panelTopLeft), moved as little as
+// needed to stand whole in the work area and clear of the bar's frame, on the
+// bar's open side. Screen coordinates.
+QPoint editorPlace(QPoint panelTopLeft, QSize frameSize, const QRect &workArea, const QRect &bar);
 
 } // namespace quorv

@@ -89,9 +89,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
     setFont(formFont(FontFace::Serif, 13));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    setEnabledColour(this, { QPalette::WindowText }, Qt::black);
     resize(104, 290);
 
     buildForm(this, BarComponents);
@@ -227,17 +225,31 @@ void TfrmLaunch::connectSlot(Panel *panel, ImageBox *image)
          { static_cast<MouseWidget *>(panel), static_cast<MouseWidget *>(image) }) {
         guardedConnect(sender, &MouseWidget::mouseDown, this,
                        [this, sender](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+                           m_pressedOn = sender;
                            pnlIcon0MouseDown(sender, b, s, x, y);
                        });
         guardedConnect(sender, &MouseWidget::mouseMove, this,
                        [this, sender](Qt::KeyboardModifiers s, int x, int y) {
-                           pnlIcon0MouseMove(sender, s, x, y);
+                           MouseWidget *from = capturedSender(sender, x, y);
+                           pnlIcon0MouseMove(from, s, x, y);
                        });
         guardedConnect(sender, &MouseWidget::mouseUp, this,
                        [this, sender](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-                           pnlIcon0MouseUp(sender, b, s, x, y);
+                           MouseWidget *from = capturedSender(sender, x, y);
+                           m_pressedOn = nullptr;
+                           pnlIcon0MouseUp(from, b, s, x, y);
                        });
     }
+}
+
+MouseWidget *TfrmLaunch::capturedSender(MouseWidget *sender, int &x, int &y) const
+{
+    if (!m_pressedOn || m_pressedOn == sender || m_pressedOn->parentWidget() != sender)
+        return sender;
+    const QPoint at = m_pressedOn->mapFromParent(QPoint(x, y));
+    x = at.x();
+    y = at.y();
+    return m_pressedOn;
 }
 
 void TfrmLaunch::createSlot(int k, int top)
@@ -375,12 +387,14 @@ void TfrmLaunch::updateEdgeReservation()
 void TfrmLaunch::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    clearWindowCaption(this);
+    clearWindowCaption(this, appTitle());
     // The window manager frames the window after it is shown; Qt names a new
-    // native window once it is mapped.
+    // native window once it is mapped. A bar stands on every desktop and is
+    // no task.
     QTimer::singleShot(0, this, [this] {
         guarded([this] {
-            clearWindowCaption(this);
+            clearWindowCaption(this, appTitle());
+            requestPanelWindow(this);
             applyPlacement();
         });
     });

@@ -9,6 +9,7 @@
 #include "base/dialogs/controllogic.h"
 #include "base/dialogs/propslogic.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class QTimer;
 namespace quorv {
 
 class ImageBox;
+class MouseWidget;
 class Panel;
 class SettingsFile;
 class SlotDropTarget;
@@ -114,6 +116,10 @@ private:
     void setLook(const Slot &slot, SlotLook look);
     void createSlot(int k, int top);
     void connectSlot(Panel *panel, ImageBox *image);
+    // While the mouse is captured to a slot's panel after a press on its
+    // image, the panel's events are the image's, in its coordinates: the
+    // sender that a move or release of sender stands for.
+    MouseWidget *capturedSender(MouseWidget *sender, int &x, int &y) const;
     void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
@@ -146,6 +152,7 @@ private:
     SlotWindow m_window;
     std::vector<Panel *> m_panels;
     std::vector<ImageBox *> m_images;
+    QPointer<MouseWidget> m_pressedOn; // the sender of the press in hand
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
     SettingsFile &m_settings;

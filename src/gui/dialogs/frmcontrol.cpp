@@ -11,6 +11,7 @@
 #include "gui/kit/typinglimit.h"
 #include "gui/kit/widgetsupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -30,6 +32,9 @@ namespace {
 
 constexpr int HelpContext = 30;
 constexpr int ListItemHeight = 15;
+// How long after a list of the Run box closed the window system may still
+// report the focus its grab took away.
+constexpr qint64 ListGrabSettleMs = 2000;
 
 // The panel's declared components. Positions are client coordinates.
 constexpr ComponentRow ControlComponents[] = {
@@ -73,9 +78,7 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
     setFont(formFont(FontFace::Sans, 12));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    setEnabledColour(this, { QPalette::WindowText }, Qt::black);
     setFixedSize(368, 287);
 
     buildForm(this, ControlComponents);
@@ -93,18 +96,20 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     QFont nameFont = formFont(FontFace::Serif, 19);
     nameFont.setItalic(true);
     lblName->setFont(nameFont);
-    QPalette namePalette = lblName->palette();
-    namePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblName->setPalette(namePalette);
+    setEnabledColour(lblName, { QPalette::WindowText }, QColor(0, 0, 128));
     lblName->adjustSize();
     PaintBox1 = component<QWidget>(this, u"PaintBox1"_qs);
     PaintBox1->installEventFilter(this);
     cboRunFile = component<QComboBox>(this, u"cboRunFile"_qs);
     cboRunFile->setModel(&m_runHistory);
-    limitTyping(cboRunFile->lineEdit(), RunTextMax);
+    limitTyping(cboRunFile, RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
     cboRunFile->setAccessibleName(QStringLiteral("Command line to run"));
-    RunCompleter::attach(cboRunFile, RunTextMax);
+    RunCompleter *completer = RunCompleter::attach(cboRunFile, RunTextMax);
+    // The Run box's lists: its completions and its drop-down.
+    m_lists = { completer->popup(), cboRunFile->view()->window() };
+    for (QObject *list : std::as_const(m_lists))
+        list->installEventFilter(this);
     btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
     btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
     btnEditFile = component<QPushButton>(this, u"btnEditFile"_qs);
@@ -239,8 +244,25 @@ void TfrmControl::btnEditFileClick()
     const QString file = cboRunFile->currentText();
     if (!file.isEmpty())
         m_editor.load(file);
+    placeEditor();
     hide();
     m_editor.showModal();
+}
+
+void TfrmControl::placeEditor()
+{
+    QWidget *editor = m_editor.window;
+    if (!editor || !isVisible())
+        return;
+    // Before its first showing the editor has no frame yet: the panel's stands
+    // for it, the window manager's frames being alike.
+    const QRect panelFrame = frameGeometry();
+    QSize editorFrame = editor->frameGeometry().size();
+    if (editorFrame == editor->size())
+        editorFrame += panelFrame.size() - size();
+    const QRect bar = parentWidget() ? parentWidget()->window()->frameGeometry() : QRect();
+    const QRect workArea = screen()->availableGeometry();
+    editor->move(editorPlace(panelFrame.topLeft(), editorFrame, workArea, bar));
 }
 
 void TfrmControl::btnHelpClick()
@@ -264,12 +286,23 @@ void TfrmControl::returnedFromOwnWindow()
 
 bool TfrmControl::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate) {
+    if (e->type() == QEvent::WindowDeactivate) {
+        // An X server reports the keyboard grab of the Run box's lists as the
+        // window losing the focus, at times only after the list has closed.
+        // A panel that is closing leaves its next showing nothing of this.
+        m_deactivatedByList = isVisible()
+            && (m_listShown
+                || (m_listHidden.isValid() && m_listHidden.elapsed() < ListGrabSettleMs));
+    } else if (e->type() == QEvent::WindowActivate) {
         const bool result = QDialog::event(e);
-        if (m_skipActivation)
+        // The return from the Run box's own list is no activation from
+        // outside: the focus stays where the typing goes on.
+        if (m_skipActivation || m_deactivatedByList) {
             m_skipActivation = false;
-        else
+            m_deactivatedByList = false;
+        } else {
             guarded([this] { FormActivate(); });
+        }
         return result;
     }
     return QDialog::event(e);
@@ -277,6 +310,15 @@ bool TfrmControl::event(QEvent *e)
 
 bool TfrmControl::eventFilter(QObject *watched, QEvent *e)
 {
+    if (m_lists.contains(watched)) {
+        if (e->type() == QEvent::Show) {
+            m_listShown = true;
+        } else if (e->type() == QEvent::Hide) {
+            m_listShown = false;
+            m_listHidden.start();
+        }
+        return false;
+    }
     if (watched == PaintBox1 && e->type() == QEvent::Paint) {
         guarded([this] { PaintBox1Paint(); });
         return true;
@@ -287,6 +329,8 @@ bool TfrmControl::eventFilter(QObject *watched, QEvent *e)
 void TfrmControl::hideEvent(QHideEvent *e)
 {
     m_skipActivation = false;
+    m_deactivatedByList = false;
+    m_listHidden.invalidate();
     QDialog::hideEvent(e);
 }
 

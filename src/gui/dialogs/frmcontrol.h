@@ -5,6 +5,8 @@
 #include "gui/kit/desktop.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +30,8 @@ struct EditorOpener
     std::function<void(const QString &file)> load;
     // Shows the editor modally.
     std::function<void()> showModal;
+    // The editor's window, placed beside the bar before it shows; may be null.
+    QWidget *window = nullptr;
 };
 
 // The Control panel: the bar's options and the Run box with its history.
@@ -96,6 +100,8 @@ protected:
 private:
     // A button with a modal result: the result is set, the handler runs, and
     // the dialog closes through done() even when the handler failed.
+    // Places the editor's window where the panel stands, beside the bar.
+    void placeEditor();
     void connectModalButton(QPushButton *button, void (TfrmControl::*handler)());
     // One of the panel's own windows (a message box, the file dialog) has
     // closed: that counts as its reactivation.
@@ -107,6 +113,12 @@ private:
     QPushButton *m_defaultButton = nullptr;
     OpenDialogState m_openDialog;
     bool m_skipActivation = false;
+    // The lists of the Run box (popup windows), whether one is shown and when
+    // one was last hidden; whether the window's last deactivation was theirs.
+    QList<QObject *> m_lists;
+    bool m_listShown = false;
+    QElapsedTimer m_listHidden;
+    bool m_deactivatedByList = false;
     bool m_loadingHistory = false;
 };
 

@@ -78,10 +78,8 @@ TfrmProps::TfrmProps(QWidget *parent)
     setObjectName(QStringLiteral("frmProps"));
     setWindowTitle(QStringLiteral("Properties"));
     setFont(formFont(FontFace::Sans, 12));
-    QPalette pal = palette();
-    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        pal.setColor(role, Qt::black);
-    setPalette(pal);
+    setEnabledColour(this, { QPalette::WindowText, QPalette::Text, QPalette::ButtonText },
+                     Qt::black);
     setFixedSize(ClientSize);
 
     buildForm(this, PropsComponents);

@@ -42,10 +42,17 @@ QWidget *modalOwner(QWidget *owner)
     return QApplication::activeModalWidget();
 }
 
+// A help window of a modal window is its transient: the window manager keeps
+// it above that window. One of its own is a window like any other.
+Qt::WindowFlags helpWindowType(const QWidget *parent)
+{
+    return parent ? Qt::Dialog : Qt::Window;
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, helpWindowType(parent))
     , m_book(HelpBook::instance())
 {
     setObjectName(QStringLiteral("HelpWindow"));
@@ -126,7 +133,8 @@ HelpWindow *HelpWindow::open(QWidget *owner, const HelpRequest &request)
         g_window->setGeometry(place);
     } else if (g_window->parentWidget() != parent) {
         const QRect place = g_window->geometry();
-        g_window->setParent(parent, g_window->windowFlags() | Qt::Window);
+        g_window->setParent(
+            parent, (g_window->windowFlags() & ~Qt::WindowType_Mask) | helpWindowType(parent));
         g_window->setAttribute(Qt::WA_DeleteOnClose, parent == nullptr);
         g_window->setGeometry(place);
     }

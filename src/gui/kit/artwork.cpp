@@ -121,4 +121,46 @@ QIcon scrollGlyph(bool up)
     return icon;
 }
 
+namespace {
+
+// A question mark in a filled circle, side pixels square: body for the disc,
+// mark for the question mark.
+QPixmap helpMark(int side, const QColor &body, const QColor &mark)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 16.0, side / 16.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    // The hook: an arc over to the right, down to the stem.
+    QPainterPath hook;
+    hook.moveTo(5.2, 6.2);
+    hook.cubicTo(5.2, 3.4, 10.8, 3.4, 10.8, 6.2);
+    hook.cubicTo(10.8, 8.0, 8.0, 8.2, 8.0, 10.0);
+    p.setPen(QPen(mark, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawEllipse(QPointF(8.0, 12.6), 1.25, 1.25);
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+QIcon helpGlyph()
+{
+    QIcon icon;
+    for (const int side : { 16, 24, 32, 48 }) {
+        icon.addPixmap(helpMark(side, QColor(0x1f, 0x5f, 0xbf), Qt::white), QIcon::Normal);
+        icon.addPixmap(helpMark(side, QColor(160, 160, 160), QColor(240, 240, 240)),
+                       QIcon::Disabled);
+    }
+    return icon;
+}
+
 } // namespace quorv::artwork

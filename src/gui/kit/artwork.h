@@ -13,5 +13,8 @@ QImage windowIcon();
 // The scroll buttons' glyph: a 16 x 16 black triangle with a grey twin shown
 // while the button is disabled.
 QIcon scrollGlyph(bool up);
+// The Help buttons' glyph: a white question mark in a blue disc, drawn for
+// 16 to 48 pixels, grey while the button is disabled.
+QIcon helpGlyph();
 
 } // namespace quorv::artwork

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/components.h"
 
+#include "gui/kit/artwork.h"
 #include "gui/kit/guard.h"
 
 #include <QApplication>
@@ -235,8 +236,9 @@ QIcon standardGlyph(StandardGlyph glyph)
         return QIcon::fromTheme(QStringLiteral("dialog-cancel"),
                                 style->standardIcon(QStyle::SP_DialogCancelButton));
     case StandardGlyph::Help:
-        return QIcon::fromTheme(QStringLiteral("help-contents"),
-                                style->standardIcon(QStyle::SP_DialogHelpButton));
+        // Ours: the themes' help icons are drawn for menus and read badly
+        // beside a caption at 16 pixels.
+        return artwork::helpGlyph();
     }
     return QIcon();
 }

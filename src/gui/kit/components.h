@@ -119,8 +119,8 @@ private:
     QList<QRadioButton *> m_items;
 };
 
-// The standard glyph of an OK, Cancel or Help button: the icon theme's, or the
-// style's where the theme has none.
+// The standard glyph of an OK or Cancel button: the icon theme's, or the
+// style's where the theme has none; a Help button's is ours.
 enum class StandardGlyph { Ok, Cancel, Help };
 QIcon standardGlyph(StandardGlyph glyph);
 

@@ -5,11 +5,15 @@
 #include "base/xdg/runcompletions.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStandardItemModel>
+#include <QWindow>
 
 namespace quorv {
 
@@ -31,6 +35,20 @@ public:
 private:
     RunCompleter *m_owner;
 };
+
+namespace {
+
+// Sends target a copy of the mouse event e, at the same place on the screen.
+void sendMouseEvent(QWidget *target, const QMouseEvent &e)
+{
+    const QPointF global = e.globalPosition();
+    QMouseEvent copy(e.type(), target->mapFromGlobal(global),
+                     target->window()->mapFromGlobal(global), global, e.button(), e.buttons(),
+                     e.modifiers(), e.pointingDevice());
+    QCoreApplication::sendEvent(target, &copy);
+}
+
+} // namespace
 
 RunCompleter *RunCompleter::attach(QComboBox *box, int maxLength)
 {
@@ -61,6 +79,8 @@ RunCompleter::RunCompleter(QComboBox *box, int maxLength)
     box->lineEdit()->installEventFilter(m_keys);
     // Installed after the completer's own filter, so it sees the keys first.
     m_popup->installEventFilter(m_keys);
+    // A press outside the list is handed on here, not replayed by Qt.
+    m_popup->setAttribute(Qt::WA_NoMouseReplay);
 }
 
 RunCompleter::~RunCompleter()
@@ -109,6 +129,38 @@ bool RunCompleter::watch(QObject *watched, QEvent *event)
                  && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
             refresh();
         return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && m_pressedThrough
+        && watched == m_popup->windowHandle()) {
+        // The release of that press still comes to the list's window, which
+        // no longer hands it to the hidden list.
+        auto *release = static_cast<QMouseEvent *>(event);
+        QWidget *target = m_pressedThrough;
+        m_pressedThrough = nullptr;
+        watched->removeEventFilter(m_keys);
+        sendMouseEvent(target, *release);
+        return true;
+    }
+    if (watched == m_popup && event->type() == QEvent::MouseButtonPress && m_popup->isVisible()) {
+        // A press outside the list closes it and goes on to what it was
+        // aimed at, as without the list: a click on Run or View/Edit acts.
+        // A release still owed by an earlier one is no longer awaited.
+        m_pressedThrough = nullptr;
+        if (QWindow *window = m_popup->windowHandle())
+            window->removeEventFilter(m_keys);
+        auto *press = static_cast<QMouseEvent *>(event);
+        const QPoint global = press->globalPosition().toPoint();
+        if (m_popup->rect().contains(m_popup->mapFromGlobal(global)))
+            return false;
+        m_popup->hide();
+        const QPointer<QWidget> target = QApplication::widgetAt(global);
+        if (target && target->window() == m_box->window()) {
+            sendMouseEvent(target, *press);
+            m_pressedThrough = target;
+            if (QWindow *window = m_popup->windowHandle())
+                window->installEventFilter(m_keys);
+        }
+        return true;
     }
     if (watched == m_popup && event->type() == QEvent::KeyPress && m_popup->isVisible()) {
         auto *key = static_cast<QKeyEvent *>(event);

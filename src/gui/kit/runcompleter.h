@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCompleter>
+#include <QPointer>
 
 class QAbstractItemView;
 class QComboBox;
@@ -15,7 +16,8 @@ namespace quorv {
 // chosen application puts its command line in the box. The candidates are
 // gathered at the first key of each showing of the box, never before.
 // Enter with the list open closes it and goes on to the dialog as without
-// it, so the default button runs what the box holds.
+// it, so the default button runs what the box holds; so does a click outside
+// the list, so a click on a button acts.
 class RunCompleter final : public QCompleter
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ private:
     KeyWatch *m_keys = nullptr;
     QAbstractItemView *m_popup = nullptr;
     QStandardItemModel *m_model;
+    // The widget a press outside the list went on to, until its release.
+    QPointer<QWidget> m_pressedThrough;
     int m_maxLength;
     bool m_stale = true;
 };

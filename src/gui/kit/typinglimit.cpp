@@ -3,6 +3,7 @@
 
 #include "base/core/text.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
@@ -11,25 +12,40 @@ namespace quorv {
 
 namespace {
 
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Cuts what the user inserts while one of the edit's input events (keys, input
 // method, mouse paste, drop, context menu) is being handled; a text set by code
 // passes as it is. Qt runs the validator before it reports the change, so the
-// user sees only the cut text.
+// user sees only the cut text. userInput counts the input events in hand.
 class TypingLimit final : public QValidator
 {
 public:
-    TypingLimit(QLineEdit *edit, int maxChars)
+    TypingLimit(QLineEdit *edit, int maxChars, const int *userInput)
         : QValidator(edit)
         , m_maxChars(maxChars)
         , m_last(edit->text())
+        , m_userInput(userInput)
     {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &now) { m_last = now; });
-        edit->installEventFilter(this);
     }
 
     State validate(QString &input, int &pos) const override
     {
-        if (m_userInput > 0 && input != m_last) {
+        if (*m_userInput > 0 && input != m_last) {
             const TypedText limited = limitTypedText(m_last, input, m_maxChars);
             if (limited.text != input) {
                 input = limited.text;
@@ -38,6 +54,23 @@ public:
         }
         return Acceptable;
     }
+
+private:
+    int m_maxChars;
+    QString m_last;
+    const int *m_userInput;
+};
+
+// Counts the input events of an edit that are delivered to it.
+class InputCounter final : public QObject
+{
+public:
+    explicit InputCounter(QLineEdit *edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+    }
+    const int *count() const { return &m_userInput; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -54,23 +87,30 @@ protected:
     }
 
 private:
-    static bool isUserInput(QEvent::Type type)
+    int m_userInput = 0;
+};
+
+// The line edit of a limited combo box. The box hands its keys to its line
+// edit past the edit's filters, and so does an open completion list: this
+// edit counts its input events whichever way they come.
+class CountingLineEdit final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    const int *count() const { return &m_userInput; }
+
+protected:
+    bool event(QEvent *event) override
     {
-        switch (type) {
-        case QEvent::KeyPress:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Drop:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
+        if (!isUserInput(event->type()))
+            return QLineEdit::event(event);
+        ++m_userInput;
+        const bool handled = QLineEdit::event(event);
+        --m_userInput;
+        return handled;
     }
 
-    int m_maxChars;
-    QString m_last;
+private:
     int m_userInput = 0;
 };
 
@@ -104,7 +144,15 @@ TypedText limitTypedText(const QString &before, const QString &after, int maxCha
 
 void limitTyping(QLineEdit *edit, int maxChars)
 {
-    edit->setValidator(new TypingLimit(edit, maxChars));
+    edit->setValidator(new TypingLimit(edit, maxChars, (new InputCounter(edit))->count()));
+}
+
+void limitTyping(QComboBox *box, int maxChars)
+{
+    auto *edit = new CountingLineEdit(box);
+    edit->setText(box->currentText());
+    box->setLineEdit(edit);
+    edit->setValidator(new TypingLimit(edit, maxChars, edit->count()));
 }
 
 } // namespace quorv

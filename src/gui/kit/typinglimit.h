@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QLineEdit;
 
 namespace quorv {
@@ -24,5 +25,9 @@ TypedText limitTypedText(const QString &before, const QString &after, int maxCha
 
 // Makes edit keep its user edits within maxChars characters.
 void limitTyping(QLineEdit *edit, int maxChars);
+// Gives the editable box a line edit of ours that keeps the user edits within
+// maxChars characters, whether its keys come through the box or through a
+// completion list. Call it before anything holds the box's line edit.
+void limitTyping(QComboBox *box, int maxChars);
 
 } // namespace quorv

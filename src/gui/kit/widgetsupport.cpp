@@ -11,6 +11,17 @@
 
 namespace quorv {
 
+void setEnabledColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
+                      const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : roles) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+    }
+    widget->setPalette(palette);
+}
+
 void notifyReturnedFromMessageBox(QWidget *parent)
 {
     if (!parent)

@@ -1,10 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPalette>
+
+#include <initializer_list>
+
+class QColor;
 class QPushButton;
 class QWidget;
 
 namespace quorv {
+
+// Gives the roles of widget's palette colour where the widget is enabled (the
+// active and inactive colour groups); disabled controls keep the style's
+// disabled look.
+void setEnabledColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
+                      const QColor &colour);
 
 // Tells the window of parent, when it listens (MessageBoxReturnListener), that
 // one of its message boxes has just closed.

@@ -91,7 +91,7 @@ bool requestActivation(quint64 windowId)
     return true;
 }
 
-void clearWindowCaption(QWidget *window)
+void clearWindowCaption(QWidget *window, const QString &listName)
 {
     if (QGuiApplication::platformName() != u"xcb" || !window->windowHandle())
         return;
@@ -101,16 +101,72 @@ void clearWindowCaption(QWidget *window)
         return;
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
-    for (const char *property : { "_NET_WM_NAME", "_NET_WM_VISIBLE_NAME", "_NET_WM_ICON_NAME",
-                                  "_NET_WM_VISIBLE_ICON_NAME" }) {
+    const QByteArray utf8Name = listName.toUtf8();
+    const QByteArray latin1Name = listName.toLatin1();
+    const struct
+    {
+        const char *property;
+        const QByteArray &value;
+    } names[] = {
+        { "_NET_WM_NAME", {} },
+        { "_NET_WM_VISIBLE_NAME", {} },
+        { "_NET_WM_ICON_NAME", utf8Name },
+        { "_NET_WM_VISIBLE_ICON_NAME", utf8Name },
+    };
+    for (const auto &[property, value] : names) {
         const xcb_atom_t name = atom(connection, property);
         if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, "");
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8,
+                                uint32_t(value.size()), value.constData());
     }
-    for (const xcb_atom_t property : { XCB_ATOM_WM_NAME, XCB_ATOM_WM_ICON_NAME })
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_STRING, 8, 0,
-                            "");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, "");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
+                        XCB_ATOM_STRING, 8, uint32_t(latin1Name.size()), latin1Name.constData());
     xcb_flush(connection);
+}
+
+namespace {
+
+// Sends a client message about window to the window manager.
+void sendToWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
+                         std::initializer_list<quint32> data)
+{
+    xcb_screen_t *screen = defaultScreen(connection);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    int i = 0;
+    for (const quint32 value : data)
+        message.data.data32[i++] = value;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+} // namespace
+
+bool requestPanelWindow(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle() || !window->isVisible())
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = atom(connection, "_NET_WM_STATE_SKIP_PAGER");
+    if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE)
+        return false;
+    constexpr quint32 AllDesktops = 0xFFFFFFFF;
+    constexpr quint32 Add = 1;
+    constexpr quint32 FromApplication = 1;
+    sendToWindowManager(connection, id, desktop, { AllDesktops, FromApplication });
+    sendToWindowManager(connection, id, state, { Add, skipTaskbar, skipPager, FromApplication });
+    xcb_flush(connection);
+    return true;
 }
 
 bool requestStayOnTop(QWidget *window, bool onTop)

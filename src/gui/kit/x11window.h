@@ -14,8 +14,14 @@ namespace quorv {
 
 // Gives a shown top-level window a truly empty caption on X11. Qt names a
 // window without title after the application; the bar's caption is empty.
-// Does nothing on other platforms.
-void clearWindowCaption(QWidget *window);
+// listName becomes the window's icon name, the name that window lists which
+// show the window read. Does nothing on other platforms.
+void clearWindowCaption(QWidget *window, const QString &listName = QString());
+
+// Asks the window manager to show a shown top-level window on every desktop
+// (workspace) and to leave it out of task lists and pagers, as a panel is.
+// Returns false when the platform has no such request.
+bool requestPanelWindow(QWidget *window);
 
 // Asks the window manager to keep a shown top-level window above the others,
 // or to stop doing so, without making a new native window. Returns false when

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void storedIconDir();
     void runRequest_data();
     void runRequest();
+    void editorPlace_data();
+    void editorPlace();
 };
 
 void TestControlLogic::applyOptions_data()
@@ -231,6 +233,47 @@ void TestControlLogic::runRequest()
     QCOMPARE(run->parameters, parameters);
     QCOMPARE(run->directory, directory);
     QCOMPARE(run->displayName, program);
+}
+
+void TestControlLogic::editorPlace_data()
+{
+    QTest::addColumn<QPoint>("panel");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("bar");
+    QTest::addColumn<QPoint>("place");
+
+    const QRect screen(0, 0, 1024, 768);
+    const QRect leftBar(1, 1, 52, 767);
+    const QRect rightBar(971, 1, 52, 767);
+    // The Control panel's places on a 1024-pixel screen: 60, 138 and 574, 138.
+    QTest::newRow("left-bar-panel-place-fits")
+        << QPoint(60, 138) << QSize(438, 300) << screen << leftBar << QPoint(61, 138);
+    QTest::newRow("right-bar-moved-off-the-bar")
+        << QPoint(574, 138) << QSize(438, 300) << screen << rightBar << QPoint(525, 138);
+    QTest::newRow("taller-than-the-room-below")
+        << QPoint(60, 138) << QSize(438, 700) << screen << leftBar << QPoint(61, 68);
+    QTest::newRow("taller-than-the-work-area")
+        << QPoint(60, 138) << QSize(438, 900) << screen << leftBar << QPoint(61, 0);
+    // Wider than the room: clear of the bar, off the far edge.
+    QTest::newRow("left-bar-too-wide")
+        << QPoint(60, 138) << QSize(1000, 300) << screen << leftBar << QPoint(61, 138);
+    QTest::newRow("right-bar-too-wide")
+        << QPoint(574, 138) << QSize(1000, 300) << screen << rightBar << QPoint(-37, 138);
+    // A work area that a panel at the top leaves, the bar's reservation in it.
+    QTest::newRow("work-area-below-a-top-panel")
+        << QPoint(60, 10) << QSize(438, 300) << QRect(53, 30, 971, 738) << QRect(1, 31, 52, 737)
+        << QPoint(61, 30);
+}
+
+void TestControlLogic::editorPlace()
+{
+    QFETCH(QPoint, panel);
+    QFETCH(QSize, frame);
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, bar);
+    QFETCH(QPoint, place);
+    QCOMPARE(quorv::editorPlace(panel, frame, workArea, bar), place);
 }
 
 QTEST_APPLESS_MAIN(TestControlLogic)

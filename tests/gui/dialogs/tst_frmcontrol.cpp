@@ -72,7 +72,7 @@ QString focusName()
 EditorOpener openerOf(TfrmScriv &editor)
 {
     return { [&editor](const QString &file) { editor.loadFile(file); },
-             [&editor] { editor.showModal(); } };
+             [&editor] { editor.showModal(); }, &editor };
 }
 
 // The widget side of activation lags behind the window's: wait for both.
@@ -660,6 +660,19 @@ void TestFrmControl::activationFocusAndTabOrder()
             QVERIFY(activated(&panel));
             QTRY_COMPARE(focusName(),
                          onLeft ? u"rdoBarPos.Bar on &right"_qs : u"rdoBarPos.Bar on &left"_qs);
+
+            // The window system may report the keyboard grab of the Run box's
+            // completion list as a deactivation, late: the return from it keeps
+            // the focus in the box, where the typing goes on.
+            panel.cboRunFile->setFocus();
+            QAbstractItemView *list = panel.cboRunFile->lineEdit()->completer()->popup();
+            list->show();
+            list->hide();
+            other.activateWindow();
+            QTRY_VERIFY(!panel.isActiveWindow());
+            panel.activateWindow();
+            QVERIFY(activated(&panel));
+            QCOMPARE(focusName(), u"cboRunFile"_qs);
             panel.btnCancel->click();
         },
         withSide(Defaults, onLeft ? 0 : 1));

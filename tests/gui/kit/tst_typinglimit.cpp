@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/typinglimit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QTest>
 
 using namespace quorv;
@@ -16,6 +20,7 @@ private Q_SLOTS:
     void limitTypedText();
     void editKeepsCodeTextsWhole();
     void pasteIsCut();
+    void comboBoxKeysAreCut();
 };
 
 void TestTypingLimit::limitTypedText_data()
@@ -87,6 +92,35 @@ void TestTypingLimit::pasteIsCut()
     QCOMPARE(edit.cursorPosition(), 6);
     // The cut text is the only one reported.
     QCOMPARE(changes, (QStringList { u"a"_qs, u"ab"_qs, u"ab1234"_qs }));
+}
+
+// The keys of an editable combo box go to the box, and to the completion list
+// while it is open; both hand them to the line edit past its filters. Texts
+// set by code stay whole.
+void TestTypingLimit::comboBoxKeysAreCut()
+{
+    QComboBox box;
+    box.setEditable(true);
+    QStringListModel history(QStringList { u"abc-history-entry"_qs });
+    box.setModel(&history);
+    limitTyping(&box, 6);
+    auto *completer = new QCompleter(QStringList { u"abcdefghij"_qs }, &box);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    box.lineEdit()->setCompleter(completer);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
+    box.setEditText(QString());
+
+    QTest::keyClicks(&box, u"ab"_qs);
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QTest::keyClicks(completer->popup(), u"cdefgh"_qs);
+    QCOMPARE(box.currentText(), u"abcdef"_qs);
+
+    box.setEditText(u"a text longer than six"_qs);
+    QCOMPARE(box.currentText(), u"a text longer than six"_qs);
+    box.setCurrentIndex(0);
+    QCOMPARE(box.currentText(), u"abc-history-entry"_qs);
 }
 
 QTEST_MAIN(TestTypingLimit)
