@@ -17,7 +17,7 @@ test_packages=(
     clang libclang-rt-14-dev libbenchmark-dev clang-format clang-tidy
     binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev
-    x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr
+    x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr xclip
 )
 
 wanted=("${run_packages[@]}")

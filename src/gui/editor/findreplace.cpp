@@ -90,7 +90,7 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
         return false;
     const qsizetype start = memo->selectionStart();
     const auto match
-        = ScanText(text, start, memo->selectionEnd() - start, memo->toControl(pattern), options);
+        = ScanText(text, start, memo->selectionEnd() - start, pattern, options);
     if (!match)
         return false;
     select(memo, *match, *match + pattern.size());
@@ -191,7 +191,7 @@ void FindReplace::Replace()
             // the options say. An empty find text matches nothing, so Replace
             // never inserts at a bare caret.
             if (!findText.isEmpty() && m_memo->hasSelectedText()
-                && equalFolded(m_memo->selectedText(), m_memo->toControl(findText)))
+                && equalFolded(m_memo->selectedText(), findText))
                 m_memo->replaceSelectedText(replaceText);
             found = FindInEditor(m_memo, findText, options);
         }
@@ -215,8 +215,8 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
         return;
     QString lfReplaceText = plainReplaceText; // with the memo's line ends
     normalizeLineEnds(lfReplaceText);
-    const QString replaceText = m_memo->admit(lfReplaceText);
-    const QString findText = m_memo->toControl(plainFindText);
+    const QString replaceText = TextMemo::admit(lfReplaceText);
+    const QString &findText = plainFindText;
     if (m_memo->isAscii() && QtPrivate::isAscii(findText)) {
         replaceAllAscii(findText.toLatin1(), replaceText.toUtf8(), options);
         return;
