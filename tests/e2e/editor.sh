@@ -4,7 +4,10 @@
 # user would: a save keeps every character, Open opens a name typed without a
 # dot, Escape keeps the window open, Ctrl+Del deletes only a selection, Tab in
 # the Replace dialog reaches "Replace with", the find dialog leaves the found
-# text visible, and printing gives empty lines their rows.
+# text visible, printing gives empty lines their rows, a paste from another
+# client keeps the undo history, typed keys insert every character they carry
+# and keys with Ctrl, Alt or Super bound to nothing insert none, and a new text
+# takes Down from its start.
 # Usage: editor.sh PROGRAM
 . "$(dirname "$0")/lib.sh"
 PROGRAM=$(realpath "$1")
@@ -255,8 +258,100 @@ find_dialog_leaves_match_visible() {
     close_editor
 }
 
+# question: the program's question is the active window; sets QUESTION.
+question() {
+    QUESTION=$(window_named Quorvell)
+    [ -n "$QUESTION" ] && active "$QUESTION"
+}
+
+# clipboard_holds TEXT: another client (xclip) owns the clipboard with TEXT.
+clipboard_holds() { [ "$(xclip -selection clipboard -o 2> /dev/null)" = "$1" ]; }
+
+# 8. Undo after a paste from another client of a text with a private-use
+# character undoes the paste only: the typing before it stays, and so does the
+# modified flag, so Exit asks.
+paste_keeps_undo_history() {
+    printf 'text\n' > "$WORK/undo.txt"
+    open_editor "$WORK/undo.txt"
+    xdotool type --delay 5 "Z"
+    local pasted=$'P\uE000Q'
+    printf '%s' "$pasted" | xclip -selection clipboard -i
+    wait_for 10 clipboard_holds "$pasted" || fail "xclip did not take the clipboard"
+    xdotool key ctrl+v ctrl+z
+    xdotool key alt+f x
+    wait_for 10 question || fail "Exit did not ask about the unsaved text"
+    xdotool key y
+    wait_for 10 gone "$EDITOR" || fail "Yes did not close the editor"
+    [ "$(cat "$WORK/undo.txt")" = "Ztext" ] || fail "the saved text is: $(od -c "$WORK/undo.txt")"
+    # Once more, with the paste redone: the undo history held it.
+    open_editor "$WORK/undo.txt"
+    xdotool key End ctrl+v ctrl+z ctrl+y
+    save "$WORK/undo.txt"
+    [ "$(cat "$WORK/undo.txt")" = "Ztext$pasted" ] || fail "redo gave: $(od -c "$WORK/undo.txt")"
+    pass "Ctrl+Z undid the paste only, Exit asked, and Ctrl+Y redid it"
+    close_editor
+}
+
+# 9. Typed keys insert what they carry: characters beyond the basic plane, a
+# private-use character, format characters and a soft hyphen.
+typed_keys_insert_every_character() {
+    printf 'end\n' > "$WORK/typed.txt"
+    open_editor "$WORK/typed.txt"
+    local typed=$'\U0001F600\U00020000\U0001D400\uF8FF\u200C\u200D\u200E\u00AD'
+    LC_ALL=C.UTF-8 xdotool type --delay 100 "$typed"
+    save "$WORK/typed.txt"
+    [ "$(cat "$WORK/typed.txt")" = "${typed}end" ] || fail "the typed keys gave: $(od -An -tx1 "$WORK/typed.txt")"
+    pass "the typed keys inserted every character"
+    close_editor
+}
+
+# 10. A key with Ctrl, Alt or Super that is bound to nothing types nothing.
+command_keys_type_nothing() {
+    printf 'text\n' > "$WORK/keys.txt"
+    open_editor "$WORK/keys.txt"
+    xdotool key --delay 30 ctrl+plus ctrl+equal ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+5 ctrl+6 ctrl+7 \
+        ctrl+8 ctrl+9 ctrl+0 ctrl+comma ctrl+period ctrl+semicolon ctrl+apostrophe alt+x super+a
+    xdotool type --delay 5 "ok"
+    save "$WORK/keys.txt"
+    [ "$(cat "$WORK/keys.txt")" = "oktext" ] || fail "the keys typed: $(cat "$WORK/keys.txt")"
+    pass "keys with Ctrl, Alt or Super typed nothing"
+    close_editor
+}
+
+# 11. The first Down in a text just opened goes from its start, not from the
+# caret's column in the text before: after Open and after View/Edit.
+first_down_from_the_start() {
+    printf '0123456789\nabcdefghij\n' > "$WORK/wide.txt"
+    printf 'first line\nsecond line here\n' > "$WORK/next.txt"
+    open_editor "$WORK/wide.txt"
+    xdotool key End
+    xdotool key alt+f o
+    wait_for 10 has_window Open || fail "no Open dialog"
+    OPEN=$(window_named Open)
+    wait_for 10 focused "$OPEN" || fail "the Open dialog did not become active"
+    xdotool type --delay 5 "$WORK/next.txt"
+    xdotool key Return
+    wait_for 10 has_window "Scrivlet/W - next.txt" || fail "Open did not open next.txt"
+    EDITOR=$(window_named "Scrivlet/W - next.txt")
+    focus_editor
+    xdotool key Down
+    xdotool type --delay 5 "|"
+    save "$WORK/next.txt"
+    [ "$(sed -n 2p "$WORK/next.txt")" = "|second line here" ] || fail "Down after Open: $(cat "$WORK/next.txt")"
+    xdotool key End
+    close_editor
+    open_editor "$WORK/wide.txt"
+    xdotool key Down
+    xdotool type --delay 5 "|"
+    save "$WORK/wide.txt"
+    [ "$(sed -n 2p "$WORK/wide.txt")" = "|abcdefghij" ] || fail "Down after View/Edit: $(cat "$WORK/wide.txt")"
+    pass "the first Down went from the start, after Open and after View/Edit"
+    close_editor
+}
+
 for check in ${CHECKS:-keeps_every_character opens_name_as_typed escape_keeps_editor \
     ctrl_del_deletes_selection_only replace_tab_order find_dialog_leaves_match_visible \
-    prints_empty_rows}; do
+    prints_empty_rows paste_keeps_undo_history typed_keys_insert_every_character \
+    command_keys_type_nothing first_down_from_the_start}; do
     "$check"
 done
