@@ -106,6 +106,24 @@ keeps_every_character() {
     close_editor
 }
 
+# 1b. An edit at the start of a text of every private-use character of the
+# basic plane and every noncharacter leaves every other byte as it was.
+edit_keeps_every_other_byte() {
+    python3 -c '
+import sys
+nonchars = [c for c in range(0x110000) if 0xfdd0 <= c <= 0xfdef or c & 0xfffe == 0xfffe]
+text = "".join(map(chr, range(0xe000, 0xf900))) + "\n" + "\n".join(map(chr, nonchars)) + "\n"
+sys.stdout.buffer.write(text.encode("utf-8", "surrogatepass"))
+' > "$WORK/private.txt"
+    { printf 'new '; cat "$WORK/private.txt"; } > "$WORK/private.expected"
+    open_editor "$WORK/private.txt"
+    xdotool type --delay 5 "new "
+    save "$WORK/private.txt"
+    cmp "$WORK/private.txt" "$WORK/private.expected" || fail "the edit changed other bytes"
+    pass "an edit kept every private-use character and noncharacter byte for byte"
+    close_editor
+}
+
 # 2. File > Open takes a name typed without a dot as it stands.
 opens_name_as_typed() {
     printf 'readme text\n' > "$WORK/README"
@@ -349,7 +367,7 @@ first_down_from_the_start() {
     close_editor
 }
 
-for check in ${CHECKS:-keeps_every_character opens_name_as_typed escape_keeps_editor \
+for check in ${CHECKS:-keeps_every_character edit_keeps_every_other_byte opens_name_as_typed escape_keeps_editor \
     ctrl_del_deletes_selection_only replace_tab_order find_dialog_leaves_match_visible \
     prints_empty_rows paste_keeps_undo_history typed_keys_insert_every_character \
     command_keys_type_nothing first_down_from_the_start}; do

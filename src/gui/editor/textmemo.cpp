@@ -424,6 +424,10 @@ void TextMemo::keyPressEvent(QKeyEvent *event)
 {
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = bindingModifiers(event);
+        // A selection that the mouse left inside a noncharacter (scrolling
+        // past the view's edge) is made whole before a key edits it.
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        keepCharactersWhole(caret, SendScintilla(SCI_GETANCHOR));
         // Tab inserts a tab in place of the selection, whatever it spans.
         if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
             replaceSelectedText(QStringLiteral("\t"));
