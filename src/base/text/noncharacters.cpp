@@ -31,8 +31,8 @@ qsizetype nonCharacterAt(QByteArrayView utf8, qsizetype at)
     if (s[0] >= 0xf0 && s[0] <= 0xf4) {
         if (left < 4 || !isContinuation(s[1]) || !isContinuation(s[2]) || !isContinuation(s[3]))
             return 0;
-        const char32_t c = char32_t((s[0] & 0x07) << 18 | (s[1] & 0x3f) << 12
-                                    | (s[2] & 0x3f) << 6 | (s[3] & 0x3f));
+        const char32_t c = char32_t((s[0] & 0x07) << 18 | (s[1] & 0x3f) << 12 | (s[2] & 0x3f) << 6
+                                    | (s[3] & 0x3f));
         return isNonCharacter(c) ? 4 : 0;
     }
     return 0;

@@ -89,8 +89,7 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
     if (text.isEmpty())
         return false;
     const qsizetype start = memo->selectionStart();
-    const auto match
-        = ScanText(text, start, memo->selectionEnd() - start, pattern, options);
+    const auto match = ScanText(text, start, memo->selectionEnd() - start, pattern, options);
     if (!match)
         return false;
     select(memo, *match, *match + pattern.size());

@@ -145,8 +145,8 @@ void TextMemo::noteModified(int, int type, const char *text, int length)
 {
     if (!(type & SC_MOD_INSERTTEXT) || (!m_ascii && m_nonCharacters))
         return;
-    const QByteArrayView inserted = text && length > 0 ? QByteArrayView(text, length)
-                                                       : QByteArrayView();
+    const QByteArrayView inserted
+        = text && length > 0 ? QByteArrayView(text, length) : QByteArrayView();
     if (m_ascii)
         m_ascii = QtPrivate::isAscii(QLatin1StringView(inserted.data(), inserted.size()));
     if (!m_ascii && !m_nonCharacters)
@@ -285,7 +285,8 @@ long TextMemo::toBytes(qsizetype unitPosition) const
     if (unitPosition == lineUnits)
         return lineStart;
     if (m_nonCharacters) {
-        const long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long lineEnd
+            = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
         return lineStart + long(utf8Offset(bytes(lineStart, lineEnd), unitPosition - lineUnits));
     }
     const long at
@@ -470,8 +471,8 @@ void TextMemo::selectNonCharacterToDelete(const QKeyEvent *event)
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     if (event->key() == Qt::Key_Backspace
         && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        const long n = long(nonCharacterBefore(bytes(std::max(0L, caret - 4), caret),
-                                               std::min(4L, caret)));
+        const long n
+            = long(nonCharacterBefore(bytes(std::max(0L, caret - 4), caret), std::min(4L, caret)));
         if (n)
             SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), caret - n);
     } else if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
@@ -503,8 +504,7 @@ void TextMemo::keepCharactersWhole(long caretBefore, long anchorBefore)
         SendScintilla(SCI_SETSEL, static_cast<unsigned long>(wholeAnchor), wholeCaret);
 }
 
-template<typename Handler>
-void TextMemo::keepingCharactersWhole(Handler handler)
+template<typename Handler> void TextMemo::keepingCharactersWhole(Handler handler)
 {
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const long anchor = SendScintilla(SCI_GETANCHOR);

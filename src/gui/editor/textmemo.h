@@ -95,8 +95,7 @@ private:
     void keepCharactersWhole(long caretBefore, long anchorBefore);
     // Runs an event's handler, then keeps the caret and the anchor out of the
     // noncharacters.
-    template<typename Handler>
-    void keepingCharactersWhole(Handler handler);
+    template<typename Handler> void keepingCharactersWhole(Handler handler);
     // Typed text that the engine would not insert (it takes only text that
     // starts with a printable character), inserted as typed.
     void insertTyped(const QString &typed);

@@ -369,8 +369,8 @@ void TestFindReplace::replaceAllUndoesInOneStep()
     ReplaceDialog *replace = editor.search->replaceDialog();
     Editor::fill(replace, u"cat"_qs, frDown, replacement);
     Editor::press(replace, u"btnReplaceAll"_qs);
-    const QString replaced = u"Zone "_qs + replacement + u"\ntwo "_qs + replacement
-        + u"\nthree "_qs + replacement;
+    const QString replaced
+        = u"Zone "_qs + replacement + u"\ntwo "_qs + replacement + u"\nthree "_qs + replacement;
     QCOMPARE(editor.text(), replaced);
     QVERIFY(editor.memo->isModified());
     editor.memo->undo();

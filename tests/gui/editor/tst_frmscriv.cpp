@@ -855,9 +855,8 @@ void TestFrmScriv::editKeepsTheRest_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("every-private-use-of-the-basic-plane")
         << everyPrivateUse(0xe000, 0xf8ff, QString());
-    QTest::newRow("every-private-use-beyond")
-        << everyPrivateUse(0xf0000, 0xffffd, QString()) + u"\n"_qs
-            + everyPrivateUse(0x100000, 0x10fffd, QString());
+    QTest::newRow("every-private-use-beyond") << everyPrivateUse(0xf0000, 0xffffd, QString())
+            + u"\n"_qs + everyPrivateUse(0x100000, 0x10fffd, QString());
     QTest::newRow("every-noncharacter") << everyNonCharacter(QString());
     QTest::newRow("every-noncharacter-on-its-line") << everyNonCharacter(u"\n"_qs);
 }
@@ -905,8 +904,7 @@ void TestFrmScriv::clipboardKeepsMarks()
     clipboard->setText(u"<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\r\nx\ry"_qs);
     form.memo()->select(form.memo()->length(), form.memo()->length());
     form.Paste1->trigger();
-    const QString expected
-        = u"a\u2029b\ufdd0c\n<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\nx\ny"_qs;
+    const QString expected = u"a\u2029b\ufdd0c\n<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\nx\ny"_qs;
     QCOMPARE(form.memo()->text(), expected);
     QVERIFY(form.isModified());
     form.memo()->undo();
