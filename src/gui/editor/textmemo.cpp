@@ -156,7 +156,9 @@ void TextMemo::noteModified(int, int type, const char *text, int length)
 // The engine shows each byte of a noncharacter as a box of its own, with the
 // byte's value. The only invalid bytes it is given are those of noncharacters
 // (the rest of the text comes from valid UTF-16), so the first byte of each
-// (EF, F0-F4) shows as one box and the others (80-BF) as nothing.
+// (EF, F0-F4) shows as a box and the others (80-BF) as the narrowest box the
+// engine draws (one of its own for every byte it takes for invalid), a sliver
+// beside it.
 void TextMemo::showNonCharacters()
 {
     for (const char lead : { '\xef', '\xf0', '\xf1', '\xf2', '\xf3', '\xf4' }) {

@@ -12,7 +12,7 @@ namespace quorv {
 // given (U+2028 and U+2029 are characters, not line ends). The engine takes
 // the UTF-8 of a noncharacter for invalid bytes, one position each: the memo
 // keeps the caret and the selection out of them, deletes each as one
-// character, shows each as one box and counts its UTF-16 units itself. Line
+// character, shows each as a box and counts its UTF-16 units itself. Line
 // ends come in as LF: CR LF and lone CR from setText, pastes, drops and
 // replacements become LF, as in the editor's text model.
 //
@@ -96,8 +96,8 @@ private:
     // Runs an event's handler, then keeps the caret and the anchor out of the
     // noncharacters.
     template<typename Handler> void keepingCharactersWhole(Handler handler);
-    // Typed text that the engine would not insert (it takes only text that
-    // starts with a printable character), inserted as typed.
+    // Inserts typed text as typed characters (the engine's own key handling
+    // drops text that does not start with a printable character).
     void insertTyped(const QString &typed);
 
     bool m_ascii = true; // the text holds only ASCII characters

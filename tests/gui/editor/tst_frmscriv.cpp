@@ -816,6 +816,20 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     QCOMPARE(memo.text(), u"a\U0001F600b\u2029\ufdd0c\nd\U0010FFFF"_qs);
     QVERIFY(memo.isUndoAvailable() == false);
 
+    // Ctrl+Backspace takes words whole, noncharacters with them: what is
+    // left is always the start of the text.
+    const QString words = u"ab \ufdd0\U0010FFFF x\ufdd1y"_qs;
+    memo.setText(words);
+    memo.select(memo.length(), memo.length());
+    QStringList left;
+    while (memo.length() > 0 && left.size() < 10) {
+        QTest::keyClick(&memo, Qt::Key_Backspace, Qt::ControlModifier);
+        left << memo.text();
+    }
+    for (const QString &text : left)
+        QVERIFY2(words.startsWith(text), qPrintable(text));
+    QCOMPARE(left.last(), QString());
+
     // Up and Down from every column stop between characters: what is typed
     // there leaves the noncharacters whole.
     const QString lines = u"\ufdd0\ufdef\U0010FFFF\ufffe\ufdd0\nabcdefghijkl\n\U0001FFFE\ufdd5"_qs;
