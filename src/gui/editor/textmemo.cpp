@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDragMoveEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -546,6 +547,41 @@ void TextMemo::mouseMoveEvent(QMouseEvent *event)
 void TextMemo::mouseReleaseEvent(QMouseEvent *event)
 {
     keepingCharactersWhole([&] { QsciScintilla::mouseReleaseEvent(event); });
+}
+
+QPoint TextMemo::pointBetweenCharacters(QPoint point) const
+{
+    if (!m_nonCharacters)
+        return point;
+    const long at = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+                                  long(point.y()));
+    const long from = std::max(0L, at - 3);
+    const QByteArrayView around = bytes(from, std::min(SendScintilla(SCI_GETLENGTH), at + 3));
+    const long start = from + long(nonCharacterStart(around, at - from));
+    if (start == at)
+        return point;
+    const long end = start + long(nonCharacterAt(around, start - from));
+    const int startX = int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, start));
+    const int endX = int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end));
+    return QPoint(point.x() - startX <= endX - point.x() ? startX : endX, point.y());
+}
+
+// The engine drops where the last move of a drag was: never inside a
+// noncharacter.
+void TextMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint between = pointBetweenCharacters(point);
+    if (between == point) {
+        QsciScintilla::dragMoveEvent(event);
+        return;
+    }
+    QDragMoveEvent moved(between, event->possibleActions(), event->mimeData(), event->buttons(),
+                         event->modifiers());
+    moved.setDropAction(event->proposedAction());
+    QsciScintilla::dragMoveEvent(&moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
 }
 
 void TextMemo::wheelEvent(QWheelEvent *event)

@@ -75,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
     void noteModified(int position, int type, const char *text, int length);
@@ -96,6 +97,9 @@ private:
     // Runs an event's handler, then keeps the caret and the anchor out of the
     // noncharacters.
     template<typename Handler> void keepingCharactersWhole(Handler handler);
+    // A point of the viewport moved off the inside of a noncharacter, to
+    // the nearer of its edges.
+    QPoint pointBetweenCharacters(QPoint point) const;
     // Inserts typed text as typed characters (the engine's own key handling
     // drops text that does not start with a printable character).
     void insertTyped(const QString &typed);

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -143,6 +144,8 @@ private Q_SLOTS:
     void roundTrips();
     void controlTakesNoncharactersForBytes();
     void noncharactersAreWholeCharacters();
+    void dropBesideNonCharacters_data();
+    void dropBesideNonCharacters();
     void editKeepsTheRest_data();
     void editKeepsTheRest();
     void clipboardKeepsMarks();
@@ -860,6 +863,45 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     QCOMPARE(memo.length(), 8);
     memo.select(3, 5);
     QCOMPARE(memo.selectedText(), u"\U0001FFFE"_qs);
+}
+
+// Text dropped on a noncharacter goes in beside it, at its nearer edge.
+void TestFrmScriv::dropBesideNonCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<double>("at"); // where in the noncharacter's box, 0 to 1
+    QTest::newRow("basic-plane-near-start") << u"a\ufdd0b"_qs << u"aX\ufdd0b"_qs << 0.2;
+    QTest::newRow("basic-plane-near-end") << u"a\ufdd0b"_qs << u"a\ufdd0Xb"_qs << 0.9;
+    QTest::newRow("beyond-near-end") << u"a\U0010FFFFb"_qs << u"a\U0010FFFFXb"_qs << 0.9;
+}
+
+void TestFrmScriv::dropBesideNonCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(double, at);
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.setText(text);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const long end = long(text.toUtf8().size()) - 1; // before the "b"
+    const auto x = [&](long byte) {
+        return int(memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
+    };
+    const int y = int(memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L)) + 2;
+    const QPoint point(x(1) + int(at * (x(end) - x(1))), y);
+    QMimeData data;
+    data.setText(u"X"_qs);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &drop);
+    QCOMPARE(memo.text(), expected);
 }
 
 // An edit elsewhere leaves every other byte of the file: a text of nothing
