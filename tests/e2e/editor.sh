@@ -310,13 +310,30 @@ paste_keeps_undo_history() {
     close_editor
 }
 
+# bind_keysyms KEYSYM...: binds each keysym to a key that has none. xdotool
+# then types it with that key, as a keyboard would, instead of changing the
+# keyboard map just before each key (which a program may read too late).
+bind_keysyms() {
+    local free sym
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+    for sym in "$@"; do
+        [ ${#free[@]} -gt 0 ] || fail "no free key for $sym"
+        xmodmap -e "keycode ${free[0]} = $sym"
+        free=("${free[@]:1}")
+    done
+}
+
 # 9. Typed keys insert what they carry: characters beyond the basic plane, a
 # private-use character, format characters and a soft hyphen.
 typed_keys_insert_every_character() {
     printf 'end\n' > "$WORK/typed.txt"
-    open_editor "$WORK/typed.txt"
+    local keysyms=(U1F600 U20000 U1D400 UF8FF U200C U200D U200E U00AD)
     local typed=$'\U0001F600\U00020000\U0001D400\uF8FF\u200C\u200D\u200E\u00AD'
-    LC_ALL=C.UTF-8 xdotool type --delay 100 "$typed"
+    # Bound before the editor opens: the program has read the new map when
+    # the keys come.
+    bind_keysyms "${keysyms[@]}"
+    open_editor "$WORK/typed.txt"
+    xdotool key --delay 50 "${keysyms[@]}"
     save "$WORK/typed.txt"
     [ "$(cat "$WORK/typed.txt")" = "${typed}end" ] || fail "the typed keys gave: $(od -An -tx1 "$WORK/typed.txt")"
     pass "the typed keys inserted every character"
