@@ -311,12 +311,13 @@ qsizetype TextMemo::position() const
 
 void TextMemo::select(qsizetype anchor, qsizetype position)
 {
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(toBytes(anchor)), toBytes(position));
+    selectBytes(toBytes(anchor), toBytes(position));
 }
 
 void TextMemo::selectBytes(long anchor, long position)
 {
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
 void TextMemo::replaceRange(qsizetype start, qsizetype end, const QString &text)

@@ -45,7 +45,8 @@ public:
     qsizetype position() const; // the caret
     qsizetype selectionStart() const { return std::min(anchor(), position()); }
     qsizetype selectionEnd() const { return std::max(anchor(), position()); }
-    // Selects from anchor to position and brings the caret into view.
+    // Selects from anchor to position and brings the caret into view; Up and
+    // Down then go from the caret's column.
     void select(qsizetype anchor, qsizetype position);
 
     // Replaces [start, end) by text with LF line ends as one edit, one undo

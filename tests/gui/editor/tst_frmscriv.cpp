@@ -146,6 +146,7 @@ private Q_SLOTS:
     void noncharactersAreWholeCharacters();
     void dropBesideNonCharacters_data();
     void dropBesideNonCharacters();
+    void downGoesFromTheCaretsColumn();
     void editKeepsTheRest_data();
     void editKeepsTheRest();
     void clipboardKeepsMarks();
@@ -850,7 +851,7 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     }
     memo.hide();
 
-    // Typed, pasted and replaced noncharacters count as they should.
+    // Typed and replaced noncharacters count as they should.
     memo.setText(u"x\n"_qs);
     memo.select(1, 1);
     typeCharacters(&memo, u"\ufdd1\U0001FFFE"_qs);
@@ -902,6 +903,23 @@ void TestFrmScriv::dropBesideNonCharacters()
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(memo.viewport(), &drop);
     QCOMPARE(memo.text(), expected);
+}
+
+// Down goes from the caret's column: from the start in a new text, whatever
+// the column was in the one before; from where a selection put it.
+void TestFrmScriv::downGoesFromTheCaretsColumn()
+{
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.show();
+    memo.setText(u"0123456789\nabcdefghij\n"_qs);
+    QTest::keyClick(&memo, Qt::Key_End);
+    memo.setText(u"abcde\nabcdefgh\n"_qs);
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QCOMPARE(memo.position(), 6);
+    memo.select(3, 3);
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QCOMPARE(memo.position(), 9);
 }
 
 // An edit elsewhere leaves every other byte of the file: a text of nothing
