@@ -24,3 +24,18 @@ if(QUORV_FUZZ)
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
     target_link_options(quorv_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The hardening of Debian's dpkg-buildflags (hardening=+all): fortified
+# functions, stack protector and clash protection, control-flow protection,
+# full RELRO with immediate binding, position-independent executables. Qt's
+# targets compile with -fPIC, which a PIE link takes.
+option(QUORV_HARDEN "Build with the hardening flags of Debian's packages" ON)
+if(QUORV_HARDEN AND NOT QUORV_SANITIZE AND NOT QUORV_FUZZ)
+    target_compile_options(quorv_common INTERFACE
+        -fstack-protector-strong -fstack-clash-protection -fcf-protection
+        -Wformat -Werror=format-security
+        $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    target_link_options(quorv_common INTERFACE
+        -Wl,-z,relro -Wl,-z,now
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
+endif()

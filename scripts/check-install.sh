@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what a build tree installs and packages: `cmake --install` into a
 # temporary prefix, the desktop entry and AppStream metadata through their
-# validators, the icon sizes, the installed program through an end-to-end test,
-# and the Debian package that `cpack -G DEB` makes, read back with dpkg-deb.
+# validators, the icon sizes, the installed program through an end-to-end test
+# and its options without a display, the removal of what was installed, and the
+# Debian package that `cpack -G DEB` makes, read back with dpkg-deb and checked
+# by lintian.
 # Prints a PASS or FAIL line per check and ends "install: N passed, M failed".
 #   scripts/check-install.sh BUILD_DIR
 set -uo pipefail
@@ -30,6 +32,13 @@ check() {
     fi
 }
 
+# check_shown NAME COMMAND...: as check, and shows the output when it passes too.
+check_shown() {
+    local before=$failed
+    check "$@"
+    [ "$failed" -ne "$before" ] || sed 's/^/    /' "$log"
+}
+
 finish() {
     echo "install: $passed passed, $failed failed"
     [ "$failed" -eq 0 ]
@@ -41,7 +50,8 @@ icon_sizes=(16 22 24 32 48 64 128 256 512)
 installed_files() {
     local missing=0 f
     for f in bin/quorvell share/applications/quorvell.desktop share/metainfo/*.metainfo.xml \
-        share/icons/hicolor/scalable/apps/quorvell.svg; do
+        share/icons/hicolor/scalable/apps/quorvell.svg share/man/man1/quorvell.1.gz \
+        share/doc/quorvell/copyright share/doc/quorvell/changelog.gz; do
         # shellcheck disable=SC2086 # the metainfo name is a pattern
         if ! ls "$prefix"/$f > /dev/null 2>&1; then echo "missing: $f"; missing=1; fi
     done
@@ -77,10 +87,34 @@ check "cmake --install into a temporary prefix" cmake --install "$build" --prefi
 check "installed files" installed_files
 check "icon sizes" icon_pngs
 check "desktop-file-validate" desktop-file-validate "$prefix/share/applications/quorvell.desktop"
-check "appstreamcli validate --pedantic" \
-    appstreamcli validate --pedantic --no-net "$prefix"/share/metainfo/*.metainfo.xml
+# With its network checks: the metadata names no address that is not there.
+check_shown "appstreamcli validate --pedantic" \
+    appstreamcli validate --pedantic "$prefix"/share/metainfo/*.metainfo.xml
 check "desktop entry names the installed program and icon" entry_refers
 check "installed program under Xvfb (e2e bar test)" tests/e2e/bar.sh "$prefix/bin/quorvell"
+
+# --help and --version answer without a display, and the manual page reads.
+options() {
+    local out
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quorvell" --help) || return 1
+    grep -q '^Usage: quorvell \[--help | --version\]$' <<< "$out" || { echo "$out"; return 1; }
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quorvell" --version) || return 1
+    grep -q '^Quorvell [0-9]' <<< "$out" && grep -q 'GPL-3.0-or-later' <<< "$out" \
+        || { echo "$out"; return 1; }
+    MANWIDTH=80 man -l "$prefix/share/man/man1/quorvell.1.gz" 2>&1 | grep -q 'EXIT STATUS'
+}
+check "quorvell --help and --version without a display; the manual page" options
+
+# The removal takes every file and the folders it leaves empty; the shared
+# folders stay.
+removal() {
+    local left
+    cmake -D BUILD="$build" -P cmake/Uninstall.cmake > /dev/null || return 1
+    left=$(find "$prefix" -mindepth 1 ! -type d; find "$prefix" -mindepth 1 -type d \
+        | sed "s|^$prefix/||" | grep -vxE 'bin|share|share/(applications|metainfo|icons|man|man/man1|doc)')
+    [ -z "$left" ] || { echo "left behind:"; echo "$left"; return 1; }
+}
+check "cmake/Uninstall.cmake removes what was installed" removal
 
 # The package.
 check "cpack -G DEB" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package"
@@ -94,9 +128,11 @@ package_depends() {
     names=$(tr ',|' '\n\n' <<< "$depends" | sed -E 's/^ *//; s/[ (].*//')
     # From the linked libraries, and what the program loads at run time.
     for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libxcb1 \
-        qt6-qpa-plugins libqt6svg6 fonts-liberation2 xdg-utils; do
+        libqscintilla2-qt6-15 libqt6svg6 fonts-liberation2 xdg-utils; do
         grep -qxF "$p" <<< "$names" || { echo "no $p"; bad=1; }
     done
+    # The X11 platform plugin is in libqt6gui6; this package holds others.
+    if grep -qxF qt6-qpa-plugins <<< "$names"; then echo "qt6-qpa-plugins is not used"; bad=1; fi
     return $bad
 }
 
@@ -104,7 +140,8 @@ package_files() {
     local listing f bad=0 size
     listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
     for f in ./usr/bin/quorvell ./usr/share/applications/quorvell.desktop \
-        ./usr/share/icons/hicolor/scalable/apps/quorvell.svg; do
+        ./usr/share/icons/hicolor/scalable/apps/quorvell.svg ./usr/share/man/man1/quorvell.1.gz \
+        ./usr/share/doc/quorvell/copyright ./usr/share/doc/quorvell/changelog.gz; do
         grep -qxF "$f" <<< "$listing" || { echo "missing: $f"; bad=1; }
     done
     for size in "${icon_sizes[@]}"; do
@@ -123,7 +160,16 @@ package_metadata() {
     dpkg-deb -f "$deb" Package Version Architecture
 }
 
+# No error and no warning; the rest of what lintian says is shown.
+package_lintian() {
+    local out
+    out=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges')
+    echo "lintian --pedantic --display-info: ${out:-no tags}"
+    ! grep -qE '^[EW]: ' <<< "$out"
+}
+
 check "package Depends" package_depends
+check_shown "lintian" package_lintian
 check "package files" package_files
 check "package control fields" package_metadata
 finish

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/qtdesktop.h"
 #include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
@@ -46,6 +47,18 @@ int bringRunningBarToFront(const InstanceLock &instance)
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer without a display.
+    switch (startAction(argc, argv)) {
+    case StartAction::PrintHelp:
+        std::fputs(helpText().constData(), stdout);
+        return 0;
+    case StartAction::PrintVersion:
+        std::fputs(versionText().constData(), stdout);
+        return 0;
+    case StartAction::Run:
+        break;
+    }
+
     // Only an X11 window can place itself at a screen edge: in a Wayland
     // session ask for XWayland unless the user chose a platform.
     const bool forceX11 = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
@@ -58,6 +71,7 @@ int main(int argc, char *argv[])
     if (forceX11)
         qunsetenv("QT_QPA_PLATFORM");
     Application::setApplicationName(appTitle());
+    reportIgnoredArguments(Application::arguments().mid(1));
     // The style chosen for the program (or by -style), its icons made on first use.
     Application::setStyle(new DeferredIconStyle(Application::style()->name()));
     Application::setWindowIcon(QIcon(QPixmap::fromImage(artwork::windowIcon())));
@@ -94,7 +108,7 @@ int main(int argc, char *argv[])
         guarded([&] {
             frmControl = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
             frmLaunch.setControlAsker(
-                [control = frmControl.get()](const ControlOptions &options, QPoint place) {
+                [control = frmControl.get()](const BarOptions &options, QPoint place) {
                     return control->ask(options, place);
                 });
             frmControl->FormCreate(settings.readRunHistory());

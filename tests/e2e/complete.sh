@@ -29,7 +29,7 @@ IconDir=$CONF/
 CommandLine0=/bin/true
 INI
 export PATH="$WORK/bin:$PATH"
-export XDG_DATA_DIRS="$WORK/share:/usr/share"
+export XDG_DATA_DIRS="$WORK/share:$XDG_DATA_DIRS"
 
 "$PROGRAM" & APP_PID=$!
 wait_for 15 find_bar || fail "the bar did not show"

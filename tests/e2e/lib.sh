@@ -67,6 +67,13 @@ start_x() {
     fail "Xvfb with openbox did not start"
 }
 
+# system_xdg COMMAND...: runs a part of the test rig (a window manager, a
+# panel) with the system's XDG data and configuration, which its themes and
+# defaults come from; the program under test keeps the test's own.
+system_xdg() {
+    XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share "$@"
+}
+
 # try_wm [RC]: starts openbox (with the configuration file RC when given);
 # fails when it does not come up.
 try_wm() {
@@ -75,7 +82,7 @@ try_wm() {
     # A loaded machine may take a while; a window manager that gave up is
     # started once more.
     for try in 1 2; do
-        openbox "${options[@]}" > "$WORK/openbox.log" 2>&1 &
+        system_xdg openbox "${options[@]}" > "$WORK/openbox.log" 2>&1 &
         WM_PID=$!
         # Until it is up, or has given up.
         wait_for 20 sh -c "wmctrl -m > /dev/null 2>&1 || ! kill -0 $WM_PID" 2> /dev/null
@@ -94,11 +101,10 @@ start_wm() {
     fail "openbox did not start"
 }
 
-# new_home: a settings home of its own; sets HOME, XDG_CONFIG_HOME, CONF.
+# new_home: a settings home of its own, with every XDG folder and no desktop
+# session (tests/support/hermetic.sh); sets HOME, the XDG_* variables, CONF.
 new_home() {
-    export HOME="$WORK/home"
-    export XDG_CONFIG_HOME="$HOME/.config"
-    export XDG_DATA_HOME="$HOME/.local/share"
+    hermetic_env "$WORK/home"
     CONF="$XDG_CONFIG_HOME/quorvell"
     mkdir -p "$CONF"
 }
@@ -112,6 +118,11 @@ cleanup() {
 
 WORK=$(mktemp -d)
 trap cleanup EXIT
+# shellcheck source=../support/hermetic.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/hermetic.sh"
+hermetic_env "$WORK/home"
+# A scale of the caller's stays out; a test that wants one sets it.
+unset QT_SCALE_FACTOR
 
 # is_normal WINDOW: the window's own type is "normal". Qt lists "normal" last
 # for every window, as the fallback type; a splash's own type comes first.

@@ -25,11 +25,6 @@ Layout layoutBelow(int lastSlot)
     return { scrollTop, controlTop, timeTop, timeTop + 60 };
 }
 
-Layout designLayout(int screenHeight)
-{
-    return { 168, 200, 232, screenHeight };
-}
-
 QRect placement(bool onLeft, const QRect &available, int height)
 {
     const int left = onLeft ? available.left() + 1 : available.left() + available.width() - 53;

@@ -27,9 +27,6 @@ struct Layout
 };
 Layout layoutBelow(int lastSlot);
 
-// Design positions of the controls, kept when the slots could not all be made.
-Layout designLayout(int screenHeight);
-
 // The bar's outer rectangle at the left or right edge of the available area.
 QRect placement(bool onLeft, const QRect &available, int height);
 

@@ -261,11 +261,9 @@ void TfrmLaunch::FormCreate()
         if (!startup.problem.isEmpty())
             desktop().warning(this, startup.problem);
 
-        m_state.BarOnLeft = startup.options.BarOnLeft;
-        if (startup.options.KeepOnTop)
+        static_cast<BarOptions &>(m_state) = startup.options;
+        if (m_state.KeepOnTop)
             setKeepOnTop(true);
-        m_state.KeepOnTop = startup.options.KeepOnTop;
-        m_state.ShowHints = startup.options.ShowHints;
 
         // The default icon directory is the one that holds the settings file.
         const CompletedIconDir iconDir
@@ -394,7 +392,7 @@ void TfrmLaunch::moveToSide(bool onLeft)
     applyPlacement();
 }
 
-void TfrmLaunch::applyControlOptions(const ControlOptions &options)
+void TfrmLaunch::applyControlOptions(const BarOptions &options)
 {
     for (const ControlEffect &effect : quorv::applyControlOptions(m_state, options)) {
         switch (effect.kind) {
@@ -527,8 +525,8 @@ void TfrmLaunch::btnControlClick()
 {
     if (!m_askControl)
         return;
-    if (const std::optional<ControlOptions> chosen
-        = m_askControl(controlOptionsOf(m_state), dialogPlace(60, 450, 138).topLeft()))
+    if (const std::optional<BarOptions> chosen
+        = m_askControl(m_state, dialogPlace(60, 450, 138).topLeft()))
         applyControlOptions(*chosen);
 }
 
@@ -637,8 +635,7 @@ void TfrmLaunch::FormClose()
 {
     std::optional<BarOptions> options;
     if (m_state.SettingsChanged)
-        options = BarOptions { m_state.BarOnLeft, m_state.KeepOnTop, m_state.ShowHints,
-                               m_state.IconDir };
+        options = static_cast<const BarOptions &>(m_state);
     m_settings.writeClose(options, m_runHistory.stringList());
 }
 

@@ -30,7 +30,7 @@ class SpeedButton;
 
 // How the bar asks the Control panel: with the bar's options and the place of
 // the panel; the answer is the confirmed options, none when cancelled.
-using ControlAsker = std::function<std::optional<ControlOptions>(const ControlOptions &, QPoint)>;
+using ControlAsker = std::function<std::optional<BarOptions>(const BarOptions &, QPoint)>;
 // How the bar asks the Properties dialog: with a slot's item, its picture and
 // the place of the dialog; the answer is the confirmed item and icon.
 using PropertiesAsker
@@ -78,7 +78,7 @@ public:
 
     // Applies options that the Control panel was confirmed with: the state,
     // the side, keep on top and hints, and the warning of a new icon directory.
-    void applyControlOptions(const ControlOptions &options);
+    void applyControlOptions(const BarOptions &options);
     // Moves the bar to a side, keeping its height.
     void moveToSide(bool onLeft);
     void setKeepOnTop(bool onTop);
