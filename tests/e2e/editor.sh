@@ -125,6 +125,20 @@ sys.stdout.buffer.write(text.encode("utf-8", "surrogatepass"))
     close_editor
 }
 
+# 1c. A noncharacter is one character to the keys: Right passes it, Shift+Right
+# selects it whole for the clipboard, Backspace and Delete delete it whole.
+noncharacter_is_one_character() {
+    printf 'a\uFDD0b\U0010FFFFc\n' > "$WORK/nonchar.txt"
+    open_editor "$WORK/nonchar.txt"
+    xdotool key --delay 30 Right shift+Right ctrl+c
+    wait_for 10 clipboard_holds $'\uFDD0' || fail "Shift+Right copied: $(xclip -selection clipboard -o | od -An -tx1)"
+    xdotool key --delay 30 Right BackSpace Right Delete
+    save "$WORK/nonchar.txt"
+    [ "$(cat "$WORK/nonchar.txt")" = "abc" ] || fail "the keys left: $(od -An -tx1 "$WORK/nonchar.txt")"
+    pass "Right, Shift+Right, Backspace and Delete took each noncharacter whole"
+    close_editor
+}
+
 # 2. File > Open takes a name typed without a dot as it stands.
 opens_name_as_typed() {
     printf 'readme text\n' > "$WORK/README"
@@ -428,7 +442,8 @@ first_down_from_the_start() {
     close_editor
 }
 
-for check in ${CHECKS:-keeps_every_character edit_keeps_every_other_byte opens_name_as_typed \
+for check in ${CHECKS:-keeps_every_character edit_keeps_every_other_byte \
+    noncharacter_is_one_character opens_name_as_typed \
     saves_as_name_as_typed escape_keeps_editor \
     ctrl_del_deletes_selection_only replace_tab_order find_dialog_leaves_match_visible \
     prints_empty_rows paste_keeps_undo_history typed_keys_insert_every_character \
