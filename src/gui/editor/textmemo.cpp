@@ -530,24 +530,44 @@ void TextMemo::inputMethodEvent(QInputMethodEvent *event)
     });
 }
 
+template<typename Handler>
+void TextMemo::mouseBetweenCharacters(QMouseEvent *event, Handler handler)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint between = pointBetweenCharacters(point);
+    keepingCharactersWhole([&] {
+        if (between == point) {
+            handler(event);
+            return;
+        }
+        QMouseEvent moved(event->type(), QPointF(between),
+                          event->globalPosition() + QPointF(between - point), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+        moved.setTimestamp(event->timestamp());
+        handler(&moved);
+        event->setAccepted(moved.isAccepted());
+    });
+}
+
 void TextMemo::mousePressEvent(QMouseEvent *event)
 {
-    keepingCharactersWhole([&] { QsciScintilla::mousePressEvent(event); });
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mousePressEvent(e); });
 }
 
 void TextMemo::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    keepingCharactersWhole([&] { QsciScintilla::mouseDoubleClickEvent(event); });
+    mouseBetweenCharacters(event,
+                           [this](QMouseEvent *e) { QsciScintilla::mouseDoubleClickEvent(e); });
 }
 
 void TextMemo::mouseMoveEvent(QMouseEvent *event)
 {
-    keepingCharactersWhole([&] { QsciScintilla::mouseMoveEvent(event); });
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mouseMoveEvent(e); });
 }
 
 void TextMemo::mouseReleaseEvent(QMouseEvent *event)
 {
-    keepingCharactersWhole([&] { QsciScintilla::mouseReleaseEvent(event); });
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mouseReleaseEvent(e); });
 }
 
 QPoint TextMemo::pointBetweenCharacters(QPoint point) const

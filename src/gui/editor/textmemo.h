@@ -101,6 +101,9 @@ private:
     // A point of the viewport moved off the inside of a noncharacter, to
     // the nearer of its edges.
     QPoint pointBetweenCharacters(QPoint point) const;
+    // Runs a mouse event's handler with the event's point moved off the
+    // inside of a noncharacter, then keeps the caret and the anchor whole.
+    template<typename Handler> void mouseBetweenCharacters(QMouseEvent *event, Handler handler);
     // Inserts typed text as typed characters (the engine's own key handling
     // drops text that does not start with a printable character).
     void insertTyped(const QString &typed);

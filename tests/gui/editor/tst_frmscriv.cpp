@@ -145,8 +145,8 @@ private Q_SLOTS:
     void roundTrips();
     void controlTakesNoncharactersForBytes();
     void noncharactersAreWholeCharacters();
-    void dropBesideNonCharacters_data();
-    void dropBesideNonCharacters();
+    void clickAndDropBesideNonCharacters_data();
+    void clickAndDropBesideNonCharacters();
     void downGoesFromTheCaretsColumn();
     void editKeepsTheRest_data();
     void editKeepsTheRest();
@@ -869,8 +869,9 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     QCOMPARE(memo.selectedText(), u"\U0001FFFE"_qs);
 }
 
-// Text dropped on a noncharacter goes in beside it, at its nearer edge.
-void TestFrmScriv::dropBesideNonCharacters_data()
+// A click on a noncharacter puts the caret at its nearer edge; text dropped on
+// one goes in there.
+void TestFrmScriv::clickAndDropBesideNonCharacters_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -880,7 +881,7 @@ void TestFrmScriv::dropBesideNonCharacters_data()
     QTest::newRow("beyond-near-end") << u"a\U0010FFFFb"_qs << u"a\U0010FFFFXb"_qs << 0.9;
 }
 
-void TestFrmScriv::dropBesideNonCharacters()
+void TestFrmScriv::clickAndDropBesideNonCharacters()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -896,6 +897,12 @@ void TestFrmScriv::dropBesideNonCharacters()
     };
     const int y = int(memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L)) + 2;
     const QPoint point(x(1) + int(at * (x(end) - x(1))), y);
+    // From a caret after it, and from one before it.
+    for (const qsizetype from : { memo.length(), qsizetype(0) }) {
+        memo.select(from, from);
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(memo.position(), expected.indexOf(QLatin1Char('X')));
+    }
     QMimeData data;
     data.setText(u"X"_qs);
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
