@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/atomicfile.h"
 
-#include <QDir>
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,11 @@ SyncFn g_sync;
 // What the names of writeFileAtomically's new files add to the target's name.
 constexpr char NewFileInfix[] = ".quorv-new-";
 constexpr int NewFileLetters = 6;
+// What the names of writeFileInPlace's copies end with.
+constexpr char CopySuffix[] = ".quorv-old";
+// The longest file name part that a copy's name keeps: room is left for the
+// hash, the suffix and a new file's infix within NAME_MAX (255 bytes).
+constexpr qsizetype CopyNameKeep = 200;
 
 ssize_t doWrite(int fd, const void *buffer, std::size_t count)
 {
@@ -84,6 +92,217 @@ QString resolveTarget(const QString &path)
         return target;
     // A dangling link: write where it points.
     return info.symLinkTarget();
+}
+
+// Makes a new file from a mkstemp pattern and takes an exclusive flock on
+// it, which it holds until it is renamed or removed: removeStaleNewFiles
+// leaves a locked file alone. Where a cleaner removed the file between its
+// making and the lock, another is made. -1 with errno on failure.
+int makeNewFile(QByteArray &name)
+{
+    const QByteArray pattern = name;
+    for (int tries = 0; tries < 8; ++tries) {
+        name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat info
+        {
+        };
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// The home directory: HOME, else the user database's.
+QByteArray homeDirectory()
+{
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
+            home = user->pw_dir;
+    }
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    return home == "/" ? QByteArray() : home;
+}
+
+// The folders, other than the file's own, that hold copies of files.
+QList<QByteArray> copyFolders()
+{
+    QList<QByteArray> folders;
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (state.startsWith('/'))
+        folders.append(state + "/quorvell");
+    else if (const QByteArray home = homeDirectory(); home.startsWith('/'))
+        folders.append(home + "/.local/state/quorvell");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/'))
+        folders.append(runtime + "/quorvell");
+    return folders;
+}
+
+// The start of name, at most CopyNameKeep bytes, not cutting a UTF-8 sequence.
+QByteArray keptNamePart(const QByteArray &name)
+{
+    if (name.size() <= CopyNameKeep)
+        return name;
+    qsizetype end = CopyNameKeep;
+    while (end > 0 && (uchar(name.at(end)) & 0xC0) == 0x80)
+        --end;
+    return name.left(end);
+}
+
+QList<QByteArray> copyNamesOf(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString canonical = info.canonicalFilePath();
+    const QByteArray full
+        = QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    const QByteArray base = full.mid(full.lastIndexOf('/') + 1);
+    const QByteArray hash
+        = QCryptographicHash::hash(full, QCryptographicHash::Sha256).toHex().left(16);
+    QList<QByteArray> names { full + CopySuffix };
+    for (const QByteArray &folder : copyFolders())
+        names.append(folder + '/' + keptNamePart(base) + '.' + hash + CopySuffix);
+    return names;
+}
+
+// Whether name is a copy: a regular file of this user.
+bool isCopy(const QByteArray &name)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_uid == ::geteuid();
+}
+
+QByteArray existingCopy(const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names) {
+        if (isCopy(name))
+            return name;
+    }
+    return {};
+}
+
+// Creates the folders of a copy's name that are missing, for the owner only.
+void makeFolders(const QByteArray &dir)
+{
+    QByteArray path;
+    for (const QByteArray &part : dir.split('/')) {
+        if (part.isEmpty())
+            continue;
+        path += '/' + part;
+        ::mkdir(path.constData(), 0700);
+    }
+}
+
+// Gives a flushed new file its final name, never replacing a file there.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link fails where the name is taken.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+void removeStaleNewFilesOf(const QByteArray &target);
+
+// Removes what killed writes of target left: new files beside it, of itself
+// and of its copy beside it, and the new files of its copies in the folders.
+void removeLeftovers(const QByteArray &target, const QList<QByteArray> &copyNames)
+{
+    removeStaleNewFilesOf(target);
+    for (const QByteArray &name : copyNames) {
+        if (directoryOf(name) != directoryOf(target))
+            removeStaleNewFilesOf(name);
+    }
+}
+
+// Makes the copy of fd's contents at name: written to a new file beside that
+// name, flushed, then given the name and the folder flushed, so that a copy
+// under its name is always complete.
+bool makeCopy(int fd, const QByteArray &name)
+{
+    const QByteArray dir = directoryOf(name);
+    makeFolders(dir);
+    // The mode bits decide, also for root: a folder that nobody may write
+    // holds no copy.
+    struct stat folder
+    {
+    };
+    if (::stat(dir.constData(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    QByteArray temp = name + NewFileInfix + QByteArray(NewFileLetters, 'X');
+    const int copy = makeNewFile(temp);
+    if (copy < 0)
+        return false;
+    const bool made = ::fchmod(copy, 0600) == 0 && ::lseek(fd, 0, SEEK_SET) == 0
+        && copyAll(fd, copy) && doSync(copy) == 0 && renameNoReplace(temp, name);
+    const int error = errno;
+    if (!made)
+        ::unlink(temp.constData());
+    ::close(copy);
+    if (made)
+        syncDirectory(dir);
+    errno = error;
+    return made;
+}
+
+// Writes the contents of the copy over the file open at fd, cut to the
+// copy's length and flushed.
+bool putBack(const QByteArray &copyName, int fd)
+{
+    const int copy = ::open(copyName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy < 0)
+        return false;
+    struct stat copied
+    {
+    };
+    const bool restored = ::fstat(copy, &copied) == 0 && ::lseek(fd, 0, SEEK_SET) == 0
+        && copyAll(copy, fd) && ::ftruncate(fd, copied.st_size) == 0 && doSync(fd) == 0;
+    ::close(copy);
+    return restored;
+}
+
+void removeCopy(const QByteArray &name)
+{
+    if (::unlink(name.constData()) == 0)
+        syncDirectory(directoryOf(name));
+}
+
+// Opens the file that an in-place write writes: a regular file, for reading
+// and writing, without waiting in open(2).
+int openForWriting(const QByteArray &target)
+{
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
@@ -153,37 +372,37 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
         mode = old.st_mode & 07777;
     }
 
+    removeLeftovers(targetName, copyNamesOf(target));
     QByteArray tempName = targetName + NewFileInfix + QByteArray(NewFileLetters, 'X');
-    const int fd = ::mkstemp(tempName.data());
+    const int fd = makeNewFile(tempName);
     if (fd < 0)
         return fail(errorString, errno);
 
     const auto abandon = [&](int error) {
-        ::close(fd);
         ::unlink(tempName.constData());
+        ::close(fd);
         return fail(errorString, error);
     };
-
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
 
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
     if (!writeAllBytes(fd, data, &writeError))
         return abandon(writeError);
+    // The new file keeps mkstemp's owner-only mode while it is written, so
+    // that what a killed write leaves can be opened (and removed) by its owner
+    // whatever the old file's mode; it gets that mode before it is flushed.
+    stage(AtomicWriteFailure::Create);
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    stage(AtomicWriteFailure::Write);
     if (doSync(fd) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(tempName.constData());
-        return fail(errorString, error);
-    }
     stage(AtomicWriteFailure::Create);
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.constData());
-        return fail(errorString, error);
-    }
+    // The new file stays open, and so locked, until it has its name.
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
+        return abandon(errno);
+    // The data is on disk already: what the close says changes nothing.
+    ::close(fd);
     syncDirectory(directoryOf(targetName));
     stage(AtomicWriteFailure::None);
     return true;
@@ -191,7 +410,13 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 
 void removeStaleNewFiles(const QString &path)
 {
-    const QByteArray target = QFile::encodeName(resolveTarget(path));
+    removeStaleNewFilesOf(QFile::encodeName(resolveTarget(path)));
+}
+
+namespace {
+
+void removeStaleNewFilesOf(const QByteArray &target)
+{
     const QByteArray dir = directoryOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     DIR *stream = ::opendir(dir.constData());
@@ -200,20 +425,46 @@ void removeStaleNewFiles(const QString &path)
     bool removed = false;
     while (const dirent *entry = ::readdir(stream)) {
         const QByteArray name(entry->d_name);
-        if (!isNewFileName(name, base))
+        if (!isNewFileName(name, base) && !isNewFileName(name, base + CopySuffix))
             continue;
         const QByteArray full = dir + '/' + name;
-        struct stat info
+        const int fd
+            = ::open(full.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened
         {
         };
-        // Only a regular file of ours: one that this user made.
-        if (::lstat(full.constData(), &info) == 0 && S_ISREG(info.st_mode)
-            && info.st_uid == ::geteuid() && ::unlink(full.constData()) == 0)
+        struct stat now
+        {
+        };
+        // Only a regular file of ours (one that this user made) that no
+        // running write holds, and still the one under that name.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(full.constData(), &now) == 0
+            && now.st_ino == opened.st_ino && now.st_dev == opened.st_dev
+            && ::unlink(full.constData()) == 0)
             removed = true;
+        ::close(fd);
     }
     ::closedir(stream);
     if (removed)
         syncDirectory(dir);
+}
+
+} // namespace
+
+QStringList inPlaceCopyNames(const QString &path)
+{
+    QStringList names;
+    for (const QByteArray &name : copyNamesOf(resolveTarget(path)))
+        names.append(QFile::decodeName(name));
+    return names;
+}
+
+QString findInPlaceCopy(const QString &path)
+{
+    return QFile::decodeName(existingCopy(copyNamesOf(resolveTarget(path))));
 }
 
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString,
@@ -223,76 +474,79 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
         if (failure)
             *failure = now;
     };
+    const auto keep = [keptCopy](const QByteArray &name) {
+        if (keptCopy)
+            *keptCopy = QFile::decodeName(name);
+    };
     stage(AtomicWriteFailure::Create);
-    const QByteArray target = QFile::encodeName(resolveTarget(path));
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    keep({});
+    const QString resolved = resolveTarget(path);
+    const QByteArray target = QFile::encodeName(resolved);
+    const QList<QByteArray> names = copyNamesOf(resolved);
+    removeLeftovers(target, names);
+    const int fd = openForWriting(target);
     if (fd < 0)
         return fail(errorString, errno);
-    const auto closing = [fd](int error) {
-        ::close(fd);
-        return error;
-    };
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0)
-        return fail(errorString, closing(errno));
-    if (!S_ISREG(info.st_mode))
-        return fail(errorString, closing(EINVAL));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-    // The copy of the old contents: beside the file when possible, else in the
-    // temporary directory; readable by the owner only.
-    QByteArray copyName;
-    const QByteArray beside = target + ".quorv-old-XXXXXX";
-    const QByteArray inTemp = QFile::encodeName(QDir::tempPath()) + "/quorvell-old-XXXXXX";
-    for (QByteArray name : { beside, inTemp }) {
-        const int copy = ::mkstemp(name.data());
-        if (copy < 0)
-            continue;
-        ::fchmod(copy, 0600);
-        const bool made = ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, copy) && doSync(copy) == 0;
-        if (::close(copy) == 0 && made) {
-            copyName = name;
-            break;
+    // The one copy of the old contents: the one an interrupted write left,
+    // else a new one at the first of the fixed names that can be made.
+    QByteArray copyName = existingCopy(names);
+    const bool ownCopy = copyName.isEmpty();
+    if (ownCopy) {
+        int error = EIO;
+        for (const QByteArray &name : names) {
+            if (makeCopy(fd, name)) {
+                copyName = name;
+                break;
+            }
+            error = errno ? errno : EIO;
         }
-        ::unlink(name.constData());
+        if (copyName.isEmpty()) {
+            ::close(fd);
+            return fail(errorString, error);
+        }
     }
-    if (copyName.isEmpty())
-        return fail(errorString, closing(errno ? errno : EIO));
 
     stage(AtomicWriteFailure::Write);
     int error = 0;
     if (::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, data, &error)
         && ::ftruncate(fd, off_t(data.size())) == 0 && doSync(fd) == 0) {
-        if (::close(fd) == 0) {
-            ::unlink(copyName.constData());
-            stage(AtomicWriteFailure::None);
-            return true;
-        }
-        error = errno;
-    } else {
-        error = error ? error : errno;
-        // Put the old contents back.
-        const int copy = ::open(copyName.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat copied
-        {
-        };
-        const bool restored = copy >= 0 && ::fstat(copy, &copied) == 0
-            && ::lseek(fd, 0, SEEK_SET) == 0 && copyAll(copy, fd)
-            && ::ftruncate(fd, copied.st_size) == 0 && doSync(fd) == 0;
-        if (copy >= 0)
-            ::close(copy);
         ::close(fd);
-        if (restored) {
-            ::unlink(copyName.constData());
-            return fail(errorString, error);
-        }
+        if (ownCopy)
+            removeCopy(copyName);
+        else
+            keep(copyName);
+        stage(AtomicWriteFailure::None);
+        return true;
     }
-    // The old contents could not be put back for certain: the copy stays.
-    if (keptCopy)
-        *keptCopy = QFile::decodeName(copyName);
+    error = error ? error : errno;
+    // Put the old contents back; the copy stays where that fails, or where
+    // it was there before this write.
+    const bool restored = putBack(copyName, fd);
+    ::close(fd);
+    if (restored && ownCopy)
+        removeCopy(copyName);
+    else
+        keep(copyName);
     return fail(errorString, error);
+}
+
+bool restoreInPlaceCopy(const QString &path, QString *errorString)
+{
+    const QString resolved = resolveTarget(path);
+    const QByteArray copyName = existingCopy(copyNamesOf(resolved));
+    if (copyName.isEmpty())
+        return true;
+    const int fd = openForWriting(QFile::encodeName(resolved));
+    if (fd < 0)
+        return fail(errorString, errno);
+    const bool restored = putBack(copyName, fd);
+    const int error = errno;
+    ::close(fd);
+    if (!restored)
+        return fail(errorString, error ? error : EIO);
+    removeCopy(copyName);
+    return true;
 }
 
 bool mayWrite(const QString &path)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -19,26 +20,53 @@ enum class AtomicWriteFailure { None, Create, Write };
 // letters or digits), every write is checked for its full count, the new file
 // is flushed to disk and renamed over the old one, and the directory is
 // flushed so that the rename lasts. The old file's permissions are kept; where
-// path is a symbolic link, its target is replaced. On failure the old file
-// stays as it was, no temporary file is left and false is returned with the
-// reason in errorString and the stage in failure.
+// path is a symbolic link, its target is replaced. New files that a killed
+// write of the same file left are removed first (removeStaleNewFiles). On
+// failure the old file stays as it was, no temporary file is left and false is
+// returned with the reason in errorString and the stage in failure.
 bool writeFileAtomically(const QString &path, const QByteArray &data,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
 
-// Removes the new files that writeFileAtomically left beside path (or its
-// link's target) when it was killed midway: its own name pattern only. Call
-// it only while holding the lock that keeps out every other writer of path.
+// Removes the new files that a killed write left beside path (or its link's
+// target): writeFileAtomically's name pattern only, for the file and for its
+// copy beside it ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this
+// user only, and none that a running write holds (each write keeps an
+// exclusive flock on its new file until it is renamed or removed). Both
+// writers below call it, for the copies' folders too.
 void removeStaleNewFiles(const QString &path);
 
+// Where writeFileInPlace keeps the one copy of a file's old contents, in the
+// order tried: "<file>.quorv-old" beside the file (its link's target), else
+// "<file>.<hash>.quorv-old" in $XDG_STATE_HOME/quorvell/ (~/.local/state/
+// quorvell/ when XDG_STATE_HOME is unset or not absolute), else in
+// $XDG_RUNTIME_DIR/quorvell/. <file> is the file's name, <hash> the first 16
+// hexadecimal digits of the SHA-256 of its full path: one fixed name per file.
+QStringList inPlaceCopyNames(const QString &path);
+
+// The copy of path's old contents that an interrupted in-place write left (a
+// regular file of this user at one of inPlaceCopyNames), or empty. A copy is
+// only ever complete: it gets its name once it is written and flushed.
+QString findInPlaceCopy(const QString &path);
+
 // Writes data over the file at path itself, for a file whose directory cannot
-// be written: a copy of the old contents is kept first (beside it, else in the
-// temporary directory), every write is checked, the file is cut to the new
-// length and flushed, and the copy is removed. On failure the old contents are
-// put back; where even that fails, the copy stays and its name is returned in
-// keptCopy. False on failure, with the reason in errorString and the stage in
-// failure: Create when the file could not be opened or copied, Write after.
+// be written or that must keep its inode: a copy of the old contents is made
+// and flushed under its fixed name first (inPlaceCopyNames), every write is
+// checked, the file is cut to the new length and flushed, and the copy is
+// removed. Where a copy was there already (an earlier write of the file was
+// interrupted), no other is made: that one serves, and it stays afterwards;
+// its contents are the last complete ones known. On failure the copy's
+// contents are put back; where even that fails, the copy stays. keptCopy gets
+// the name of a copy that stays, empty when none does. False on failure, with
+// the reason in errorString and the stage in failure: Create when the file
+// could not be opened or copied, Write after.
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString = nullptr,
                       QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
+
+// Undoes an interrupted in-place write: the contents of path's copy
+// (findInPlaceCopy) are written over the file, flushed, and the copy is
+// removed. True when there was no copy or it was put back; false, the copy
+// kept, when the file could not be written.
+bool restoreInPlaceCopy(const QString &path, QString *errorString = nullptr);
 
 // Whether the mode bits of the file or directory at path allow writing and
 // the caller may write it. The mode bits decide also for root, who may write

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <variant>
 
 namespace quorv {
@@ -40,5 +41,27 @@ inline constexpr std::array BarOptionKeys {
     BarOptionKey { .key = u"KeepOnTop", .member = &BarOptions::KeepOnTop },
     BarOptionKey { .key = u"ShowHints", .member = &BarOptions::ShowHints },
 };
+
+namespace detail {
+
+// The number of members of an aggregate: the most initialisers it takes.
+struct AnyMember
+{
+    template<class T>
+    operator T() const; // NOLINT(google-explicit-constructor): only in unevaluated checks
+};
+template<class T, class... Taken> constexpr std::size_t memberCount()
+{
+    if constexpr (requires { T { Taken {}..., AnyMember {} }; })
+        return memberCount<T, Taken..., AnyMember>();
+    else
+        return sizeof...(Taken);
+}
+
+} // namespace detail
+
+// An option without its row would never be read or written.
+static_assert(detail::memberCount<BarOptions>() == BarOptionKeys.size(),
+              "every member of BarOptions needs its row in BarOptionKeys");
 
 } // namespace quorv

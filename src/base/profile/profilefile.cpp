@@ -404,15 +404,32 @@ ProfileFile::ProfileFile(QString path, Access access)
     : m_path(std::move(path))
     , m_lock(access == Access::Update ? std::make_unique<DirectoryLock>(m_path) : nullptr)
 {
-    if (access == Access::Update)
-        load();
+    if (access != Access::Update)
+        return;
+    // A copy left by an in-place write that was killed: that write was never
+    // confirmed, and the copy's contents are put back before anything is read.
+    if (!findInPlaceCopy(m_path).isEmpty() && (!m_lock->isLocked() || !restoreInPlaceCopy(m_path)))
+        m_copyKept = true;
+    load();
 }
 
 ProfileFile::~ProfileFile() = default;
 
+int ProfileFile::openCurrent() const
+{
+    // While a copy of the old contents exists, an in-place write is under way
+    // or was interrupted: the copy holds the contents last written whole.
+    if (const QString copy = findInPlaceCopy(m_path); !copy.isEmpty()) {
+        const int fd = openRegularFile(copy);
+        if (fd >= 0)
+            return fd;
+    }
+    return openRegularFile(m_path);
+}
+
 std::optional<ProfileValues> ProfileFile::scanFile(const ProfileScan &scan) const
 {
-    const int fd = openRegularFile(m_path);
+    const int fd = openCurrent();
     if (fd < 0) {
         m_state = (errno == ENOENT || errno == ENOTDIR) ? State::Missing : State::Unreadable;
         return std::nullopt;
@@ -478,7 +495,7 @@ void ProfileFile::load() const
     if (m_document)
         return;
     m_document.emplace();
-    const int fd = openRegularFile(m_path);
+    const int fd = openCurrent();
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
         // save creates. Anything else exists but cannot be read and is not written over.
@@ -535,7 +552,9 @@ void ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
     load();
-    if (!m_writable)
+    // A copy of an in-place write is put back under the lock only; without
+    // it, a write would be undone by that later.
+    if (!m_writable || m_copyKept || (!m_lock && !findInPlaceCopy(m_path).isEmpty()))
         throw ProfileWriteError(name);
     const QString target = QFileInfo(m_path).canonicalFilePath();
     if (!target.isEmpty()) {
@@ -552,8 +571,6 @@ void ProfileFile::save()
             throw ProfileWriteError(name);
         }
     }
-    if (m_lock && m_lock->isLocked())
-        removeStaleNewFiles(m_path);
     if (!writeFileAtomically(m_path, m_document->bytes()))
         throw ProfileWriteError(name);
 }

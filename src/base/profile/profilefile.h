@@ -165,8 +165,13 @@ private:
 //
 // Opened for Update, the file's directory is locked (DirectoryLock) from
 // before the read until the object goes, so that concurrent writers, each
-// reading, changing and saving, never lose each other's keys. Such a save
-// also removes the new files that a killed writer left.
+// reading, changing and saving, never lose each other's keys. A save also
+// removes the new files that a killed writer left.
+//
+// An in-place write that was killed leaves its copy of the old contents
+// (findInPlaceCopy): reads read the copy while it exists, and opening for
+// Update puts the copy's contents back into the file, under the lock, and
+// removes it. Where that cannot be done, the copy stays and save() refuses.
 class ProfileFile
 {
 public:
@@ -191,6 +196,8 @@ public:
 
 private:
     void load() const;
+    // The file, or the copy of an in-place write while there is one.
+    int openCurrent() const;
     std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;
 
     QString m_path;
@@ -198,6 +205,7 @@ private:
     mutable std::optional<ProfileDocument> m_document; // read whole for writes
     mutable State m_state = State::Missing;
     mutable bool m_writable = true;
+    bool m_copyKept = false; // an interrupted write's copy could not be put back
 };
 
 } // namespace quorv

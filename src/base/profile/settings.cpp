@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/profile/settings.h"
 
+#include "base/core/atomicfile.h"
 #include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
@@ -57,6 +58,11 @@ SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
         keys.append(option.key.toString());
     for (qint64 i = 0; i <= lastSlot; ++i)
         keys.append(itemKey(qint32(i)));
+    // An in-place write that was killed is undone first: opening for Update
+    // puts its copy's contents back.
+    if (!findInPlaceCopy(m_path).isEmpty())
+        ProfileFile(m_path, ProfileFile::Access::Update);
+    const QString keptCopy = findInPlaceCopy(m_path);
     // One scan of the file for all of them.
     const ProfileFile file(m_path);
     const ProfileValues values = file.readTexts(MainSection, keys);
@@ -93,6 +99,12 @@ SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
         break;
     case ProfileFile::State::Read:
     case ProfileFile::State::Missing:
+        if (!keptCopy.isEmpty())
+            startup.problem = QStringLiteral("A write of %1 was interrupted and could not be "
+                                             "undone. The bar reads its old contents from %2 "
+                                             "and does not write the file while that copy is "
+                                             "there.")
+                                  .arg(fileName(), keptCopy);
         break;
     }
     return startup;

@@ -32,7 +32,9 @@ public:
     // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
     // value is read when lastSlot is negative. One scan of the file reads them all.
     // A file that exists but cannot be read gives the defaults and a message for
-    // the user in problem, empty otherwise.
+    // the user in problem, empty otherwise. A write that was killed midway in
+    // place is undone first: the file gets the old contents back from the
+    // copy (ProfileFile); a copy that cannot be put back is named in problem.
     struct BarStartup
     {
         BarOptions options;

@@ -121,7 +121,28 @@ void writeInPlace(const QString &path, const QByteArray &target, const QByteArra
                     .arg(path, kept));
 }
 
+FileStamp stampOf(const struct stat &info)
+{
+    return { true, qint64(info.st_size),
+             qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec) };
+}
+
 } // namespace
+
+FileStamp fileStamp(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return stampOf(info);
+}
+
+QString interruptedSaveCopy(const QString &path)
+{
+    return path.isEmpty() ? QString() : findInPlaceCopy(saveTarget(path));
+}
 
 qint64 textFileSizeLimit(qint64 availableMemory)
 {
@@ -214,6 +235,11 @@ DecodedText loadTextFile(const QString &path)
                          .arg(path)
                          .arg(limit >> 20));
     };
+    struct stat opened
+    {
+    };
+    if (::fstat(file.handle(), &opened) != 0)
+        throw FileOpenError(path);
     const qint64 size = file.size();
     if (size > limit)
         throw tooLarge();
@@ -229,10 +255,12 @@ DecodedText loadTextFile(const QString &path)
     if (containsNul(bytes))
         throw Error(QStringLiteral("File %1 contains NUL bytes: it is a binary file, not a text")
                         .arg(path));
-    return decodeText(bytes);
+    DecodedText decoded = decodeText(bytes);
+    decoded.stamp = stampOf(opened);
+    return decoded;
 }
 
-void saveTextFile(const QString &path, const QByteArray &data)
+FileStamp saveTextFile(const QString &path, const QByteArray &data)
 {
     if (path.isEmpty())
         throw FileCreateError(path);
@@ -260,7 +288,7 @@ void saveTextFile(const QString &path, const QByteArray &data)
         if (!dirWritable || old.st_nlink > 1 || old.st_uid != ::geteuid()
             || old.st_gid != newGroup) {
             writeInPlace(path, target, data);
-            return;
+            return fileStamp(QFile::decodeName(target));
         }
     }
 
@@ -270,6 +298,7 @@ void saveTextFile(const QString &path, const QByteArray &data)
             throw StreamWriteError();
         throw FileCreateError(path);
     }
+    return fileStamp(QFile::decodeName(target));
 }
 
 } // namespace quorv

@@ -20,12 +20,27 @@ struct TextFormat
     friend bool operator==(const TextFormat &, const TextFormat &) = default;
 };
 
+// What tells that a file was changed: its size and modification time, both
+// as the system has them (the time in nanoseconds). exists is false for a
+// missing file.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file at path (of a link's target) now.
+FileStamp fileStamp(const QString &path);
+
 // The text of a file, its lines joined by '\n'. A file that ends with a line
 // break gives a text that ends with '\n'.
 struct DecodedText
 {
     QString text;
     TextFormat format;
+    FileStamp stamp; // the file's as it was read (loadTextFile)
 };
 
 // The largest text file the editor opens, memory permitting. The text
@@ -68,20 +83,26 @@ std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
 // The lines of text as a file holds them (no empty line after a final '\n').
 QStringList textLines(const QString &text);
 
-// Reads and decodes the file at path. Raises FileOpenError when it cannot be
-// read, and an Error naming the file when it is binary or larger than
-// textFileSizeLimit().
+// Reads and decodes the file at path, with its stamp as read. Raises FileOpenError when it cannot
+// be read, and an Error naming the file when it is binary or larger than textFileSizeLimit().
 DecodedText loadTextFile(const QString &path);
 
-// Replaces the file at path by data, or creates it. Normally a new file is
-// written beside it and renamed over it, keeping its permissions. Where that
-// would break a hard link, change the file's owner or group, or where the
-// directory cannot be written, the file is written in place, after a copy of
-// it was kept; the copy is removed once the write succeeded, and used to put
-// the old contents back when it failed. A read-only file is not overwritten.
-// Raises FileCreateError when the file cannot be created or opened for
-// writing, and StreamWriteError when writing fails part way; the old file is
-// then as it was.
-void saveTextFile(const QString &path, const QByteArray &data);
+// Replaces the file at path by data, or creates it, and returns the file's
+// stamp after the write. Normally a new file is written beside it and renamed
+// over it, keeping its permissions. Where that would break a hard link,
+// change the file's owner or group, or where the directory cannot be written,
+// the file is written in place (writeFileInPlace), after a copy of it was kept
+// under its fixed name; the copy is removed once the write succeeded, and used
+// to put the old contents back when it failed. A copy that an interrupted save
+// left (interruptedSaveCopy) is never removed here: it serves as the copy and
+// stays. New files that a killed save of the same file left are removed. A
+// read-only file is not overwritten. Raises FileCreateError when the file
+// cannot be created or opened for writing, and StreamWriteError when writing
+// fails part way; the old file is then as it was.
+FileStamp saveTextFile(const QString &path, const QByteArray &data);
+
+// The copy of the file's old contents that an interrupted in-place save left
+// (findInPlaceCopy), or empty: the file may then be incomplete.
+QString interruptedSaveCopy(const QString &path);
 
 } // namespace quorv

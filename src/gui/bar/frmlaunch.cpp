@@ -4,6 +4,7 @@
 #include "gui/kit/reporting.h"
 
 #include "base/bar/clock.h"
+#include "base/bar/slotkeys.h"
 #include "base/core/checked.h"
 #include "base/core/errors.h"
 #include "base/core/fieldlimits.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -145,7 +147,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },
-          [this](int k, const QString &path) { dropOnSlot(k, path); } });
+          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } });
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -218,6 +220,9 @@ ImageBox *TfrmLaunch::slotImage(int k) const
 
 void TfrmLaunch::connectSlot(Panel *panel, ImageBox *image)
 {
+    // The keyboard and assistive tools reach the slot too (eventFilter).
+    makeSlotAccessible(panel);
+    panel->installEventFilter(this);
     for (MouseWidget *sender :
          { static_cast<MouseWidget *>(panel), static_cast<MouseWidget *>(image) }) {
         guardedConnect(sender, &MouseWidget::mouseDown, this,
@@ -245,6 +250,8 @@ void TfrmLaunch::createSlot(int k, int top)
     image->setTag(m_window.itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
+    // Tab: Control, the slots from the top, then the scroll buttons.
+    setTabOrder(m_panels.back(), panel);
     panel->show();
     m_panels.push_back(panel);
     m_images.push_back(image);
@@ -437,6 +444,37 @@ void TfrmLaunch::setShowHints(bool show)
 
 bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(m_panels.begin(), m_panels.end(), watched);
+        if (found != m_panels.end()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int k = int(found - m_panels.begin());
+            bool handled = true;
+            guarded([&] {
+                switch (slotKeyAction(key->key(), key->modifiers())) {
+                case SlotKeyAction::Launch:
+                    launchSlot(k);
+                    break;
+                case SlotKeyAction::Properties:
+                    editSlot(k);
+                    break;
+                case SlotKeyAction::Previous:
+                    if (k > 0)
+                        m_panels[std::size_t(k - 1)]->setFocus(Qt::BacktabFocusReason);
+                    break;
+                case SlotKeyAction::Next:
+                    if (k + 1 < slotCount())
+                        m_panels[std::size_t(k + 1)]->setFocus(Qt::TabFocusReason);
+                    break;
+                case SlotKeyAction::None:
+                    handled = false;
+                    break;
+                }
+            });
+            if (handled)
+                return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && !m_state.ShowHints && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == this || isAncestorOf(widget))
@@ -587,7 +625,7 @@ void TfrmLaunch::launchSlot(int k)
         command.parameters = cutText(
             command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
     }
-    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name);
+    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const
@@ -602,13 +640,22 @@ void TfrmLaunch::editSlot(int k)
     askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
 }
 
-void TfrmLaunch::dropOnSlot(int k, const QString &path)
+void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
 {
     if (k < 0 || k >= slotCount())
         return;
-    const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
+    const props::DropChoice choice = props::chooseDroppedFile(urls);
+    if (!choice.refusal.isEmpty()) {
+        desktop().error(this, choice.refusal);
+        return;
+    }
+    if (choice.path.isEmpty())
+        return;
+    if (!choice.note.isEmpty())
+        desktop().warning(this, choice.note);
+    const std::optional<props::DroppedFile> file = props::examineDroppedFile(choice.path);
     if (!file)
-        throw FileOpenError(path);
+        throw FileOpenError(choice.path);
     const LaunchItem item = props::dropItem(*file, messagesLocale());
     askAndStore(k, item, props::dropIcon(item));
 }

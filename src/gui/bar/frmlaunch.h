@@ -9,6 +9,7 @@
 #include "base/dialogs/controllogic.h"
 #include "base/dialogs/propslogic.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -117,7 +118,7 @@ private:
     void launchSlot(int k);
     void editSlot(int k);
     // A file dropped on slot k: the Properties dialog, filled in from it.
-    void dropOnSlot(int k, const QString &path);
+    void dropOnSlot(int k, const QList<QUrl> &urls);
     // Asks the Properties dialog with item and icon for slot k and stores
     // what OK answers.
     void askAndStore(int k, const LaunchItem &item, const Icon &icon);

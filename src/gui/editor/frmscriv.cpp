@@ -71,6 +71,14 @@ bool isDeleteShortcut(const QKeyEvent *event)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
+// What the editor says of a file that an interrupted save left with a copy.
+QString interruptedSaveNotice(const QString &path, const QString &copy)
+{
+    return QStringLiteral("A save of %1 was interrupted: the file may be incomplete. Its old "
+                          "contents are kept in %2.")
+        .arg(path, copy);
+}
+
 QString encodingName(TextEncoding encoding)
 {
     return encoding == TextEncoding::Cp1252 ? QStringLiteral("Windows-1252")
@@ -151,7 +159,10 @@ void TfrmScriv::loadFile(const QString &path)
     replaceText(decoded.text);
     m_format = decoded.format;
     m_currentFileName = path;
+    m_diskStamp = decoded.stamp;
     setTitled(path);
+    if (const QString copy = interruptedSaveCopy(path); !copy.isEmpty())
+        desktop().warning(this, interruptedSaveNotice(path, copy));
 }
 
 int TfrmScriv::showModal()
@@ -196,6 +207,7 @@ void TfrmScriv::emptyWindow()
         replaceText(QString());
     m_currentFileName.clear();
     m_format = TextFormat {};
+    m_diskStamp.reset();
     setUntitled();
 }
 
@@ -237,6 +249,17 @@ TfrmScriv::SaveOutcome TfrmScriv::save()
 {
     if (m_currentFileName.isEmpty())
         return saveAs();
+    // Another program's change to the file is not written over unasked.
+    if (m_diskStamp) {
+        const FileStamp now = fileStamp(m_currentFileName);
+        if (now.exists && now != *m_diskStamp) {
+            const QString question
+                = QStringLiteral("%1 has been changed by another program. Save and overwrite it?")
+                      .arg(m_currentFileName);
+            if (desktop().question(this, question) != MessageButton::Yes)
+                return SaveOutcome::Declined;
+        }
+    }
     const SaveOutcome outcome = writeTo(m_currentFileName);
     if (outcome == SaveOutcome::Saved)
         memo()->setModified(false);
@@ -280,8 +303,11 @@ TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
         format = TextFormat { TextEncoding::Utf8, false, format.lineEnd };
         bytes = encodeText(text, format);
     }
-    saveTextFile(path, *bytes);
+    if (const QString copy = interruptedSaveCopy(path); !copy.isEmpty())
+        desktop().warning(this, interruptedSaveNotice(path, copy));
+    const FileStamp written = saveTextFile(path, *bytes);
     m_format = format;
+    m_diskStamp = written;
     return SaveOutcome::Saved;
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -29,7 +30,8 @@ public:
     // Replaces the text by the lines of the file at path, as Open does after
     // its dialog: caret at the start, caption and current file name set,
     // modified flag cleared. Raises (FileOpenError, ...) on failure and then
-    // changes nothing.
+    // changes nothing. A file that an interrupted save left with a copy of its
+    // old contents is opened, and the user is told where the copy is.
     void loadFile(const QString &path);
     // Shows the window modally; returns when it has closed.
     int showModal();
@@ -116,7 +118,8 @@ private:
     SaveOutcome save();
     SaveOutcome saveAs();
     // Writes the text to path; Declined when the user would not have it saved
-    // in UTF-8 where its own encoding cannot hold it.
+    // in UTF-8 where its own encoding cannot hold it. A copy that an
+    // interrupted save of path left is named first; it stays.
     SaveOutcome writeTo(const QString &path);
     // Whether the text may be given up: it is unchanged, or the user saved it
     // or chose not to. A save that does not happen keeps it.
@@ -131,6 +134,9 @@ private:
     int m_openFilterIndex = 0;
     int m_saveFilterIndex = 0;
     TextFormat m_format;
+    // The current file's stamp when it was opened or last saved: Save asks
+    // before it writes over a file that another program changed since.
+    std::optional<FileStamp> m_diskStamp;
     std::unique_ptr<QPrinter> m_printer;
 };
 

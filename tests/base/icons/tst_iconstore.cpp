@@ -5,6 +5,7 @@
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,6 +199,9 @@ void TestIconStore::storeReplacesFile()
 {
     const QString path = m_iconDir + u"qicon105.ico"_qs;
     QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
+    // What a killed store of this icon left goes; another icon's stays.
+    QVERIFY(writeBytes(path + u".quorv-new-Xy12z3"_qs, "half an icon"));
+    QVERIFY(writeBytes(m_iconDir + u"qicon10.ico.quorv-new-Xy12z3"_qs, "half an icon"));
     FakeSlot slot(105);
     const Icon icon = someIcon();
     StoreSlotIcon(slot, icon, m_iconDir);
@@ -208,6 +212,8 @@ void TestIconStore::storeReplacesFile()
     QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(reread.picture().image().convertToFormat(QImage::Format_ARGB32),
              icon.image().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(QDir(m_iconDir).entryList(QDir::Files),
+             QStringList({ u"qicon10.ico.quorv-new-Xy12z3"_qs, u"qicon105.ico"_qs }));
 }
 
 void TestIconStore::storeIntoMissingDirectory()

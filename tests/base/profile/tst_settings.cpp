@@ -148,6 +148,9 @@ private Q_SLOTS:
     void fileNobodyMayWriteIsKept();
     void unwritableFolderWritesInPlace();
     void failedInPlaceWriteKeepsOldFile();
+    void interruptedInPlaceWriteUndoneAtStart_data();
+    void interruptedInPlaceWriteUndoneAtStart();
+    void copyThatCannotBePutBackIsReadAndNamed();
     void staleNewFilesRemoved();
     void directoryFlushedAfterRename();
 
@@ -690,6 +693,66 @@ void TestSettings::failedInPlaceWriteKeepsOldFile()
     QCOMPARE(readAll(m_path), UsedFile);
     QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
     QCOMPARE(entries(temp.path()), QStringList());
+}
+
+// A write in place that was killed left the file half new, half old, and the
+// copy of its old contents: the next start puts the copy back (the write was
+// never confirmed) and removes it; the bar starts with the old settings.
+void TestSettings::interruptedInPlaceWriteUndoneAtStart_data()
+{
+    QTest::addColumn<int>("place"); // of the copy, in inPlaceCopyNames
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("copy-in-the-state-folder") << 1 << false;
+    QTest::newRow("copy-in-the-runtime-folder") << 2 << false;
+    QTest::newRow("copy-beside-folder-writable-again") << 0 << true;
+}
+
+void TestSettings::interruptedInPlaceWriteUndoneAtStart()
+{
+    QFETCH(int, place);
+    QFETCH(bool, folderWritable);
+    QTemporaryDir folders;
+    test::EnvOverride state("XDG_STATE_HOME", folders.filePath(u"state"_qs));
+    test::EnvOverride runtime("XDG_RUNTIME_DIR", folders.filePath(u"runtime"_qs));
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    QByteArray mixed = UsedFile;
+    mixed.replace("[Quorvell]\nBarOnLeft=0", "[Quorvell]\nBarOnLeft=1");
+    mixed.chop(20);
+    writeAll(m_path, mixed);
+    const QString copy = inPlaceCopyNames(m_path).at(place);
+    test::writeFile(copy, UsedFile);
+    if (!folderWritable)
+        QCOMPARE(::chmod(dir.constData(), 0555), 0);
+    const SettingsFile::BarStartup startup = SettingsFile(m_path).readBarStartup(4);
+    ::chmod(dir.constData(), 0755);
+    QCOMPARE(startup.problem, QString());
+    QCOMPARE(startup.options.BarOnLeft, false);
+    QCOMPARE(startup.itemValues.at(3), u"/usr/bin/htop,,0,,Processes,0"_qs);
+    QCOMPARE(readAll(m_path), UsedFile);
+    QCOMPARE(findInPlaceCopy(m_path), QString());
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+}
+
+// A copy that cannot be put back (here the file is gone) is not removed
+// unseen: the bar reads the settings from it, says where it is, and writes
+// nothing while it is there.
+void TestSettings::copyThatCannotBePutBackIsReadAndNamed()
+{
+    const QString copy = inPlaceCopyNames(m_path).at(1);
+    test::writeFile(copy, UsedFile);
+    const SettingsFile settings(m_path);
+    const SettingsFile::BarStartup startup = settings.readBarStartup(4);
+    QCOMPARE(startup.problem,
+             u"A write of quorv.ini was interrupted and could not be undone. The bar reads its "
+             u"old contents from "_qs
+                 + copy + u" and does not write the file while that copy is there."_qs);
+    QCOMPARE(startup.options.BarOnLeft, false);
+    QCOMPARE(settings.readItemValue(3), u"/usr/bin/htop,,0,,Processes,0"_qs);
+    QCOMPARE(settings.readRunHistory().value(1), u"/usr/bin/vi README.TXT"_qs);
+    QVERIFY_THROWS_EXCEPTION(ProfileWriteError, SettingsFile(m_path).writeItemValue(3, u"x"_qs));
+    QVERIFY(!QFileInfo::exists(m_path));
+    QCOMPARE(readAll(copy), UsedFile);
+    QCOMPARE(findInPlaceCopy(m_path), copy);
 }
 
 // What a write killed midway left is removed by the next write; files of

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,10 @@ private Q_SLOTS:
     void refusedBySystem();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void stampsOfLoadAndSave_data();
+    void stampsOfLoadAndSave();
+    void interruptedSavesCopyStays_data();
+    void interruptedSavesCopyStays();
 
 private:
     QTemporaryDir m_dir;
@@ -435,6 +440,88 @@ void TestTextFile::failedWriteKeepsOldFile()
     }
     QCOMPARE(readAll(path), QByteArray("old contents\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+}
+
+void TestTextFile::stampsOfLoadAndSave_data()
+{
+    QTest::addColumn<bool>("hardLinked"); // saved in place
+    QTest::newRow("replacing") << false;
+    QTest::newRow("in-place") << true;
+}
+
+// Loading and saving tell the file's stamp as they left it; another
+// program's change, of the size or of the time only, changes the stamp.
+void TestTextFile::stampsOfLoadAndSave()
+{
+    QFETCH(bool, hardLinked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.txt"_qs);
+    writeBytes(path, "old\n");
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir.filePath(u"b.txt"_qs)).constData())
+                == 0);
+    const FileStamp loaded = loadTextFile(path).stamp;
+    QVERIFY(loaded.exists);
+    QCOMPARE(loaded.size, 4);
+    QCOMPARE(loaded, fileStamp(path));
+
+    const FileStamp saved = saveTextFile(path, "NEW contents\n");
+    QCOMPARE(saved, fileStamp(path));
+    QCOMPARE(saved.size, 13);
+    QCOMPARE(statOf(path).st_nlink, nlink_t(hardLinked ? 2 : 1));
+
+    // The same size, another time.
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1000000000, 5 } };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QVERIFY(fileStamp(path) != saved);
+    QCOMPARE(fileStamp(path).size, saved.size);
+    QCOMPARE(fileStamp(path).modified, 1000000000LL * 1000000000LL + 5);
+    QVERIFY(!fileStamp(dir.filePath(u"missing.txt"_qs)).exists);
+}
+
+void TestTextFile::interruptedSavesCopyStays_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replacing") << false;
+    QTest::newRow("in-place") << true;
+}
+
+// A copy that an interrupted save left is found through the file or a link
+// to it, and a save never removes it, whether it writes in place or not; the
+// new files of killed saves go.
+void TestTextFile::interruptedSavesCopyStays()
+{
+    QFETCH(bool, hardLinked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.txt"_qs);
+    writeBytes(path, "half NEW, half old\n");
+    QStringList files { u"a.txt"_qs, u"a.txt.quorv-old"_qs };
+    if (hardLinked) {
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(dir.filePath(u"b.txt"_qs)).constData())
+                == 0);
+        files << u"b.txt"_qs;
+    }
+    const QString copy = path + u".quorv-old"_qs;
+    writeBytes(copy, "old contents\n");
+    writeBytes(path + u".quorv-new-Ab12Cd"_qs, "half a new file");
+    writeBytes(copy + u".quorv-new-Ab12Cd"_qs, "half a copy");
+    const QString link = dir.filePath(u"link.txt"_qs);
+    QVERIFY(QFile::link(path, link));
+    files << u"link.txt"_qs;
+    files.sort();
+    QCOMPARE(interruptedSaveCopy(path), copy);
+    QCOMPARE(interruptedSaveCopy(link), copy);
+    // Copies go by the name: the file's other name has none.
+    if (hardLinked)
+        QCOMPARE(interruptedSaveCopy(dir.filePath(u"b.txt"_qs)), QString());
+
+    saveTextFile(path, "NEW contents\n");
+    QCOMPARE(readAll(path), QByteArray("NEW contents\n"));
+    QCOMPARE(readAll(copy), QByteArray("old contents\n"));
+    QCOMPARE(interruptedSaveCopy(path), copy);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), files);
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -27,6 +27,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorv;
 
@@ -156,6 +159,10 @@ private Q_SLOTS:
     void refusedSaveKeepsTextAndFlag();
     void asksBeforeSavingInUtf8_data();
     void asksBeforeSavingInUtf8();
+    void asksBeforeOverwritingAChangedFile_data();
+    void asksBeforeOverwritingAChangedFile();
+    void namesAnInterruptedSavesCopy_data();
+    void namesAnInterruptedSavesCopy();
 
     void printsTheText();
     void printErrorIsShown();
@@ -1114,6 +1121,157 @@ void TestFrmScriv::asksBeforeSavingInUtf8()
         QVERIFY(!showAndClose(desktop, form));
         QCOMPARE(form.memo()->text(), u"caf\u00e9\n\u03a9"_qs);
     }
+}
+
+// What another program did to the file since it was opened or last saved.
+enum class DiskChange { None, Appended, TimeOnly, Removed };
+
+void TestFrmScriv::asksBeforeOverwritingAChangedFile_data()
+{
+    QTest::addColumn<DiskChange>("change");
+    QTest::addColumn<bool>("afterASave"); // the change follows a save, not the open
+    QTest::addColumn<bool>("viaCloseQuestion");
+    QTest::addColumn<MessageButton>("answer"); // Ok: no question
+    QTest::newRow("unchanged") << DiskChange::None << false << false << MessageButton::Ok;
+    QTest::newRow("unchanged-after-a-save")
+        << DiskChange::None << true << false << MessageButton::Ok;
+    QTest::newRow("removed") << DiskChange::Removed << false << false << MessageButton::Ok;
+    QTest::newRow("grown-yes") << DiskChange::Appended << false << false << MessageButton::Yes;
+    QTest::newRow("grown-no") << DiskChange::Appended << false << false << MessageButton::No;
+    QTest::newRow("grown-cancel") << DiskChange::Appended << false << false
+                                  << MessageButton::Cancel;
+    QTest::newRow("time-only-yes") << DiskChange::TimeOnly << false << false << MessageButton::Yes;
+    QTest::newRow("time-only-no") << DiskChange::TimeOnly << false << false << MessageButton::No;
+    QTest::newRow("grown-after-a-save-no")
+        << DiskChange::Appended << true << false << MessageButton::No;
+    QTest::newRow("close-question-yes-then-no")
+        << DiskChange::Appended << false << true << MessageButton::No;
+}
+
+// Save does not write over a file that another program changed since it was
+// opened or saved without asking; No keeps the other program's file, and the
+// text with its modified flag.
+void TestFrmScriv::asksBeforeOverwritingAChangedFile()
+{
+    QFETCH(DiskChange, change);
+    QFETCH(bool, afterASave);
+    QFETCH(bool, viaCloseQuestion);
+    QFETCH(MessageButton, answer);
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"shared.txt"_qs);
+    QVERIFY(writeBytes(file, "line\n"));
+    form.loadFile(file);
+    if (afterASave) {
+        typeAtEnd(form, u"saved"_qs);
+        form.Save1->trigger();
+        QCOMPARE(desktop.messageTexts(), QStringList());
+    }
+    const QByteArray before = readAll(file);
+    typeAtEnd(form, u"mine"_qs);
+    const QString text = form.memo()->text();
+
+    QByteArray theirs = before;
+    const QByteArray name = QFile::encodeName(file);
+    switch (change) {
+    case DiskChange::None:
+        break;
+    case DiskChange::Appended: {
+        theirs += "their line\n";
+        QVERIFY(writeBytes(file, theirs));
+        break;
+    }
+    case DiskChange::TimeOnly: {
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1234567890, 0 } };
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        break;
+    }
+    case DiskChange::Removed:
+        QVERIFY(QFile::remove(file));
+        break;
+    }
+
+    const QString question
+        = u"%1 has been changed by another program. Save and overwrite it?"_qs.arg(file);
+    QStringList expected;
+    if (viaCloseQuestion) {
+        desktop.messageAnswers = { MessageButton::Yes, answer };
+        QVERIFY(!showAndClose(desktop, form));
+        expected << u"File %1 has been modified. Save file?"_qs.arg(file) << question;
+    } else {
+        if (answer != MessageButton::Ok) {
+            desktop.messageAnswers = { answer };
+            expected << question;
+        }
+        form.Save1->trigger();
+    }
+    QCOMPARE(desktop.messageTexts(), expected);
+    if (!expected.isEmpty()) {
+        const MessageRequest &asked = desktop.messages.last();
+        QCOMPARE(asked.kind, MessageKind::Warning);
+        QCOMPARE(asked.title, u"Quorvell"_qs);
+    }
+    const bool written = answer == MessageButton::Ok || answer == MessageButton::Yes;
+    QCOMPARE(readAll(file), written ? (text + u'\n').toUtf8() : theirs);
+    QCOMPARE(form.isModified(), !written);
+    QCOMPARE(form.memo()->text(), text);
+    QCOMPARE(form.currentFileName(), file);
+    if (written) {
+        // Saved: the stamp is the file's own again, and the next save asks nothing.
+        desktop.clear();
+        typeAtEnd(form, u"more"_qs);
+        form.Save1->trigger();
+        QCOMPARE(desktop.messageTexts(), QStringList());
+    }
+}
+
+void TestFrmScriv::namesAnInterruptedSavesCopy_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("replacing") << false;
+    QTest::newRow("in-place") << true;
+}
+
+// A file that an interrupted save left with its copy: opening it and saving it
+// say where the copy is and that the file may be incomplete; the copy stays.
+void TestFrmScriv::namesAnInterruptedSavesCopy()
+{
+    QFETCH(bool, hardLinked);
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"big.txt"_qs);
+    QVERIFY(writeBytes(file, "new new new\nold\n"));
+    if (hardLinked)
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(dir.filePath(u"other.txt"_qs)).constData()),
+                 0);
+    const QString copy = file + u".quorv-old"_qs;
+    QVERIFY(writeBytes(copy, "old old old\nold\n"));
+    const QString notice = u"A save of %1 was interrupted: the file may be incomplete. Its old "
+                           u"contents are kept in %2."_qs.arg(file, copy);
+
+    desktop.fileAnswers = { chosen(file) };
+    form.Open1->trigger();
+    QCOMPARE(desktop.messageTexts(), QStringList { notice });
+    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(form.memo()->text(), u"new new new\nold\n"_qs);
+
+    typeAtEnd(form, u"fixed"_qs);
+    form.Save1->trigger();
+    QCOMPARE(desktop.messageTexts(), QStringList({ notice, notice }));
+    QCOMPARE(readAll(file), QByteArray("new new new\nold\nfixed\n"));
+    QVERIFY(!form.isModified());
+    QCOMPARE(readAll(copy), QByteArray("old old old\nold\n"));
+
+    // Once the user has removed the copy, nothing more is said.
+    QVERIFY(QFile::remove(copy));
+    desktop.clear();
+    typeAtEnd(form, u"again"_qs);
+    form.Save1->trigger();
+    form.loadFile(file);
+    QCOMPARE(desktop.messageTexts(), QStringList());
 }
 
 void TestFrmScriv::printsTheText()
