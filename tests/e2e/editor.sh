@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the editor of the real program under Xvfb, driven by keys as a
-# user would: a save keeps every character, Open and Save As take a name typed
-# without a dot as it stands when it exists, Escape keeps the window open,
-# Ctrl+Del deletes only a selection, Tab in the Replace dialog reaches "Replace
-# with", the find dialog leaves the found text visible, and printing gives
-# empty lines their rows.
+# user would: a save keeps every character, an edit every other one, Open and
+# Save As take a name typed without a dot as it stands when it exists, Escape
+# keeps the window open, Ctrl+Del deletes only a selection, Tab in the Replace
+# dialog reaches "Replace with", the find dialog leaves the found text visible,
+# printing gives empty lines their rows, a paste from another client keeps the
+# undo history, typed keys insert every character they carry and keys with
+# Ctrl, Alt or Super bound to nothing insert none, and a new text takes Down
+# from its start.
 # Usage: editor.sh PROGRAM
 . "$(dirname "$0")/lib.sh"
 PROGRAM=$(realpath "$1")
@@ -101,6 +104,38 @@ keeps_every_character() {
     printf '\n' >> "$WORK/marks.orig"
     cmp "$WORK/marks.txt" "$WORK/marks.orig" || fail "the save changed the file: $(od -c "$WORK/marks.txt" | head)"
     pass "a save kept U+2029, U+FDD0 and U+FDD1 byte for byte"
+    close_editor
+}
+
+# 1b. An edit at the start of a text of every private-use character of the
+# basic plane and every noncharacter leaves every other byte as it was.
+edit_keeps_every_other_byte() {
+    python3 -c '
+import sys
+nonchars = [c for c in range(0x110000) if 0xfdd0 <= c <= 0xfdef or c & 0xfffe == 0xfffe]
+text = "".join(map(chr, range(0xe000, 0xf900))) + "\n" + "\n".join(map(chr, nonchars)) + "\n"
+sys.stdout.buffer.write(text.encode("utf-8", "surrogatepass"))
+' > "$WORK/private.txt"
+    { printf 'new '; cat "$WORK/private.txt"; } > "$WORK/private.expected"
+    open_editor "$WORK/private.txt"
+    xdotool type --delay 5 "new "
+    save "$WORK/private.txt"
+    cmp "$WORK/private.txt" "$WORK/private.expected" || fail "the edit changed other bytes"
+    pass "an edit kept every private-use character and noncharacter byte for byte"
+    close_editor
+}
+
+# 1c. A noncharacter is one character to the keys: Right passes it, Shift+Right
+# selects it whole for the clipboard, Backspace and Delete delete it whole.
+noncharacter_is_one_character() {
+    printf 'a\uFDD0b\U0010FFFFc\n' > "$WORK/nonchar.txt"
+    open_editor "$WORK/nonchar.txt"
+    xdotool key --delay 30 Right shift+Right ctrl+c
+    wait_for 10 clipboard_holds $'\uFDD0' || fail "Shift+Right copied: $(xclip -selection clipboard -o | od -An -tx1)"
+    xdotool key --delay 30 Right BackSpace Right Delete
+    save "$WORK/nonchar.txt"
+    [ "$(cat "$WORK/nonchar.txt")" = "abc" ] || fail "the keys left: $(od -An -tx1 "$WORK/nonchar.txt")"
+    pass "Right, Shift+Right, Backspace and Delete took each noncharacter whole"
     close_editor
 }
 
@@ -299,9 +334,119 @@ find_dialog_leaves_match_visible() {
     close_editor
 }
 
-for check in ${CHECKS:-keeps_every_character opens_name_as_typed saves_as_name_as_typed \
-    escape_keeps_editor \
+# question: the program's question is the active window; sets QUESTION.
+question() {
+    QUESTION=$(window_named Quorvell)
+    [ -n "$QUESTION" ] && active "$QUESTION"
+}
+
+# clipboard_holds TEXT: another client (xclip) owns the clipboard with TEXT.
+clipboard_holds() { [ "$(xclip -selection clipboard -o 2> /dev/null)" = "$1" ]; }
+
+# 8. Undo after a paste from another client of a text with a private-use
+# character undoes the paste only: the typing before it stays, and so does the
+# modified flag, so Exit asks.
+paste_keeps_undo_history() {
+    printf 'text\n' > "$WORK/undo.txt"
+    open_editor "$WORK/undo.txt"
+    xdotool type --delay 5 "Z"
+    local pasted=$'P\uE000Q'
+    printf '%s' "$pasted" | xclip -selection clipboard -i
+    wait_for 10 clipboard_holds "$pasted" || fail "xclip did not take the clipboard"
+    xdotool key ctrl+v ctrl+z
+    xdotool key alt+f x
+    wait_for 10 question || fail "Exit did not ask about the unsaved text"
+    xdotool key y
+    wait_for 10 gone "$EDITOR" || fail "Yes did not close the editor"
+    [ "$(cat "$WORK/undo.txt")" = "Ztext" ] || fail "the saved text is: $(od -c "$WORK/undo.txt")"
+    # Once more, with the paste redone: the undo history held it.
+    open_editor "$WORK/undo.txt"
+    xdotool key End ctrl+v ctrl+z ctrl+y
+    save "$WORK/undo.txt"
+    [ "$(cat "$WORK/undo.txt")" = "Ztext$pasted" ] || fail "redo gave: $(od -c "$WORK/undo.txt")"
+    pass "Ctrl+Z undid the paste only, Exit asked, and Ctrl+Y redid it"
+    close_editor
+}
+
+# bind_keysyms KEYSYM...: binds each keysym to a key that has none. xdotool
+# then types it with that key, as a keyboard would, instead of changing the
+# keyboard map just before each key (which a program may read too late).
+bind_keysyms() {
+    local free sym
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+    for sym in "$@"; do
+        [ ${#free[@]} -gt 0 ] || fail "no free key for $sym"
+        xmodmap -e "keycode ${free[0]} = $sym"
+        free=("${free[@]:1}")
+    done
+}
+
+# 9. Typed keys insert what they carry: characters beyond the basic plane, a
+# private-use character, format characters and a soft hyphen.
+typed_keys_insert_every_character() {
+    printf 'end\n' > "$WORK/typed.txt"
+    local keysyms=(U1F600 U20000 U1D400 UF8FF U200C U200D U200E U00AD)
+    local typed=$'\U0001F600\U00020000\U0001D400\uF8FF\u200C\u200D\u200E\u00AD'
+    # Bound before the editor opens: the program has read the new map when
+    # the keys come.
+    bind_keysyms "${keysyms[@]}"
+    open_editor "$WORK/typed.txt"
+    xdotool key --delay 50 "${keysyms[@]}"
+    save "$WORK/typed.txt"
+    [ "$(cat "$WORK/typed.txt")" = "${typed}end" ] || fail "the typed keys gave: $(od -An -tx1 "$WORK/typed.txt")"
+    pass "the typed keys inserted every character"
+    close_editor
+}
+
+# 10. A key with Ctrl, Alt or Super that is bound to nothing types nothing.
+command_keys_type_nothing() {
+    printf 'text\n' > "$WORK/keys.txt"
+    open_editor "$WORK/keys.txt"
+    xdotool key --delay 30 ctrl+plus ctrl+equal ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+5 ctrl+6 ctrl+7 \
+        ctrl+8 ctrl+9 ctrl+0 ctrl+comma ctrl+period ctrl+semicolon ctrl+apostrophe alt+x super+a
+    xdotool type --delay 5 "ok"
+    save "$WORK/keys.txt"
+    [ "$(cat "$WORK/keys.txt")" = "oktext" ] || fail "the keys typed: $(cat "$WORK/keys.txt")"
+    pass "keys with Ctrl, Alt or Super typed nothing"
+    close_editor
+}
+
+# 11. The first Down in a text just opened goes from its start, not from the
+# caret's column in the text before: after Open and after View/Edit.
+first_down_from_the_start() {
+    printf '0123456789\nabcdefghij\n' > "$WORK/wide.txt"
+    printf 'first line\nsecond line here\n' > "$WORK/next.txt"
+    open_editor "$WORK/wide.txt"
+    xdotool key End
+    xdotool key alt+f o
+    wait_for 10 has_window Open || fail "no Open dialog"
+    OPEN=$(window_named Open)
+    wait_for 10 focused "$OPEN" || fail "the Open dialog did not become active"
+    xdotool type --delay 5 "$WORK/next.txt"
+    xdotool key Return
+    wait_for 10 has_window "Scrivlet/W - next.txt" || fail "Open did not open next.txt"
+    EDITOR=$(window_named "Scrivlet/W - next.txt")
+    focus_editor
+    xdotool key Down
+    xdotool type --delay 5 "|"
+    save "$WORK/next.txt"
+    [ "$(sed -n 2p "$WORK/next.txt")" = "|second line here" ] || fail "Down after Open: $(cat "$WORK/next.txt")"
+    xdotool key End
+    close_editor
+    open_editor "$WORK/wide.txt"
+    xdotool key Down
+    xdotool type --delay 5 "|"
+    save "$WORK/wide.txt"
+    [ "$(sed -n 2p "$WORK/wide.txt")" = "|abcdefghij" ] || fail "Down after View/Edit: $(cat "$WORK/wide.txt")"
+    pass "the first Down went from the start, after Open and after View/Edit"
+    close_editor
+}
+
+for check in ${CHECKS:-keeps_every_character edit_keeps_every_other_byte \
+    noncharacter_is_one_character opens_name_as_typed \
+    saves_as_name_as_typed escape_keeps_editor \
     ctrl_del_deletes_selection_only replace_tab_order find_dialog_leaves_match_visible \
-    prints_empty_rows}; do
+    prints_empty_rows paste_keeps_undo_history typed_keys_insert_every_character \
+    command_keys_type_nothing first_down_from_the_start}; do
     "$check"
 done

@@ -25,12 +25,11 @@ void select(TextMemo *memo, qsizetype anchor, qsizetype position)
 }
 
 // A find text as the memo holds text: line ends as LF (a line end pasted into
-// the dialog as CR LF or CR matches one in the text), then as the control
-// holds it.
-QString searchPattern(const TextMemo *memo, QString text)
+// the dialog as CR LF or CR matches one in the text).
+QString searchPattern(QString text)
 {
     normalizeLineEnds(text);
-    return memo->toControl(text);
+    return text;
 }
 
 // The starts of the matches that Replace All replaces, ascending: those found
@@ -98,7 +97,7 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
     if (text.isEmpty())
         return false;
     const qsizetype start = memo->selectionStart();
-    const QString controlPattern = searchPattern(memo, pattern);
+    const QString controlPattern = searchPattern(pattern);
     const auto match = ScanText(text, start, memo->selectionEnd() - start, controlPattern, options);
     if (!match)
         return false;
@@ -200,7 +199,7 @@ void FindReplace::Replace()
             // the options say. An empty find text matches nothing, so Replace
             // never inserts at a bare caret.
             if (!findText.isEmpty() && m_memo->hasSelectedText()
-                && equalFolded(m_memo->selectedText(), searchPattern(m_memo, findText)))
+                && equalFolded(m_memo->selectedText(), searchPattern(findText)))
                 m_memo->replaceSelectedText(replaceText);
             found = FindInEditor(m_memo, findText, options);
         }
@@ -224,8 +223,8 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
         return;
     QString lfReplaceText = plainReplaceText; // with the memo's line ends
     normalizeLineEnds(lfReplaceText);
-    const QString replaceText = m_memo->admit(lfReplaceText);
-    const QString findText = searchPattern(m_memo, plainFindText);
+    const QString replaceText = TextMemo::admit(lfReplaceText);
+    const QString findText = searchPattern(plainFindText);
     if (m_memo->isAscii() && QtPrivate::isAscii(findText)) {
         replaceAllAscii(findText.toLatin1(), replaceText.toUtf8(), options);
         return;

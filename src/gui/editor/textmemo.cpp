@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/editor/textmemo.h"
 
-#include "base/core/errors.h"
+#include "base/text/noncharacters.h"
 #include "base/text/textfile.h"
 #include "gui/kit/guard.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDragMoveEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,15 +21,6 @@ namespace quorv {
 namespace {
 
 constexpr auto Utf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
-
-StandIns standInsFor(QStringView text)
-{
-    std::optional<StandIns> standIns = StandIns::forText(text);
-    if (!standIns)
-        throw Error(QStringLiteral("The text uses nearly every private-use character; "
-                                   "the editor cannot hold it unchanged"));
-    return *standIns;
-}
 
 QString withLfLineEnds(QString text)
 {
@@ -102,7 +95,6 @@ QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
 
 TextMemo::TextMemo(QWidget *parent)
     : QsciScintilla(parent)
-    , m_standIns(standInsFor({}))
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(memoAccessible);
@@ -144,15 +136,40 @@ TextMemo::TextMemo(QWidget *parent)
     setScrollWidthTracking(true);
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     bindKeys();
+    showNonCharacters();
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TextMemo::noteModified);
 }
 
-// An ASCII text stays ASCII until something else is inserted into it.
+// An ASCII text stays ASCII until something else is inserted into it; a text
+// without noncharacters stays so until one is.
 void TextMemo::noteModified(int, int type, const char *text, int length)
 {
-    if (m_ascii && (type & SC_MOD_INSERTTEXT))
-        m_ascii
-            = text && length >= 0 && QtPrivate::isAscii(QLatin1StringView(text, qsizetype(length)));
+    if (!(type & SC_MOD_INSERTTEXT) || (!m_ascii && m_nonCharacters))
+        return;
+    const QByteArrayView inserted
+        = text && length > 0 ? QByteArrayView(text, length) : QByteArrayView();
+    if (m_ascii)
+        m_ascii = QtPrivate::isAscii(QLatin1StringView(inserted.data(), inserted.size()));
+    if (!m_ascii && !m_nonCharacters)
+        m_nonCharacters = holdsNonCharacter(inserted);
+}
+
+// The engine shows each byte of a noncharacter as a box of its own, with the
+// byte's value. The only invalid bytes it is given are those of noncharacters
+// (the rest of the text comes from valid UTF-16), so the first byte of each
+// (EF, F0-F4) shows as a box and the others (80-BF) as the narrowest box the
+// engine draws (one of its own for every byte it takes for invalid), a sliver
+// beside it.
+void TextMemo::showNonCharacters()
+{
+    for (const char lead : { '\xef', '\xf0', '\xf1', '\xf2', '\xf3', '\xf4' }) {
+        const char key[] = { lead, 0 };
+        SendScintilla(SCI_SETREPRESENTATION, key, "\u25a1");
+    }
+    for (int b = 0x80; b < 0xc0; ++b) {
+        const char key[] = { char(b), 0 };
+        SendScintilla(SCI_SETREPRESENTATION, key, "\u200b");
+    }
 }
 
 void TextMemo::bindKeys()
@@ -171,10 +188,9 @@ void TextMemo::bindKeys()
 
 void TextMemo::setText(const QString &text)
 {
-    StandIns standIns = standInsFor(text);
-    QByteArray bytes = standIns.toControl(withLfLineEnds(text)).toUtf8();
-    m_standIns = std::move(standIns);
+    QByteArray bytes = withLfLineEnds(text).toUtf8();
     m_ascii = true; // told otherwise by the insertion below
+    m_nonCharacters = false;
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     releaseIndex();
@@ -184,6 +200,8 @@ void TextMemo::setText(const QString &text)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
+    // Up and Down go from the start's column, not the previous text's.
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
 QByteArrayView TextMemo::controlBytes() const
@@ -196,43 +214,23 @@ QByteArrayView TextMemo::controlBytes() const
     return QByteArrayView(bytes, size);
 }
 
-QString TextMemo::controlText() const
+QByteArrayView TextMemo::bytes(long from, long to) const
 {
-    return QString::fromUtf8(controlBytes());
+    if (to <= from)
+        return {};
+    const auto *range = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    return QByteArrayView(range, to - from);
 }
 
 QString TextMemo::text() const
 {
-    return m_standIns.fromControl(controlText());
+    return QString::fromUtf8(controlBytes());
 }
 
 QString TextMemo::admit(QStringView incoming)
 {
-    if (m_standIns.clashesWith(incoming)) {
-        const QString held = controlText();
-        const QString original = m_standIns.fromControl(held);
-        const StandIns fresh = standInsFor(QString(original + incoming));
-        const QString renewed = fresh.toControl(original);
-        // Change only the stand-ins, in place (each keeps its length in UTF-8
-        // and UTF-16), so the caret and the rest of the text stay; undo would
-        // bring the old ones back, so it goes.
-        SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-        for (qsizetype i = 0; i < held.size(); ++i) {
-            if (held[i] == renewed[i])
-                continue;
-            const qsizetype n = held[i].isHighSurrogate() ? 2 : 1;
-            const QByteArray bytes = renewed.mid(i, n).toUtf8();
-            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(toBytes(i)),
-                          toBytes(i + n));
-            SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
-                          bytes.constData());
-            i += n - 1;
-        }
-        SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-        SendScintilla(SCI_EMPTYUNDOBUFFER);
-        m_standIns = fresh;
-    }
-    return m_standIns.toControl(incoming.toString());
+    return withLfLineEnds(incoming.toString());
 }
 
 qsizetype TextMemo::length() const
@@ -242,7 +240,9 @@ qsizetype TextMemo::length() const
 
 // Positions in UTF-16 units are the byte positions while the text is ASCII;
 // otherwise they are looked up through a line index, made when a position is
-// first asked for, not while a text is loaded and shown.
+// first asked for, not while a text is loaded and shown. The engine's count
+// within a line takes each byte of a noncharacter for a unit: in a text that
+// may hold noncharacters, the line's bytes are counted here.
 void TextMemo::ensureIndex() const
 {
     if (!(SendScintilla(SCI_GETLINECHARACTERINDEX) & Utf16Index))
@@ -264,7 +264,11 @@ qsizetype TextMemo::toUnits(long bytePosition) const
     ensureIndex();
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(bytePosition));
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), Utf16Index)
+    const long lineUnits
+        = SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), Utf16Index);
+    if (m_nonCharacters)
+        return lineUnits + utf16Length(bytes(lineStart, bytePosition));
+    return lineUnits
         + SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(lineStart), bytePosition);
 }
 
@@ -283,6 +287,11 @@ long TextMemo::toBytes(qsizetype unitPosition) const
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     if (unitPosition == lineUnits)
         return lineStart;
+    if (m_nonCharacters) {
+        const long lineEnd
+            = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        return lineStart + long(utf8Offset(bytes(lineStart, lineEnd), unitPosition - lineUnits));
+    }
     const long at
         = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(lineStart),
                         long(unitPosition - lineUnits));
@@ -302,17 +311,18 @@ qsizetype TextMemo::position() const
 
 void TextMemo::select(qsizetype anchor, qsizetype position)
 {
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(toBytes(anchor)), toBytes(position));
+    selectBytes(toBytes(anchor), toBytes(position));
 }
 
 void TextMemo::selectBytes(long anchor, long position)
 {
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
-void TextMemo::replaceRange(qsizetype start, qsizetype end, const QString &controlText)
+void TextMemo::replaceRange(qsizetype start, qsizetype end, const QString &text)
 {
-    replaceBytes(toBytes(start), toBytes(end), controlText.toUtf8());
+    replaceBytes(toBytes(start), toBytes(end), text.toUtf8());
 }
 
 void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
@@ -336,6 +346,8 @@ void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
         if (m_ascii)
             m_ascii = QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
+        if (!m_ascii && !m_nonCharacters)
+            m_nonCharacters = holdsNonCharacter(bytes);
         if (from != to || !bytes.isEmpty())
             Q_EMIT textChanged();
         if (SendScintilla(SCI_GETLINECOUNT) != lines)
@@ -345,7 +357,7 @@ void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
 
 void TextMemo::replaceSelectedText(const QString &text)
 {
-    QsciScintilla::replaceSelectedText(admit(withLfLineEnds(text)));
+    QsciScintilla::replaceSelectedText(admit(text));
 }
 
 QRect TextMemo::selectionRect() const
@@ -372,19 +384,13 @@ void TextMemo::setTextFont(const QFont &font)
     QWidget::setFont(font);
 }
 
-// Pasted and dropped text, as the control is to hold it. Scintilla asks for
-// it just before it inserts it, so this is where it is admitted, which may
-// change the stand-ins held.
+// Pasted and dropped text, as the control is to hold it.
 QByteArray TextMemo::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     rectangular = false;
-    QByteArray bytes;
-    guarded([&] {
-        if (!source || !source->hasText())
-            return;
-        bytes = const_cast<TextMemo *>(this)->admit(withLfLineEnds(source->text())).toUtf8();
-    });
-    return bytes;
+    if (!source || !source->hasText())
+        return {};
+    return admit(source->text()).toUtf8();
 }
 
 // Copied and dragged text, as it was given.
@@ -392,29 +398,122 @@ QMimeData *TextMemo::toMimeData(const QByteArray &text, bool rectangular) const
 {
     auto *data = new QMimeData;
     Q_UNUSED(rectangular);
-    data->setText(m_standIns.fromControl(QString::fromUtf8(text)));
+    data->setText(QString::fromUtf8(text));
     return data;
 }
+
+namespace {
+
+// Ctrl, Alt and Super (Meta to Qt); the keypad and the keyboard group play no
+// part in a key's binding.
+constexpr Qt::KeyboardModifiers CommandModifiers
+    = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+Qt::KeyboardModifiers bindingModifiers(const QKeyEvent *event)
+{
+    return event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+}
+
+// Text that a key types: no control characters (Escape, Backspace, Return
+// give them).
+bool isTypedText(const QString &text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+    });
+}
+
+} // namespace
 
 void TextMemo::keyPressEvent(QKeyEvent *event)
 {
     guarded([&] {
+        const Qt::KeyboardModifiers modifiers = bindingModifiers(event);
+        // A selection that the mouse left inside a noncharacter (scrolling
+        // past the view's edge) is made whole before a key edits it.
+        const long caret = SendScintilla(SCI_GETCURRENTPOS);
+        keepCharactersWhole(caret, SendScintilla(SCI_GETANCHOR));
         // Tab inserts a tab in place of the selection, whatever it spans.
-        if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
             replaceSelectedText(QStringLiteral("\t"));
             event->accept();
             return;
         }
-        // A typed mark or stand-in goes in as text, through the mapping.
-        const QString typed = event->text();
-        if (!typed.isEmpty() && (m_standIns.clashesWith(typed) || toControl(typed) != typed)) {
-            const QByteArray bytes = admit(typed).toUtf8();
-            SendScintilla(SCI_REPLACESEL, 0UL, bytes.constData());
+        if (standardCommands()->boundTo(event->key() | int(modifiers))) {
+            selectNonCharacterToDelete(event);
+            keepingCharactersWhole([&] { QsciScintilla::keyPressEvent(event); });
+            return;
+        }
+        // A key with Ctrl, Alt or Super that is bound to nothing types nothing.
+        if (modifiers & CommandModifiers) {
+            event->ignore();
+            return;
+        }
+        if (isTypedText(event->text())) {
+            insertTyped(event->text());
             event->accept();
             return;
         }
         QsciScintilla::keyPressEvent(event);
     });
+}
+
+void TextMemo::insertTyped(const QString &typed)
+{
+    // As a committed input: the engine inserts it as typed characters (in
+    // place of the selection, one undo step with the typing around it).
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QsciScintilla::inputMethodEvent(&commit);
+}
+
+void TextMemo::selectNonCharacterToDelete(const QKeyEvent *event)
+{
+    if (!m_nonCharacters || hasSelectedText())
+        return;
+    const Qt::KeyboardModifiers modifiers = bindingModifiers(event);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    if (event->key() == Qt::Key_Backspace
+        && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const long n
+            = long(nonCharacterBefore(bytes(std::max(0L, caret - 4), caret), std::min(4L, caret)));
+        if (n)
+            SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), caret - n);
+    } else if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        const long size = SendScintilla(SCI_GETLENGTH);
+        const long n = long(nonCharacterAt(bytes(caret, std::min(size, caret + 4)), 0));
+        if (n)
+            SendScintilla(SCI_SETSEL, static_cast<unsigned long>(caret), caret + n);
+    }
+}
+
+void TextMemo::keepCharactersWhole(long caretBefore, long anchorBefore)
+{
+    if (!m_nonCharacters)
+        return;
+    const long size = SendScintilla(SCI_GETLENGTH);
+    const auto whole = [&](long at, long before) {
+        const long from = std::max(0L, at - 3);
+        const QByteArrayView around = bytes(from, std::min(size, at + 3));
+        const long start = from + long(nonCharacterStart(around, at - from));
+        if (start == at)
+            return at;
+        return at < before ? start : start + long(nonCharacterAt(around, start - from));
+    };
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long wholeCaret = whole(caret, caretBefore);
+    const long wholeAnchor = whole(anchor, anchorBefore);
+    if (wholeCaret != caret || wholeAnchor != anchor)
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(wholeAnchor), wholeCaret);
+}
+
+template<typename Handler> void TextMemo::keepingCharactersWhole(Handler handler)
+{
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    handler();
+    keepCharactersWhole(caret, anchor);
 }
 
 void TextMemo::inputMethodEvent(QInputMethodEvent *event)
@@ -429,6 +528,81 @@ void TextMemo::inputMethodEvent(QInputMethodEvent *event)
                                  event->replacementLength());
         QsciScintilla::inputMethodEvent(&admitted);
     });
+}
+
+template<typename Handler>
+void TextMemo::mouseBetweenCharacters(QMouseEvent *event, Handler handler)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint between = pointBetweenCharacters(point);
+    keepingCharactersWhole([&] {
+        if (between == point) {
+            handler(event);
+            return;
+        }
+        QMouseEvent moved(event->type(), QPointF(between),
+                          event->globalPosition() + QPointF(between - point), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+        moved.setTimestamp(event->timestamp());
+        handler(&moved);
+        event->setAccepted(moved.isAccepted());
+    });
+}
+
+void TextMemo::mousePressEvent(QMouseEvent *event)
+{
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mousePressEvent(e); });
+}
+
+void TextMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mouseBetweenCharacters(event,
+                           [this](QMouseEvent *e) { QsciScintilla::mouseDoubleClickEvent(e); });
+}
+
+void TextMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mouseMoveEvent(e); });
+}
+
+void TextMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mouseReleaseEvent(e); });
+}
+
+QPoint TextMemo::pointBetweenCharacters(QPoint point) const
+{
+    if (!m_nonCharacters)
+        return point;
+    const long at = SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+                                  long(point.y()));
+    const long from = std::max(0L, at - 3);
+    const QByteArrayView around = bytes(from, std::min(SendScintilla(SCI_GETLENGTH), at + 3));
+    const long start = from + long(nonCharacterStart(around, at - from));
+    if (start == at)
+        return point;
+    const long end = start + long(nonCharacterAt(around, start - from));
+    const int startX = int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, start));
+    const int endX = int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end));
+    return QPoint(point.x() - startX <= endX - point.x() ? startX : endX, point.y());
+}
+
+// The engine drops where the last move of a drag was: never inside a
+// noncharacter.
+void TextMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint between = pointBetweenCharacters(point);
+    if (between == point) {
+        QsciScintilla::dragMoveEvent(event);
+        return;
+    }
+    QDragMoveEvent moved(between, event->possibleActions(), event->mimeData(), event->buttons(),
+                         event->modifiers());
+    moved.setDropAction(event->proposedAction());
+    QsciScintilla::dragMoveEvent(&moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
 }
 
 void TextMemo::wheelEvent(QWheelEvent *event)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "base/text/standins.h"
 #include "gui/editor/qsci.h"
 
 namespace quorv {
@@ -11,36 +10,29 @@ namespace quorv {
 // auto-indent or brace matching, no word wrap, LF line ends, the keys of a
 // plain text control. It gives back every character of its text as it was
 // given (U+2028 and U+2029 are characters, not line ends). The engine takes
-// the noncharacters for invalid bytes: they are held as stand-ins (StandIns)
-// inside it and given back on the way out, to the file, the printer and the
-// clipboard; text from outside (paste, drop, typing, replace texts) goes
-// through the same mapping. Line ends come in as LF: CR LF and lone CR from
-// setText, pastes, drops and replacements become LF, as in the editor's text
-// model.
+// the UTF-8 of a noncharacter for invalid bytes, one position each: the memo
+// keeps the caret and the selection out of them, deletes each as one
+// character, shows each as a box and counts its UTF-16 units itself. Line
+// ends come in as LF: CR LF and lone CR from setText, pastes, drops and
+// replacements become LF, as in the editor's text model.
 //
 // Positions here count UTF-16 units of text(), a line break being the one
-// character '\n'; they are the same in controlText().
+// character '\n'.
 class TextMemo : public QsciScintilla
 {
     Q_OBJECT
 public:
     explicit TextMemo(QWidget *parent = nullptr);
 
-    // Replaces the whole text, without an undo step: caret at the start,
-    // modified flag clear. Raises an Error, changing nothing, when the text
-    // leaves no character free to stand in for the noncharacters.
+    // Replaces the whole text, without an undo step: caret at the start (its
+    // column too, for the next Up or Down), modified flag clear.
     void setText(const QString &text) override;
     // The whole text as it was given and edited, lines joined by '\n'.
     QString text() const;
-    // The text as the control holds it (with stand-ins), for searching.
-    QString controlText() const;
-    // Text from outside as the control is to hold it. Where it holds a
-    // stand-in in use, the text's stand-ins are first changed to others
-    // (which clears the undo history). Raises an Error when none are left.
-    QString admit(QStringView incoming);
-    // A pattern as the control holds it, for searching its text.
-    QString toControl(const QString &text) const { return m_standIns.toControl(text); }
-    QString fromControl(const QString &text) const { return m_standIns.fromControl(text); }
+    // The same, for searching.
+    QString controlText() const { return text(); }
+    // Text from outside as the control is to hold it: with LF line ends.
+    static QString admit(QStringView incoming);
     qsizetype length() const;
     // The text holds ASCII characters only: a UTF-16 position is its byte
     // position in controlBytes().
@@ -53,13 +45,13 @@ public:
     qsizetype position() const; // the caret
     qsizetype selectionStart() const { return std::min(anchor(), position()); }
     qsizetype selectionEnd() const { return std::max(anchor(), position()); }
-    // Selects from anchor to position and brings the caret into view.
+    // Selects from anchor to position and brings the caret into view; Up and
+    // Down then go from the caret's column.
     void select(qsizetype anchor, qsizetype position);
 
-    // Replaces [start, end) by controlText (text as the control holds it:
-    // admitted, LF line ends) as one edit, one undo step. The selection is
-    // left to the caller.
-    void replaceRange(qsizetype start, qsizetype end, const QString &controlText);
+    // Replaces [start, end) by text with LF line ends as one edit, one undo
+    // step. The selection is left to the caller.
+    void replaceRange(qsizetype start, qsizetype end, const QString &text);
     // The same in byte positions of controlBytes(), with UTF-8 bytes.
     void replaceBytes(long from, long to, QByteArrayView bytes);
     // select() in byte positions.
@@ -79,7 +71,12 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
     void noteModified(int position, int type, const char *text, int length);
@@ -88,9 +85,31 @@ private:
     qsizetype toUnits(long bytePosition) const;
     long toBytes(qsizetype unitPosition) const;
     void bindKeys();
+    void showNonCharacters();
+    // The bytes of [from, to) in place, valid until the next change.
+    QByteArrayView bytes(long from, long to) const;
+    // Backspace or Delete next to a noncharacter selects it first, so that
+    // the key deletes it whole.
+    void selectNonCharacterToDelete(const QKeyEvent *event);
+    // After an event that moved them: the caret and the anchor, where they
+    // stop inside a noncharacter, move to its start (when they moved back
+    // from where they were) or its end.
+    void keepCharactersWhole(long caretBefore, long anchorBefore);
+    // Runs an event's handler, then keeps the caret and the anchor out of the
+    // noncharacters.
+    template<typename Handler> void keepingCharactersWhole(Handler handler);
+    // A point of the viewport moved off the inside of a noncharacter, to
+    // the nearer of its edges.
+    QPoint pointBetweenCharacters(QPoint point) const;
+    // Runs a mouse event's handler with the event's point moved off the
+    // inside of a noncharacter, then keeps the caret and the anchor whole.
+    template<typename Handler> void mouseBetweenCharacters(QMouseEvent *event, Handler handler);
+    // Inserts typed text as typed characters (the engine's own key handling
+    // drops text that does not start with a printable character).
+    void insertTyped(const QString &typed);
 
-    StandIns m_standIns;
     bool m_ascii = true; // the text holds only ASCII characters
+    bool m_nonCharacters = false; // the text may hold noncharacters
 };
 
 } // namespace quorv

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void replaceWithEmptyFindTextInsertsNothing();
     void replaceAll_data();
     void replaceAll();
+    void replaceAllUndoesInOneStep_data();
     void replaceAllUndoesInOneStep();
     void lineEndsInFindText_data();
     void lineEndsInFindText();
@@ -318,6 +319,19 @@ void TestFindReplace::replaceAll_data()
     QTest::newRow("back-selected-occurrence-first-in-other-text")
         << u"\u00e9b \u00e9b \u00e9b"_qs << 6 << 8 << u"\u00c9B"_qs << u"x"_qs << 0 << u"x x x"_qs
         << 1;
+    // A find text matches only itself: private-use characters and
+    // noncharacters are told apart.
+    QTest::newRow("private-use-not-in-the-text")
+        << u"x\ufdd0y"_qs << 0 << 0 << u"\ue000"_qs << u"Q"_qs << down << u"x\ufdd0y"_qs << -1;
+    QTest::newRow("noncharacter-not-in-the-text")
+        << u"x\ue000y\U000F0000"_qs << 0 << 0 << u"\ufdd0"_qs << u"Q"_qs << down
+        << u"x\ue000y\U000F0000"_qs << -1;
+    QTest::newRow("noncharacters-beside-private-use")
+        << u"a\ufdd0b\ue000c\ufdd0\U0010FFFF"_qs << 0 << 0 << u"\ufdd0"_qs << u"Q"_qs << down
+        << u"aQb\ue000cQ\U0010FFFF"_qs << 6;
+    QTest::newRow("private-use-beside-noncharacters")
+        << u"\ue000\ufdd0\ue000\U0010FFFF"_qs << 5 << 5 << u"\ue000"_qs << u"P\ue001Q"_qs << 0
+        << u"P\ue001Q\ufdd0P\ue001Q\U0010FFFF"_qs << 3;
     QTest::newRow("keeps-no-break-spaces") << u"a\u00a0b x\u00a0x"_qs << 0 << 0 << u"x"_qs
                                            << u"y"_qs << down << u"a\u00a0b y\u00a0y"_qs << 7;
 }
@@ -348,20 +362,40 @@ void TestFindReplace::replaceAll()
     }
 }
 
+void TestFindReplace::replaceAllUndoesInOneStep_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("latin") << u"dog\u00e9"_qs;
+    QTest::newRow("private-use") << u"P\ue000Q"_qs;
+    QTest::newRow("noncharacters") << u"\ufdd0\U0010FFFE"_qs;
+}
+
+// Replace All is one step after the typing before it, which stays in the undo
+// history; each step sets the modified flag, undoing them all clears it.
 void TestFindReplace::replaceAllUndoesInOneStep()
 {
+    QFETCH(QString, replacement);
     const QString text = u"one cat\ntwo cat\nthree cat"_qs;
     Editor editor(text);
+    QTest::keyClicks(editor.memo, u"Z"_qs);
+    QVERIFY(editor.memo->isModified());
     ReplaceDialog *replace = editor.search->replaceDialog();
-    Editor::fill(replace, u"cat"_qs, frDown, u"dog\u00e9"_qs);
+    Editor::fill(replace, u"cat"_qs, frDown, replacement);
     Editor::press(replace, u"btnReplaceAll"_qs);
-    QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+    const QString replaced
+        = u"Zone "_qs + replacement + u"\ntwo "_qs + replacement + u"\nthree "_qs + replacement;
+    QCOMPARE(editor.text(), replaced);
+    QVERIFY(editor.memo->isModified());
+    editor.memo->undo();
+    QCOMPARE(editor.text(), u"Z"_qs + text);
     QVERIFY(editor.memo->isModified());
     editor.memo->undo();
     QCOMPARE(editor.text(), text);
     QVERIFY(!editor.memo->isUndoAvailable());
+    QVERIFY(!editor.memo->isModified());
     editor.memo->redo();
-    QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+    editor.memo->redo();
+    QCOMPARE(editor.text(), replaced);
 }
 
 void TestFindReplace::lineEndsInFindText_data()

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "base/core/text.h"
-#include "base/text/standins.h"
+#include "base/text/noncharacters.h"
 #include "gui/editor/frmscriv.h"
 #include "support/printedpdf.h"
 #include "support/scripteddesktop.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -50,6 +53,25 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 constexpr char16_t MarkLikeCharacters[]
     = { 0x2028, 0x2029, 0x0085, 0xfdd0, 0xfdd1, 0xfdef, 0xfffe, 0xffff, 0x000b, 0x000c };
 
+// The private-use characters from first to last, each followed by after.
+QString everyPrivateUse(char32_t first, char32_t last, const QString &after)
+{
+    QString text;
+    for (char32_t c = first; c <= last; ++c)
+        text += QString::fromUcs4(&c, 1) + after;
+    return text;
+}
+
+// The 66 noncharacters, each followed by after, then a line end.
+QString everyNonCharacter(const QString &after)
+{
+    QString text;
+    for (char32_t c = 0; c <= 0x10ffff; ++c)
+        if (isNonCharacter(c))
+            text += QString::fromUcs4(&c, 1) + after;
+    return text + u"\n"_qs;
+}
+
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUORV_FIXTURES "/text/") + name;
@@ -58,6 +80,17 @@ QString fixture(const QString &name)
 FileDialogAnswer chosen(const QString &path)
 {
     return FileDialogAnswer { true, path, 0 };
+}
+
+// Types each character of text as a key of its own (a key's event may carry a
+// character of two UTF-16 units).
+void typeCharacters(QWidget *widget, const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QString::fromUcs4(&c, 1));
+        QCoreApplication::sendEvent(widget, &press);
+    }
 }
 
 // Types text at the end of the memo, as the user would.
@@ -114,6 +147,12 @@ private Q_SLOTS:
     void roundTrips_data();
     void roundTrips();
     void controlTakesNoncharactersForBytes();
+    void noncharactersAreWholeCharacters();
+    void clickAndDropBesideNonCharacters_data();
+    void clickAndDropBesideNonCharacters();
+    void downGoesFromTheCaretsColumn();
+    void editKeepsTheRest_data();
+    void editKeepsTheRest();
     void clipboardKeepsMarks();
     void refusesBinaryFile();
     void refusedSaveKeepsTextAndFlag_data();
@@ -653,6 +692,12 @@ void TestFrmScriv::roundTrips_data()
     const QByteArray crowded
         = u"\ue000\u2029\ue001\ufdd0\ue002\ufdd1\n\u2028\u00a0\ufffc\n"_qs.toUtf8();
     QTest::newRow("utf8-beside-private-use") << crowded << crowded;
+    // Every private-use character of the basic plane, one a line; every
+    // noncharacter, each beside a private-use character.
+    const QByteArray privateUse = everyPrivateUse(0xe000, 0xf8ff, u"\n"_qs).toUtf8();
+    QTest::newRow("utf8-every-private-use") << privateUse << privateUse;
+    const QByteArray nonCharacters = everyNonCharacter(u"\ue000"_qs).toUtf8();
+    QTest::newRow("utf8-every-noncharacter") << nonCharacters << nonCharacters;
     // Every byte but NUL, CR and LF in Windows-1252 (0xA0 a no-break space).
     QByteArray everyByte = "\x81\xA0\n";
     for (int b = 1; b < 256; ++b) {
@@ -686,12 +731,8 @@ void TestFrmScriv::roundTrips()
 // characters, not line ends.
 void TestFrmScriv::controlTakesNoncharactersForBytes()
 {
-    // Each code point after an "x"; left out: LF, the surrogates and the
-    // private-use characters that the memo needs free as stand-ins.
-    const auto listed = [](char32_t c) {
-        return c != '\n' && (c < 0xd800 || c > 0xdfff) && (c < 0xe000 || c >= 0xe000 + 34)
-            && (c < 0xf0000 || c >= 0xf0000 + 32);
-    };
+    // Each code point after an "x"; left out: LF and the surrogates.
+    const auto listed = [](char32_t c) { return c != '\n' && (c < 0xd800 || c > 0xdfff); };
     QString all;
     for (char32_t c = 1; c <= 0x10ffff; ++c) {
         if (listed(c)) {
@@ -740,35 +781,204 @@ void TestFrmScriv::controlTakesNoncharactersForBytes()
     QCOMPARE(back.count(QLatin1Char('\r')), 0);
     // One line break: the CR's.
     QCOMPARE(memo.lines(), 2);
-    // With no private-use character left free, the memo refuses the text and
-    // keeps what it held.
-    QString full = all;
-    for (char32_t c = 0xe000; c < 0xe000 + 34; ++c)
-        full += QString::fromUcs4(&c, 1);
-    QVERIFY_THROWS_EXCEPTION(Error, memo.setText(full));
-    QCOMPARE(memo.text(), back);
+    // Positions count UTF-16 units on both lines.
+    const qsizetype cr = all.indexOf(QLatin1Char('\r'));
+    memo.select(cr - 1, all.size() - 2);
+    QCOMPARE(memo.anchor(), cr - 1);
+    QCOMPARE(memo.position(), all.size() - 2);
+    QCOMPARE(memo.selectedText(), back.mid(cr - 1, all.size() - cr - 1));
+}
 
-    // Positions count UTF-16 units, also past characters of four bytes and
-    // noncharacters; the caret passes a noncharacter in one step.
+// Positions count UTF-16 units past characters of four bytes and
+// noncharacters, also after edits; the caret, the selection, Backspace and
+// Delete take each noncharacter as one character.
+void TestFrmScriv::noncharactersAreWholeCharacters()
+{
+    TextMemo memo;
     memo.setText(u"a\U0001F600b\u2029\ufdd0c\nd\U0010FFFF"_qs);
     QCOMPARE(memo.lines(), 2);
     memo.select(3, 6);
-    QCOMPARE(memo.fromControl(memo.selectedText()), u"b\u2029\ufdd0"_qs);
+    QCOMPARE(memo.selectedText(), u"b\u2029\ufdd0"_qs);
     QCOMPARE(memo.selectionStart(), 3);
     QCOMPARE(memo.selectionEnd(), 6);
     memo.select(memo.length(), 1);
     QCOMPARE(memo.anchor(), 11);
     QCOMPARE(memo.position(), 1);
+
+    // Right and Left pass a noncharacter in one step, with Shift too.
     memo.select(5, 5);
     QTest::keyClick(&memo, Qt::Key_Right);
     QCOMPARE(memo.position(), 6);
+    QTest::keyClick(&memo, Qt::Key_Left);
+    QCOMPARE(memo.position(), 5);
+    QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(memo.selectedText(), u"\ufdd0"_qs);
+    QTest::keyClick(&memo, Qt::Key_End);
+    QTest::keyClick(&memo, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(memo.selectedText(), u"c"_qs);
+    QTest::keyClick(&memo, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(memo.selectedText(), u"\ufdd0c"_qs);
+    // Backspace after one, Delete before one, with the rest unchanged.
+    memo.select(6, 6);
     QTest::keyClick(&memo, Qt::Key_Backspace);
     QCOMPARE(memo.text(), u"a\U0001F600b\u2029c\nd\U0010FFFF"_qs);
+    memo.select(8, 8);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(memo.text(), u"a\U0001F600b\u2029c\nd"_qs);
+    memo.undo();
+    memo.undo();
+    QCOMPARE(memo.text(), u"a\U0001F600b\u2029\ufdd0c\nd\U0010FFFF"_qs);
+    QVERIFY(memo.isUndoAvailable() == false);
+
+    // Ctrl+Backspace takes words whole, noncharacters with them: what is
+    // left is always the start of the text.
+    const QString words = u"ab \ufdd0\U0010FFFF x\ufdd1y"_qs;
+    memo.setText(words);
+    memo.select(memo.length(), memo.length());
+    QStringList left;
+    while (memo.length() > 0 && left.size() < 10) {
+        QTest::keyClick(&memo, Qt::Key_Backspace, Qt::ControlModifier);
+        left << memo.text();
+    }
+    for (const QString &text : left)
+        QVERIFY2(words.startsWith(text), qPrintable(text));
+    QCOMPARE(left.last(), QString());
+
+    // Up and Down from every column stop between characters: what is typed
+    // there leaves the noncharacters whole.
+    const QString lines = u"\ufdd0\ufdef\U0010FFFF\ufffe\ufdd0\nabcdefghijkl\n\U0001FFFE\ufdd5"_qs;
+    memo.setText(lines);
+    memo.show();
+    for (int column = 0; column <= 12; ++column) {
+        for (const Qt::Key key : { Qt::Key_Up, Qt::Key_Down }) {
+            memo.select(7 + column, 7 + column);
+            QTest::keyClick(&memo, key);
+            typeCharacters(&memo, u"|"_qs);
+            QString back = memo.text();
+            QCOMPARE(back.remove(QLatin1Char('|')), lines);
+            memo.undo();
+        }
+    }
+    memo.hide();
+
+    // Typed and replaced noncharacters count as they should.
+    memo.setText(u"x\n"_qs);
+    memo.select(1, 1);
+    typeCharacters(&memo, u"\ufdd1\U0001FFFE"_qs);
+    memo.replaceSelectedText(u"\ufffe\u00e9"_qs);
+    QCOMPARE(memo.text(), u"x\ufdd1\U0001FFFE\ufffe\u00e9\n"_qs);
+    QCOMPARE(memo.position(), 6);
+    QCOMPARE(memo.length(), 7);
+    memo.replaceRange(1, 2, u"\U0010FFFF"_qs);
+    QCOMPARE(memo.text(), u"x\U0010FFFF\U0001FFFE\ufffe\u00e9\n"_qs);
+    QCOMPARE(memo.length(), 8);
+    memo.select(3, 5);
+    QCOMPARE(memo.selectedText(), u"\U0001FFFE"_qs);
 }
 
-// Copy gives the marks back as they are; paste takes them as they come,
-// with its line ends made LF, and, by changing the stand-ins first, the very
-// characters that stand in for them.
+// A click on a noncharacter puts the caret at its nearer edge; text dropped on
+// one goes in there.
+void TestFrmScriv::clickAndDropBesideNonCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<double>("at"); // where in the noncharacter's box, 0 to 1
+    QTest::newRow("basic-plane-near-start") << u"a\ufdd0b"_qs << u"aX\ufdd0b"_qs << 0.2;
+    QTest::newRow("basic-plane-near-end") << u"a\ufdd0b"_qs << u"a\ufdd0Xb"_qs << 0.9;
+    QTest::newRow("beyond-near-end") << u"a\U0010FFFFb"_qs << u"a\U0010FFFFXb"_qs << 0.9;
+}
+
+void TestFrmScriv::clickAndDropBesideNonCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(double, at);
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.setText(text);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const long end = long(text.toUtf8().size()) - 1; // before the "b"
+    const auto x = [&](long byte) {
+        return int(memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
+    };
+    const int y = int(memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L)) + 2;
+    const QPoint point(x(1) + int(at * (x(end) - x(1))), y);
+    // From a caret after it, and from one before it.
+    for (const qsizetype from : { memo.length(), qsizetype(0) }) {
+        memo.select(from, from);
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QCOMPARE(memo.position(), expected.indexOf(QLatin1Char('X')));
+    }
+    QMimeData data;
+    data.setText(u"X"_qs);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(memo.viewport(), &drop);
+    QCOMPARE(memo.text(), expected);
+}
+
+// Down goes from the caret's column: from the start in a new text, whatever
+// the column was in the one before; from where a selection put it.
+void TestFrmScriv::downGoesFromTheCaretsColumn()
+{
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.show();
+    memo.setText(u"0123456789\nabcdefghij\n"_qs);
+    QTest::keyClick(&memo, Qt::Key_End);
+    memo.setText(u"abcde\nabcdefgh\n"_qs);
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QCOMPARE(memo.position(), 6);
+    memo.select(3, 3);
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QCOMPARE(memo.position(), 9);
+}
+
+// An edit elsewhere leaves every other byte of the file: a text of nothing
+// but private-use characters, one of every noncharacter.
+void TestFrmScriv::editKeepsTheRest_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("every-private-use-of-the-basic-plane")
+        << everyPrivateUse(0xe000, 0xf8ff, QString());
+    QTest::newRow("every-private-use-beyond") << everyPrivateUse(0xf0000, 0xffffd, QString())
+            + u"\n"_qs + everyPrivateUse(0x100000, 0x10fffd, QString());
+    QTest::newRow("every-noncharacter") << everyNonCharacter(QString());
+    QTest::newRow("every-noncharacter-on-its-line") << everyNonCharacter(u"\n"_qs);
+}
+
+void TestFrmScriv::editKeepsTheRest()
+{
+    QFETCH(QString, text);
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"file.txt"_qs);
+    const QByteArray bytes = (u"start\n"_qs + text + u"\nend\n"_qs).toUtf8();
+    QVERIFY(writeBytes(file, bytes));
+    form.loadFile(file);
+    TextMemo *memo = form.memo();
+    // Typed at the start, the last line changed, a line end added.
+    memo->select(0, 0);
+    typeCharacters(memo, u"new "_qs);
+    memo->select(memo->length() - 4, memo->length() - 1);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    typeCharacters(memo, u"last"_qs);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QVERIFY(memo->isModified());
+    form.Save1->trigger();
+    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(readAll(file), (u"new start\n"_qs + text + u"\nlast\n\n"_qs).toUtf8());
+}
+
+// Copy gives the marks back as they are; paste takes them as they come, with
+// its line ends made LF, beside private-use characters, as an edit that can be
+// undone.
 void TestFrmScriv::clipboardKeepsMarks()
 {
     test::ScriptedDesktop desktop;
@@ -782,15 +992,16 @@ void TestFrmScriv::clipboardKeepsMarks()
     QClipboard *clipboard = QGuiApplication::clipboard();
     QCOMPARE(clipboard->text(), u"a\u2029b\ufdd0"_qs);
 
-    // The stand-in of U+FDD0 is a private-use character the text lacked.
-    const QString standIn = form.memo()->toControl(u"\ufdd0"_qs);
-    QVERIFY(standIn != u"\ufdd0"_qs);
-    clipboard->setText(u"<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\r\nx\ry"_qs);
+    clipboard->setText(u"<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\r\nx\ry"_qs);
     form.memo()->select(form.memo()->length(), form.memo()->length());
     form.Paste1->trigger();
-    const QString expected
-        = u"a\u2029b\ufdd0c\n<\ufdd1"_qs + standIn + u"\U0010FFFE\u2028>\nx\ny"_qs;
+    const QString expected = u"a\u2029b\ufdd0c\n<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\nx\ny"_qs;
     QCOMPARE(form.memo()->text(), expected);
+    QVERIFY(form.isModified());
+    form.memo()->undo();
+    QCOMPARE(form.memo()->text(), u"a\u2029b\ufdd0c\n"_qs);
+    QVERIFY(!form.isModified());
+    form.memo()->redo();
     form.Save1->trigger();
     QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(file), (expected + u"\n"_qs).toUtf8());
