@@ -474,11 +474,11 @@ bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
                     break;
                 case SlotKeyAction::Previous:
                     if (k > 0)
-                        m_panels[std::size_t(k - 1)]->setFocus(Qt::BacktabFocusReason);
+                        m_panels[std::size_t(k) - 1]->setFocus(Qt::BacktabFocusReason);
                     break;
                 case SlotKeyAction::Next:
                     if (k + 1 < slotCount())
-                        m_panels[std::size_t(k + 1)]->setFocus(Qt::TabFocusReason);
+                        m_panels[std::size_t(k) + 1]->setFocus(Qt::TabFocusReason);
                     break;
                 case SlotKeyAction::None:
                     handled = false;
