@@ -170,7 +170,7 @@ void TestSettings::noFileGivesDefaults()
 {
     QCOMPARE(SettingsFile::fileName(), u"quorv.ini"_qs);
     QVERIFY(SettingsFile::defaultPath().endsWith(u"/quorvell/quorv.ini"));
-    const SettingsFile settings(m_path);
+    SettingsFile settings(m_path);
     const auto startup = settings.readBarStartup(29);
     QCOMPARE(startup.options, BarOptions());
     QVERIFY(startup.options.BarOnLeft && !startup.options.KeepOnTop && startup.options.ShowHints);
