@@ -7,12 +7,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
-#include <utility>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorv {
 

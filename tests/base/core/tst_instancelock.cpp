@@ -98,8 +98,8 @@ void TestInstanceLock::lockFileNotOursIsLeftAlone_data()
     QTest::newRow("link-to-dev-zero") << u"link-to-dev-zero"_qs << u"is a symbolic link"_qs;
     QTest::newRow("folder") << u"folder"_qs << u"is a folder"_qs;
     QTest::newRow("fifo") << u"fifo"_qs << u"is a FIFO"_qs;
-    QTest::newRow("another-owner") << u"another-owner"_qs
-                                   << u"belongs to another user (user id 65534)"_qs;
+    QTest::newRow("another-owner")
+        << u"another-owner"_qs << u"belongs to another user (user id 65534)"_qs;
     QTest::newRow("hard-link") << u"hard-link"_qs << u"has other names (hard links)"_qs;
 }
 
@@ -147,8 +147,8 @@ void TestInstanceLock::lockFileNotOursIsLeftAlone()
         QVERIFY(!instance->runningWindow(0ms));
         QCOMPARE(instance->problem(),
                  u"The lock file %1 %2. It is left as it is, and the rule of one bar for each "
-                 "settings folder is off for this run: another start opens a second bar."_qs
-                     .arg(lock, why));
+                 "settings folder is off for this run: another start opens a second bar."_qs.arg(
+                     lock, why));
     }
     first.publish(":0", 0x400001);
 

@@ -818,7 +818,8 @@ void TestSettings::refusedAtStartIsNeverWritten_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("folder") << u"folder"_qs << u"quorv.ini is not a regular file and cannot be read"_qs;
+    QTest::newRow("folder") << u"folder"_qs
+                            << u"quorv.ini is not a regular file and cannot be read"_qs;
     QTest::newRow("fifo") << u"fifo"_qs << u"quorv.ini is not a regular file and cannot be read"_qs;
     QTest::newRow("too-large") << u"too-large"_qs
                                << u"quorv.ini is larger than 256 MiB and cannot be read"_qs;
@@ -849,8 +850,9 @@ void TestSettings::refusedAtStartIsNeverWritten()
         {
         };
         ::lstat(name.constData(), &info);
-        return u"mode %1 size %2 inode %3"_qs.arg(info.st_mode, 0, 8).arg(info.st_size).arg(
-            info.st_ino);
+        return u"mode %1 size %2 inode %3"_qs.arg(info.st_mode, 0, 8)
+            .arg(info.st_size)
+            .arg(info.st_ino);
     };
     const QString before = describe();
 

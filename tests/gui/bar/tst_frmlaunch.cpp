@@ -860,10 +860,10 @@ void TestFrmLaunch::refusedSettingsFileStoresNothingAndCloses()
     QVERIFY(bar.close());
     QCOMPARE(desktop.messages.size(), 2);
     QVERIFY(QFileInfo(home.ini()).isDir());
-    QVERIFY(QDir(home.ini()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                     | QDir::NoDotAndDotDot));
-    QCOMPARE(QDir(home.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                        | QDir::NoDotAndDotDot),
+    QVERIFY(QDir(home.ini())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QCOMPARE(QDir(home.dir())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList(u"quorv.ini"_qs));
 }
 
@@ -890,8 +890,8 @@ void TestFrmLaunch::lockedFolderAtClose()
     bar.showBar();
     const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 200ms);
     const auto terminationWait = DirectoryLock::setTerminationWait(100ms);
-    const int holder = ::open(QFile::encodeName(home.dir()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int holder
+        = ::open(QFile::encodeName(home.dir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QVERIFY(holder >= 0);
     QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
     setTerminating(terminating);
