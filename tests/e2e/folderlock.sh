@@ -44,12 +44,16 @@ waiting() {
     done
     return 1
 }
+# started: the start is over (the splash has gone; the other windows exist):
+# the bar is the program's one visible window.
+started() { [ "$(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null | wc -l)" -eq 1 ]; }
 unchanged() { cmp -s "$CONF/quorv.ini" "$WORK/before.ini"; }
 
 start_bar() {
     "$PROGRAM" & APP_PID=$!
     wait_for 15 find_bar || fail "the bar did not show"
     wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+    wait_for 15 started || fail "the splash stayed"
     ! waiting || fail "the settings folder is open before any write"
 }
 

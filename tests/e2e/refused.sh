@@ -35,6 +35,9 @@ box_answered() {
 }
 
 no_box() { ! has_window Quorvell; }
+# started: the start is over (the splash has gone; the other windows exist):
+# the bar is the program's one visible window.
+started() { [ "$(xdotool search --onlyvisible --pid "$APP_PID" 2> /dev/null | wc -l)" -eq 1 ]; }
 
 cases=0
 for kind in folder too-large; do
@@ -54,6 +57,7 @@ for kind in folder too-large; do
         # Its place is not checked here: the slots are reached relative to its window.
         wait_for 15 find_bar || fail "$kind/$end: the bar did not show after the warning"
         wait_for 10 shown "$BAR" || fail "$kind/$end: the bar is not viewable"
+        wait_for 15 started || fail "$kind/$end: the splash stayed"
 
         if [ "$end" = close ]; then
             # Properties OK on slot 1 with a program that has an icon: one box.

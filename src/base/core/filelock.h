@@ -11,10 +11,10 @@ namespace quorv {
 // its link's target, for one read-change-rename of that file: every writer
 // that takes it sees the last one's result, so none loses another's change.
 //
-// Another holder is waited for a bounded time (waitLimit), polling, so that a
-// program that keeps the lock cannot freeze the caller; while a termination is
-// under way (termination.h) the wait lasts a moment at most. A directory that
-// cannot be opened gives no lock; the write then reports its own error.
+// Another holder is waited for a bounded time (waitLimit), so that a program
+// that keeps the lock cannot freeze the caller; while a termination is under
+// way (termination.h) the wait lasts a moment at most. A directory that cannot
+// be opened gives no lock; the write then reports its own error.
 class DirectoryLock
 {
 public:
@@ -40,6 +40,9 @@ public:
     static std::chrono::milliseconds setTerminationWait(std::chrono::milliseconds limit);
 
 private:
+    struct Waiter;
+    void waitForHolder();
+
     int m_fd = -1;
     State m_state = State::NoDirectory;
 };
