@@ -96,8 +96,11 @@ QString InstanceLock::acquire()
                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
-        return errno == ELOOP ? QStringLiteral("is a symbolic link")
-                              : QStringLiteral("cannot be opened (%1)").arg(errorText(errno));
+        if (errno == ELOOP)
+            return QStringLiteral("is a symbolic link");
+        return (existed ? QStringLiteral("cannot be opened (%1)")
+                        : QStringLiteral("cannot be made (%1)"))
+            .arg(errorText(errno));
     }
     struct stat info
     {
@@ -128,14 +131,21 @@ QString InstanceLock::acquire()
 
 void InstanceLock::refuse(const QString &why)
 {
+    struct stat info
+    {
+    };
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     m_status = Status::Unusable;
-    m_problem = QStringLiteral("The lock file %1 %2. It is left as it is, and the rule of one bar "
-                               "for each settings folder is off for this run: another start opens "
-                               "a second bar.")
-                    .arg(path(), why);
+    // What is there is left as it is; what could not be made is not there.
+    const bool absent = ::lstat(m_path.constData(), &info) != 0 && errno == ENOENT;
+    m_problem
+        = QStringLiteral("The lock file %1 %2. %3the rule of one bar for each settings folder "
+                         "is off for this run: another start opens a second bar.")
+              .arg(path(), why,
+                   absent ? QStringLiteral("Without it, ")
+                          : QStringLiteral("It is left as it is, and "));
 }
 
 InstanceLock::~InstanceLock()

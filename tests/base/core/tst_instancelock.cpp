@@ -24,6 +24,7 @@ private Q_SLOTS:
     void lockFileNotOursIsLeftAlone_data();
     void lockFileNotOursIsLeftAlone();
     void lockDescriptorIsCloseOnExec();
+    void lockFileThatCannotBeMadeIsSaid();
 };
 
 namespace {
@@ -187,6 +188,21 @@ void TestInstanceLock::lockDescriptorIsCloseOnExec()
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 07777, mode_t(0600));
+}
+
+// A settings folder where no lock file can be made: the program runs, and
+// says that the rule is off.
+void TestInstanceLock::lockFileThatCannotBeMadeIsSaid()
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(u"missing"_qs) + u'/';
+    const InstanceLock lock(settings);
+    QCOMPARE(lock.status(), InstanceLock::Status::Unusable);
+    QCOMPARE(lock.problem(),
+             u"The lock file %1 cannot be made (No such file or directory). Without it, the rule "
+             "of one bar for each settings folder is off for this run: another start opens a "
+             "second bar."_qs.arg(settings + InstanceLock::fileName()));
+    QVERIFY(!QFileInfo::exists(settings));
 }
 
 QTEST_APPLESS_MAIN(TestInstanceLock)
