@@ -33,34 +33,24 @@ namespace {
 
 // A second start: the bar of the first one comes to the front (once it has
 // shown itself, if it is still starting), and this one ends with status 0.
-// When no bar of it comes to the front (the lock is held by a program that is
-// not a bar, or by a bar on another display), a box says so.
+// A holder that has shown no bar in that time is no bar (another program
+// keeps the lock file): a box says so, since standard error is seldom seen.
 int bringRunningBarToFront(const InstanceLock &instance)
 {
     using namespace std::chrono_literals;
     const QString dir = settingsDirectory();
     const auto window = instance.runningWindow(3s);
-    const bool here = window && window->display == x11DisplayName();
-    const bool raised = here && requestActivation(window->id);
+    const bool raised
+        = window && window->display == x11DisplayName() && requestActivation(window->id);
     std::fprintf(stderr, "quorvell: already running for the settings directory %s%s\n",
                  QFile::encodeName(dir).constData(),
                  raised ? "; its bar is brought to the front" : "");
-    if (raised)
+    if (window)
         return 0;
-    QString text;
-    if (!window)
-        text = QStringLiteral("The settings folder %1 is in use: its lock file %2 is held by "
-                              "another program, and no bar of Quorvell has shown itself there. "
-                              "This start ends.")
-                   .arg(dir, instance.path());
-    else if (!here)
-        text = QStringLiteral("Quorvell is already running for the settings folder %1, on the "
-                              "display %2. This start ends.")
-                   .arg(dir, QString::fromLocal8Bit(window->display));
-    else
-        text = QStringLiteral("Quorvell is already running for the settings folder %1, but its "
-                              "bar could not be brought to the front. This start ends.")
-                   .arg(dir);
+    const QString text = QStringLiteral("The settings folder %1 is in use: its lock file %2 is "
+                                        "held by another program, and no bar of Quorvell has "
+                                        "shown itself there. This start ends.")
+                             .arg(dir, instance.path());
     std::fprintf(stderr, "quorvell: %s\n", text.toLocal8Bit().constData());
     guarded([&] { desktop().warning(nullptr, text); });
     return 0;
