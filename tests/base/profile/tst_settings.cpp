@@ -749,7 +749,7 @@ void TestSettings::copyThatCannotBePutBackIsReadAndNamed()
 {
     const QString copy = inPlaceCopyNames(m_path).at(1);
     test::writeFile(copy, UsedFile);
-    const SettingsFile settings(m_path);
+    SettingsFile settings(m_path);
     const SettingsFile::BarStartup startup = settings.readBarStartup(4);
     QCOMPARE(startup.problem,
              u"A write of quorv.ini was interrupted and could not be undone. The bar reads its "
