@@ -92,7 +92,7 @@ void BM_WriteItemValueMiddle(benchmark::State &state)
 void BM_ReadBarStartup(benchmark::State &state)
 {
     const Fixture fixture(int(state.range(0)));
-    const SettingsFile settings(fixture.path);
+    SettingsFile settings(fixture.path);
     for (auto _ : state)
         benchmark::DoNotOptimize(settings.readBarStartup(29));
     state.SetComplexityN(state.range(0));
@@ -101,7 +101,7 @@ void BM_ReadBarStartup(benchmark::State &state)
 void BM_ReadBarStartupOptionsLast(benchmark::State &state)
 {
     const Fixture fixture(int(state.range(0)), true);
-    const SettingsFile settings(fixture.path);
+    SettingsFile settings(fixture.path);
     for (auto _ : state)
         benchmark::DoNotOptimize(settings.readBarStartup(29));
     state.SetComplexityN(state.range(0));

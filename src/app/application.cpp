@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 
+#include "base/core/termination.h"
 #include "base/icons/icontheme.h"
 #include "gui/kit/guard.h"
 
@@ -19,6 +20,9 @@ int g_signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
+    // Waits that the message loop cannot end (the settings folder's lock)
+    // see it at once.
+    setTerminating(true);
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }

@@ -4,6 +4,7 @@
 #include "app/qtdesktop.h"
 #include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
+#include "base/core/termination.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmbanner.h"
 #include "gui/bar/frmlaunch.h"
@@ -32,15 +33,26 @@ namespace {
 
 // A second start: the bar of the first one comes to the front (once it has
 // shown itself, if it is still starting), and this one ends with status 0.
+// A holder that has shown no bar in that time is no bar (another program
+// keeps the lock file): a box says so, since standard error is seldom seen.
 int bringRunningBarToFront(const InstanceLock &instance)
 {
     using namespace std::chrono_literals;
-    const QByteArray dir = QFile::encodeName(settingsDirectory());
-    const auto window = instance.runningWindow(5s);
+    const QString dir = settingsDirectory();
+    const auto window = instance.runningWindow(3s);
     const bool raised
         = window && window->display == x11DisplayName() && requestActivation(window->id);
     std::fprintf(stderr, "quorvell: already running for the settings directory %s%s\n",
-                 dir.constData(), raised ? "; its bar is brought to the front" : "");
+                 QFile::encodeName(dir).constData(),
+                 raised ? "; its bar is brought to the front" : "");
+    if (window)
+        return 0;
+    const QString text = QStringLiteral("The settings folder %1 is in use: its lock file %2 is "
+                                        "held by another program, and no bar of Quorvell has "
+                                        "shown itself there. This start ends.")
+                             .arg(dir, instance.path());
+    std::fprintf(stderr, "quorvell: %s\n", text.toLocal8Bit().constData());
+    guarded([&] { desktop().warning(nullptr, text); });
     return 0;
 }
 
@@ -118,6 +130,11 @@ int main(int argc, char *argv[])
     InstanceLock instance(settingsDirectory());
     if (instance.heldElsewhere())
         return bringRunningBarToFront(instance);
+    // A lock file that is not ours is left alone; the bar runs without the rule.
+    if (instance.status() == InstanceLock::Status::Unusable) {
+        std::fprintf(stderr, "quorvell: %s\n", instance.problem().toLocal8Bit().constData());
+        guarded([&] { desktop.warning(nullptr, instance.problem()); });
+    }
 
     // The one settings file and the one run history, handed to the windows
     // that use them; both outlive every window.
@@ -164,6 +181,8 @@ int main(int argc, char *argv[])
     const auto closeBar = [&frmLaunch] {
         if (closeWindowsFromTop(&frmLaunch))
             QCoreApplication::quit();
+        else
+            setTerminating(false); // the program stays: later waits are whole again
     };
     QObject::connect(&app, &Application::terminationRequested, &frmLaunch, closeBar);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmLaunch,

@@ -14,9 +14,22 @@ namespace quorv {
 // when the process ends, however it ends. The holder writes into the file
 // where its bar window stands (display and window id), so that a second start
 // can bring that bar to the front instead of opening another.
+//
+// The lock file is ours or it is nothing: it is used only when it is a regular
+// file of this user with no other name (or is missing, and made), opened
+// without following a symbolic link. Anything else there (a link, a folder, a
+// FIFO, a device, another user's file, a hard link) is neither opened for
+// writing nor changed: the lock is then unusable and the rule is off for the
+// run.
 class InstanceLock
 {
 public:
+    enum class Status {
+        Held, // ours for the run
+        HeldElsewhere, // another process holds it
+        Unusable, // no lock for this run: see problem()
+    };
+
     explicit InstanceLock(const QString &settingsDirectory);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
@@ -24,16 +37,19 @@ public:
 
     static QString fileName() { return QStringLiteral(".quorvell.lock"); }
 
-    // True when another process holds the lock. A lock file that cannot be
-    // made or opened counts as free: the program runs.
-    bool heldElsewhere() const { return m_heldElsewhere; }
+    Status status() const { return m_status; }
+    bool heldElsewhere() const { return m_status == Status::HeldElsewhere; }
+    // For Unusable, a message for the user: which file, why it is not used,
+    // and that a second bar may start beside this one. Empty otherwise.
+    const QString &problem() const { return m_problem; }
+    // The lock file's path.
+    QString path() const;
 
     // The holder: records its bar window.
     void publish(const QByteArray &display, quint64 windowId);
 
     // Another holder: its bar window, waiting up to timeout for one that is
-    // still starting. Nullopt when none was published in that time, or for
-    // another display.
+    // still starting. Nullopt when none was published in that time.
     struct Window
     {
         QByteArray display;
@@ -42,9 +58,14 @@ public:
     std::optional<Window> runningWindow(std::chrono::milliseconds timeout) const;
 
 private:
+    // Takes the lock; the reason when the file cannot be used, else empty.
+    QString acquire();
+    void refuse(const QString &why);
+
     QByteArray m_path;
     int m_fd = -1;
-    bool m_heldElsewhere = false;
+    Status m_status = Status::Unusable;
+    QString m_problem;
 };
 
 } // namespace quorv

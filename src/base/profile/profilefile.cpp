@@ -52,6 +52,21 @@ QByteArray sanitized(const QString &value)
     return bytes;
 }
 
+// How a file that openRegularFile refused was found.
+ProfileFile::State stateOfFailedOpen(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ProfileFile::State::Missing;
+    case EISDIR:
+    case EINVAL:
+        return ProfileFile::State::NotRegular;
+    default:
+        return ProfileFile::State::Unreadable;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -431,7 +446,7 @@ std::optional<ProfileValues> ProfileFile::scanFile(const ProfileScan &scan) cons
 {
     const int fd = openCurrent();
     if (fd < 0) {
-        m_state = (errno == ENOENT || errno == ENOTDIR) ? State::Missing : State::Unreadable;
+        m_state = stateOfFailedOpen(errno);
         return std::nullopt;
     }
     struct stat info
@@ -499,8 +514,8 @@ void ProfileFile::load() const
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
         // save creates. Anything else exists but cannot be read and is not written over.
-        m_writable = errno == ENOENT || errno == ENOTDIR;
-        m_state = m_writable ? State::Missing : State::Unreadable;
+        m_state = stateOfFailedOpen(errno);
+        m_writable = m_state == State::Missing;
         return;
     }
     QByteArray bytes;
@@ -551,6 +566,14 @@ void ProfileFile::load() const
 void ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
+    if (m_lock) {
+        // Another program kept the settings folder locked: the write fails, or a
+        // termination that came meanwhile ends it unwritten.
+        if (m_lock->state() == DirectoryLock::State::TimedOut)
+            throw ProfileWriteError(name);
+        if (m_lock->state() == DirectoryLock::State::Abandoned)
+            throw Dismissed();
+    }
     load();
     // A copy of an in-place write is put back under the lock only; without
     // it, a write would be undone by that later.

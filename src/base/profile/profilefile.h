@@ -166,7 +166,9 @@ private:
 // Opened for Update, the file's directory is locked (DirectoryLock) from
 // before the read until the object goes, so that concurrent writers, each
 // reading, changing and saving, never lose each other's keys. A save also
-// removes the new files that a killed writer left.
+// removes the new files that a killed writer left. When another program
+// keeps the folder locked past the lock's limit, save() raises
+// ProfileWriteError; when a termination came during the wait, Dismissed.
 //
 // An in-place write that was killed leaves its copy of the old contents
 // (findInPlaceCopy): reads read the copy while it exists, and opening for
@@ -180,7 +182,7 @@ public:
     static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
     enum class Access { Read, Update };
     // How the file was found when last read.
-    enum class State { Read, Missing, Unreadable, TooLarge };
+    enum class State { Read, Missing, Unreadable, NotRegular, TooLarge };
 
     explicit ProfileFile(QString path, Access access = Access::Read);
     ~ProfileFile();

@@ -2,6 +2,7 @@
 #include "base/profile/settings.h"
 
 #include "base/core/atomicfile.h"
+#include "base/core/errors.h"
 #include "base/core/fieldlimits.h"
 #include "base/core/settingsdir.h"
 #include "base/core/text.h"
@@ -51,7 +52,7 @@ SettingsFile::SettingsFile(QString path)
 {
 }
 
-SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
+SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot)
 {
     QStringList keys;
     for (const BarOptionKey &option : BarOptionKeys)
@@ -87,15 +88,15 @@ SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
         startup.itemValues.append(values[i].value_or(emptyLaunchItemValue()));
     switch (file.state()) {
     case ProfileFile::State::TooLarge:
-        startup.problem = QStringLiteral("%1 is larger than %2 MiB and cannot be read. The bar "
-                                         "starts with its defaults and does not write the file.")
-                              .arg(fileName())
-                              .arg(ProfileFile::MaxFileSize >> 20);
+        m_refusal = QStringLiteral("%1 is larger than %2 MiB and cannot be read")
+                        .arg(fileName())
+                        .arg(ProfileFile::MaxFileSize >> 20);
+        break;
+    case ProfileFile::State::NotRegular:
+        m_refusal = QStringLiteral("%1 is not a regular file and cannot be read").arg(fileName());
         break;
     case ProfileFile::State::Unreadable:
-        startup.problem = QStringLiteral("%1 cannot be read. The bar starts with its defaults "
-                                         "and does not write the file.")
-                              .arg(fileName());
+        m_refusal = QStringLiteral("%1 cannot be read").arg(fileName());
         break;
     case ProfileFile::State::Read:
     case ProfileFile::State::Missing:
@@ -107,6 +108,9 @@ SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
                                   .arg(fileName(), keptCopy);
         break;
     }
+    if (!m_refusal.isEmpty())
+        startup.problem = m_refusal
+            + QStringLiteral(". The bar starts with its defaults and does not write the file.");
     return startup;
 }
 
@@ -129,8 +133,18 @@ QString SettingsFile::readItemValue(qint32 itemNumber) const
     return ProfileFile(m_path).readText(MainSection, itemKey(itemNumber), emptyLaunchItemValue());
 }
 
+void SettingsFile::checkItemWritable() const
+{
+    // Reported with a full stop after it.
+    if (!m_refusal.isEmpty())
+        throw Error(QStringLiteral("The item cannot be stored: %1, and the bar does not write "
+                                   "the file in this run")
+                        .arg(m_refusal));
+}
+
 void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
 {
+    checkItemWritable();
     ProfileFile file(m_path, ProfileFile::Access::Update);
     file.writeText(MainSection, itemKey(itemNumber), value);
     file.save();
@@ -140,8 +154,8 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
                               const QStringList &runHistory)
 {
     const int entries = int(std::min<qsizetype>(RunHistoryKeys, runHistory.size()));
-    if (!options && entries == 0)
-        return; // nothing to write: the file is not touched (nor created)
+    if (!m_refusal.isEmpty() || (!options && entries == 0))
+        return; // refused, or nothing to write: the file is not touched (nor created)
     ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
         for (const BarOptionKey &option : BarOptionKeys) {

@@ -31,17 +31,28 @@ public:
     // to their length), then
     // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
     // value is read when lastSlot is negative. One scan of the file reads them all.
-    // A file that exists but cannot be read gives the defaults and a message for
-    // the user in problem, empty otherwise. A write that was killed midway in
-    // place is undone first: the file gets the old contents back from the
-    // copy (ProfileFile); a copy that cannot be put back is named in problem.
+    // A file that exists but cannot be read (unreadable, not a regular file,
+    // too large) gives the defaults and a message for the user in problem,
+    // empty otherwise; it is then refused for the rest of the run. A write
+    // that was killed midway in place is undone first: the file gets the old
+    // contents back from the copy (ProfileFile); a copy that cannot be put
+    // back is named in problem.
     struct BarStartup
     {
         BarOptions options;
         QStringList itemValues;
         QString problem;
     };
-    BarStartup readBarStartup(int lastSlot) const;
+    BarStartup readBarStartup(int lastSlot);
+
+    // Refused: start-up could not read the file, so nothing is written to it
+    // for the whole run, whatever becomes of it meanwhile. refusal() says why
+    // ("quorv.ini cannot be read"), empty while writes are allowed.
+    const QString &refusal() const { return m_refusal; }
+    // Raises the error that tells the user an item cannot be stored, with the
+    // reason, when the file is refused; for callers that must check before
+    // they change anything.
+    void checkItemWritable() const;
 
     // Control panel creation: CommandLine0 to CommandLine9 of [QuorvHist], each
     // cut to 80 characters, empty ones skipped, in key order.
@@ -49,7 +60,7 @@ public:
 
     // One ProgClick<n> value (default ",,0,,").
     QString readItemValue(qint32 itemNumber) const;
-    // Writes ProgClick<n>.
+    // Writes ProgClick<n>; a refused file raises checkItemWritable's error.
     void writeItemValue(qint32 itemNumber, const QString &value);
 
     // Bar close: when options are given, those of BarOptionKeys in its order;
@@ -58,11 +69,12 @@ public:
     // length, or one valid for this run only (for IconDir both can only be the
     // settings directory, taken when the stored one was empty) is not written:
     // read back, it would name another directory, and the stored value already
-    // stands for it.
+    // stands for it. A refused file is not written: the close goes on.
     void writeClose(const std::optional<BarOptions> &options, const QStringList &runHistory);
 
 private:
     QString m_path;
+    QString m_refusal;
 };
 
 } // namespace quorv

@@ -683,6 +683,9 @@ void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
         = m_askProperties(item, icon, dialogPlace(60, 480, 100).topLeft());
     if (!edited)
         return;
+    // A settings file that start-up refused takes no item: the slot and its
+    // icon file stay as they were.
+    m_settings.checkItemWritable();
 
     m_state.Items[std::size_t(k)] = edited->item;
     setSlotTexts(image, edited->item, image->tag());
@@ -702,15 +705,17 @@ void TfrmLaunch::FormClose()
 
 void TfrmLaunch::closeEvent(QCloseEvent *event)
 {
-    bool written = false;
+    bool ended = false;
     guarded([&] {
-        FormClose();
-        written = true;
+        try {
+            FormClose();
+        } catch (const Dismissed &) {
+            // A termination found the settings folder locked by another
+            // program: it ends the program without the close writes.
+        }
+        ended = true;
     });
-    if (written)
-        event->accept();
-    else
-        event->ignore();
+    event->setAccepted(ended);
 }
 
 } // namespace quorv

@@ -77,6 +77,7 @@ public:
     void pnlIcon0MouseUp(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                          int x, int y);
     // Writes the options (when changed) and the run history; raises on failure.
+    // Nothing is written to a settings file that start-up refused.
     void FormClose();
 
     // Applies options that the Control panel was confirmed with: the state,

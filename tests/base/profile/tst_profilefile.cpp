@@ -421,8 +421,8 @@ void TestProfileFile::unreadableFileIsNeverWrittenOver_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<ProfileFile::State>("state");
-    QTest::newRow("directory") << u"directory"_qs << ProfileFile::State::Unreadable;
-    QTest::newRow("fifo") << u"fifo"_qs << ProfileFile::State::Unreadable;
+    QTest::newRow("directory") << u"directory"_qs << ProfileFile::State::NotRegular;
+    QTest::newRow("fifo") << u"fifo"_qs << ProfileFile::State::NotRegular;
     QTest::newRow("too-large") << u"too-large"_qs << ProfileFile::State::TooLarge;
 }
 

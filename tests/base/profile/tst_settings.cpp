@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
+#include "base/core/filelock.h"
+#include "base/core/termination.h"
 #include "base/profile/settings.h"
 #include "support/testfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +158,10 @@ private Q_SLOTS:
     void copyThatCannotBePutBackIsReadAndNamed();
     void staleNewFilesRemoved();
     void directoryFlushedAfterRename();
+    void refusedAtStartIsNeverWritten_data();
+    void refusedAtStartIsNeverWritten();
+    void lockedFolderFailsTheWriteInTime_data();
+    void lockedFolderFailsTheWriteInTime();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir; // a fresh one for each test
@@ -170,7 +179,7 @@ void TestSettings::noFileGivesDefaults()
 {
     QCOMPARE(SettingsFile::fileName(), u"quorv.ini"_qs);
     QVERIFY(SettingsFile::defaultPath().endsWith(u"/quorvell/quorv.ini"));
-    const SettingsFile settings(m_path);
+    SettingsFile settings(m_path);
     const auto startup = settings.readBarStartup(29);
     QCOMPARE(startup.options, BarOptions());
     QVERIFY(startup.options.BarOnLeft && !startup.options.KeepOnTop && startup.options.ShowHints);
@@ -740,7 +749,7 @@ void TestSettings::copyThatCannotBePutBackIsReadAndNamed()
 {
     const QString copy = inPlaceCopyNames(m_path).at(1);
     test::writeFile(copy, UsedFile);
-    const SettingsFile settings(m_path);
+    SettingsFile settings(m_path);
     const SettingsFile::BarStartup startup = settings.readBarStartup(4);
     QCOMPARE(startup.problem,
              u"A write of quorv.ini was interrupted and could not be undone. The bar reads its "
@@ -800,6 +809,151 @@ void TestSettings::directoryFlushedAfterRename()
     setAtomicSyncFunction(nullptr);
     QCOMPARE(syncs, (QStringList { u"new file"_qs, u"directory"_qs }));
     QCOMPARE(SettingsFile(m_path).readItemValue(0), u"a,,0,,,0"_qs);
+}
+
+// A file that start-up could not read is not written for the rest of the run:
+// the close writes nothing and goes on, an item is refused with the reason,
+// and that holds even when the file has become readable meanwhile.
+void TestSettings::refusedAtStartIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("folder") << u"folder"_qs
+                            << u"quorv.ini is not a regular file and cannot be read"_qs;
+    QTest::newRow("fifo") << u"fifo"_qs << u"quorv.ini is not a regular file and cannot be read"_qs;
+    QTest::newRow("too-large") << u"too-large"_qs
+                               << u"quorv.ini is larger than 256 MiB and cannot be read"_qs;
+    QTest::newRow("unreadable") << u"unreadable"_qs << u"quorv.ini cannot be read"_qs;
+}
+
+void TestSettings::refusedAtStartIsNeverWritten()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray small = "[Quorvell]\nBarOnLeft=0\n";
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(m_path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"too-large") {
+        writeAll(m_path, small);
+        QCOMPARE(::truncate(name.constData(), qint64(256) * 1024 * 1024 + 1), 0);
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        writeAll(m_path, small);
+        QCOMPARE(::chmod(name.constData(), 0), 0);
+    }
+    const auto describe = [&] {
+        struct stat info
+        {
+        };
+        ::lstat(name.constData(), &info);
+        return u"mode %1 size %2 inode %3"_qs.arg(info.st_mode, 0, 8)
+            .arg(info.st_size)
+            .arg(info.st_ino);
+    };
+    const QString before = describe();
+
+    SettingsFile settings(m_path);
+    QVERIFY(settings.refusal().isEmpty()); // until start-up has read it
+    const auto startup = settings.readBarStartup(3);
+    QCOMPARE(settings.refusal(), refusal);
+    QCOMPARE(startup.problem,
+             refusal + u". The bar starts with its defaults and does not write the file."_qs);
+    QCOMPARE(startup.options, BarOptions());
+
+    // The file becomes readable: the run still writes nothing.
+    if (kind == u"too-large")
+        QCOMPARE(::truncate(name.constData(), small.size()), 0);
+    settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs, u"df"_qs });
+    const QString itemRefused = u"The item cannot be stored: "_qs + refusal
+        + u", and the bar does not write the file in this run"_qs;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            settings.writeItemValue(0, u"a,,0,,,0"_qs);
+            QFAIL("written");
+        } catch (const ProfileWriteError &) {
+            QFAIL("a write was tried");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), itemRefused);
+        }
+    }
+    try {
+        settings.checkItemWritable();
+        QFAIL("not refused");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), itemRefused);
+    }
+    if (kind == u"too-large")
+        QCOMPARE(readAll(m_path), small);
+    else
+        QCOMPARE(describe(), before);
+    if (kind == u"folder")
+        QCOMPARE(entries(m_path), QStringList());
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+    ::chmod(name.constData(), 0600);
+}
+
+// Another program keeps the settings folder locked (`flock DIR sleep 600`):
+// each write fails after the lock's limit with the usual error, or, once a
+// termination has come, after a moment with Dismissed; the file keeps its
+// bytes. Once the other lets go, writes go through.
+void TestSettings::lockedFolderFailsTheWriteInTime_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("terminating");
+    QTest::newRow("item") << u"item"_qs << false;
+    QTest::newRow("close") << u"close"_qs << false;
+    QTest::newRow("item-terminating") << u"item"_qs << true;
+    QTest::newRow("close-terminating") << u"close"_qs << true;
+}
+
+void TestSettings::lockedFolderFailsTheWriteInTime()
+{
+    using namespace std::chrono_literals;
+    QFETCH(QString, operation);
+    QFETCH(bool, terminating);
+    writeAll(m_path, UsedFile);
+    const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 300ms);
+    const auto terminationWait = DirectoryLock::setTerminationWait(100ms);
+    const int holder
+        = ::open(QFile::encodeName(m_dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    setTerminating(terminating);
+
+    SettingsFile settings(m_path);
+    const auto write = [&] {
+        if (operation == u"item")
+            settings.writeItemValue(0, u"a,,0,,,0"_qs);
+        else
+            settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs });
+    };
+    QString outcome;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        write();
+        outcome = u"written"_qs;
+    } catch (const Dismissed &) {
+        outcome = u"dismissed"_qs;
+    } catch (const Error &e) {
+        outcome = e.message();
+    }
+    const qint64 waited = timer.elapsed();
+    setTerminating(false);
+    QCOMPARE(outcome, terminating ? u"dismissed"_qs : u"Unable to write to quorv.ini"_qs);
+    QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
+    QCOMPARE(readAll(m_path), UsedFile);
+    QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
+
+    ::close(holder);
+    write();
+    QVERIFY(readAll(m_path) != UsedFile);
+    DirectoryLock::setWaitLimit(wait);
+    DirectoryLock::setTerminationWait(terminationWait);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/core/filelock.h"
+#include "base/core/termination.h"
 #include "base/icons/icon.h"
 #include "base/launch/launcher.h"
 #include "base/profile/profilefile.h"
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace quorv;
@@ -120,6 +124,9 @@ private Q_SLOTS:
     void editCancelledChangesNothing();
     void editWithEmptyIcon();
     void editWithUnwritableIconDir();
+    void refusedSettingsFileStoresNothingAndCloses();
+    void lockedFolderAtClose_data();
+    void lockedFolderAtClose();
     void controlAskedWithOptions_data();
     void controlAskedWithOptions();
     void controlSides_data();
@@ -815,6 +822,90 @@ void TestFrmLaunch::editWithUnwritableIconDir()
     QCOMPARE(desktop.messageTexts(),
              QStringList(u"Cannot create file "_qs + blocked + u"/qicon0.ico."_qs));
     QCOMPARE(home.read(), before); // the settings value was not written
+}
+
+// quorv.ini is a folder: start-up warns once; a Properties OK says once that
+// the item cannot be stored, and the slot, its picture and the icon file stay
+// as they were; the close writes nothing (though start-up completed the icon
+// directory) and the bar closes.
+void TestFrmLaunch::refusedSettingsFileStoresNothingAndCloses()
+{
+    Home home;
+    QVERIFY(QDir().mkdir(home.ini()));
+    test::ScriptedDesktop desktop;
+    TfrmLaunch bar(home.settings, home.history);
+    QList<PropsAsked> asked;
+    bar.setPropertiesAsker(answerProps(
+        asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
+    bar.FormCreate();
+    bar.showBar();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(desktop.messageTexts(),
+             QStringList(u"quorv.ini is not a regular file and cannot be read. The bar starts "
+                         "with its defaults and does not write the file."_qs));
+    QVERIFY(bar.state().SettingsChanged);
+    home.history.setStringList({ u"ls"_qs });
+
+    QTest::mouseClick(bar.slotPanel(0), Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(desktop.messages.size(), 2);
+    QCOMPARE(desktop.messages[1].kind, MessageKind::Error);
+    QCOMPARE(desktop.messages[1].text,
+             u"The item cannot be stored: quorv.ini is not a regular file and cannot be read, "
+             "and the bar does not write the file in this run."_qs);
+    QCOMPARE(bar.state().Items[0], LaunchItem());
+    QVERIFY(bar.slotImage(0)->picture().isEmpty());
+    QCOMPARE(bar.slotImage(0)->toolTip(), QString());
+
+    QVERIFY(bar.close());
+    QCOMPARE(desktop.messages.size(), 2);
+    QVERIFY(QFileInfo(home.ini()).isDir());
+    QVERIFY(QDir(home.ini())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QCOMPARE(QDir(home.dir())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList(u"quorv.ini"_qs));
+}
+
+// Another program keeps the settings folder locked: the close box fails after
+// the lock's limit and the bar stays; with a termination under way the close
+// ends at once, without the close writes and without a box.
+void TestFrmLaunch::lockedFolderAtClose_data()
+{
+    QTest::addColumn<bool>("terminating");
+    QTest::newRow("close-box") << false;
+    QTest::newRow("termination") << true;
+}
+
+void TestFrmLaunch::lockedFolderAtClose()
+{
+    using namespace std::chrono_literals;
+    QFETCH(bool, terminating);
+    Home home;
+    home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
+    const QByteArray before = home.read();
+    test::ScriptedDesktop desktop;
+    TfrmLaunch bar(home.settings, home.history);
+    bar.FormCreate();
+    bar.showBar();
+    const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 200ms);
+    const auto terminationWait = DirectoryLock::setTerminationWait(100ms);
+    const int holder
+        = ::open(QFile::encodeName(home.dir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    setTerminating(terminating);
+    const bool closed = bar.close();
+    setTerminating(false);
+    ::close(holder);
+    DirectoryLock::setWaitLimit(wait);
+    DirectoryLock::setTerminationWait(terminationWait);
+
+    QCOMPARE(closed, terminating);
+    QCOMPARE(bar.isVisible(), !terminating);
+    QCOMPARE(desktop.messageTexts(),
+             terminating ? QStringList() : QStringList(u"Unable to write to quorv.ini."_qs));
+    QCOMPARE(home.read(), before);
 }
 
 namespace {
