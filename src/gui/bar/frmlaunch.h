@@ -121,9 +121,9 @@ private:
     // Asks the Properties dialog with item and icon for slot k and stores
     // what OK answers.
     void askAndStore(int k, const LaunchItem &item, const Icon &icon);
-    // fitSlots: a frame taller than the layout allows for may drop slots;
-    // following a changed screen keeps the slots start-up made.
-    void applyPlacement(bool fitSlots = true);
+    // Places the bar at its side of the work area, fitted to its frame and to
+    // the screen's height, and sets its reservation.
+    void applyPlacement();
     // While the bar stays on top it reserves its column of the screen.
     void updateEdgeReservation();
     // Places the bar again when its screen's size or work area changed.
@@ -131,7 +131,8 @@ private:
     // Places the controls below the slot lastSlot and sets the bar's height.
     void layOutBelowSlots(int lastSlot);
     // Drops the slots that a frame of frameHeight would push the controls
-    // below them off the available area for.
+    // below them off the available area for, or makes again those of
+    // start-up that there is room for once more.
     void fitSlotsToFrame(int frameHeight, const QRect &available);
 
 public:
@@ -151,9 +152,13 @@ private:
     const QStringListModel &m_runHistory;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
+    int m_startLastSlot = -1; // the last slot start-up made
     QRect m_placed; // the outer rectangle last placed
+    static constexpr int MaxPlaceAgain = 3;
+    int m_placeAgain = MaxPlaceAgain; // requests left when the window manager moves the bar
     bool m_reserveEdge = false;
     std::optional<bar::Strut> m_strut; // the reservation set on the window
+    QTimer *m_deleteStrut = nullptr; // removes a reservation ended with zeros
     QTimer *m_followScreen = nullptr;
     QMetaObject::Connection m_screenGeometry;
     QMetaObject::Connection m_screenWorkArea;
