@@ -170,6 +170,10 @@ frame_geometry() {
     width=$(xwininfo -id "$w" | awk '/Width:/ {print $2}')
     height=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
     read -r l r t b < <(xprop -id "$w" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+    # A window that lost its frame (a dock) may keep the extents it had.
+    if xwininfo -tree -id "$w" | grep -q 'Parent window id: .*(the root window)'; then
+        l=0 r=0 t=0 b=0
+    fi
     echo "$((x - l)) $((y - t)) $((width + l + r)) $((height + t + b))"
 }
 

@@ -3,7 +3,7 @@
 # End to end, under the window manager WM (openbox, fluxbox, icewm, xfwm4,
 # metacity, marco, kwin_x11): the real program's bar stands at its edge with
 # Keep on top, also where the window manager keeps windows out of every
-# reservation; nothing of it is cut off by side borders wider than the
+# reservation (asked for again, or as a dock while it reserves); nothing of it is cut off by side borders wider than the
 # layout allows for (the frame grows, the client keeps 50 pixels); a
 # maximised window stops beside it; Keep on top from the settings file is
 # let go when switched off; and Keep on top off ends the reservation, also
@@ -80,7 +80,8 @@ read -r _ top width height < <(frame_geometry "$BAR")
 wait_for 10 strut "$((width + 1)) 0 0 0 $top $((top + height - 1)) 0 0 0 0 0 0" \
     || fail "$WM: no reservation of the bar's column: $STRUT (frame $BAR_FRAME)"
 holds 2 framed_left 1 || fail "$WM: the bar moved inward by its own reservation: $BAR_FRAME"
-pass "$WM: the bar stays at the left edge under its own reservation ($BAR_FRAME, strut $STRUT)"
+TYPE=$(xprop -id "$BAR" _NET_WM_WINDOW_TYPE | sed -E 's/.*= //')
+pass "$WM: the bar stays at the left edge under its own reservation ($BAR_FRAME, strut $STRUT, type $TYPE)"
 
 # 2. Nothing of it is cut off by the frame.
 wait_for 10 whole || fail "$WM: $STATE"
@@ -133,6 +134,8 @@ pass "$WM: Keep on top off lets the bar go: the maximised window comes over it"
 wait_for 10 strut none || fail "$WM: Keep on top off kept the reservation: $STRUT"
 wait_for 10 probe_from 0 || fail "$WM: the maximised window did not take the whole width again: $PROBE_AT"
 pass "$WM: Keep on top off ended the reservation ($PROBE_AT)"
+kill "$PROBE_PID"
+wait_for 10 gone "$PROBE" || fail "the maximised window did not go"
 
 # The right edge, with Keep on top again.
 options alt+r alt+t
@@ -144,4 +147,3 @@ holds 2 framed_right || fail "$WM: the bar moved inward on the right: $BAR_FRAME
 above "$BAR" || fail "$WM: Keep on top did not keep the bar on top"
 wait_for 10 whole || fail "$WM on the right: $STATE"
 pass "$WM: at the right edge with Keep on top ($BAR_FRAME, strut $STRUT), nothing cut off"
-kill "$PROBE_PID"

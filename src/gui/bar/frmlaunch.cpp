@@ -85,6 +85,8 @@ ScreenScale scaleOf(const QScreen *screen)
 // How long a reservation ended with zeros stays before it is deleted: long
 // enough for a window manager that reads the zeros.
 constexpr int StrutDeleteDelay = 1000;
+// How long the window manager has to move the bar once it reserves its column.
+constexpr int PlaceCheckDelay = 250;
 
 QMargins frameMarginsOf(const QWidget *w)
 {
@@ -199,6 +201,13 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
         if (m_strut && m_strut->isEmpty())
             deleteWindowStrut(this);
     });
+    // A window manager that keeps windows out of every reservation, the
+    // bar's own included, moves the bar inward once it reserves its column,
+    // and Qt may not hear of it: the bar looks where its frame is.
+    m_checkPlace = new QTimer(this);
+    m_checkPlace->setSingleShot(true);
+    m_checkPlace->setInterval(PlaceCheckDelay);
+    connect(m_checkPlace, &QTimer::timeout, this, &TfrmLaunch::keepPlace);
 
     // While a launched program starts, the pointer over the bar is busy.
     connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
@@ -384,7 +393,7 @@ void TfrmLaunch::showBar()
 void TfrmLaunch::applyPlacement()
 {
     const QRect available = availableGeometry();
-    const QMargins frame = isVisible() ? frameMarginsOf(this) : QMargins();
+    const QMargins frame = isVisible() ? frameMargins() : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
     // A frame taller than the layout allows for, or a shorter screen, would
     // push the controls below the slots off the screen: the bar then has
@@ -394,11 +403,17 @@ void TfrmLaunch::applyPlacement()
     // Wide side borders grow the frame; the client keeps its width.
     const int outerWidth = bar::widthForFrame(frame.left() + frame.right());
     const QRect outer = bar::placement(m_state.BarOnLeft, available, outerWidth, outerHeight);
-    if (outer != m_placed)
+    if (outer != m_placed && m_reserveEdge) {
         m_placeAgain = MaxPlaceAgain;
+        m_lastRequest.reset();
+        m_checkPlace->start();
+    }
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
     move(outer.topLeft());
+    // Qt places a dock by the frame it had.
+    if (QScreen *screen = QGuiApplication::primaryScreen(); m_asDock && screen)
+        requestFramePosition(this, scaleOf(screen).device(outer).topLeft());
     m_appliedFrame = frame;
     m_placed = outer;
     updateEdgeReservation();
@@ -429,13 +444,68 @@ void TfrmLaunch::updateEdgeReservation()
         return;
     if (setWindowStrut(this, strut)) {
         m_strut = strut;
+        if (!strut.isEmpty()) {
+            m_placeAgain = MaxPlaceAgain;
+            m_lastRequest.reset();
+            m_checkPlace->start();
+        }
         // Zeros first, for the window managers that only see a change; then
         // no reservation at all.
         if (strut.isEmpty())
             m_deleteStrut->start();
         else
             m_deleteStrut->stop();
+        // Without a reservation the bar is a normal window again, mapped
+        // anew: some managers lose the frame of a dock that turns normal.
+        if (strut.isEmpty() && m_asDock && setDockType(this, false)) {
+            m_asDock = false;
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible() || m_asDock)
+                    return;
+                hide();
+                show();
+            });
+        }
     }
+}
+
+QMargins TfrmLaunch::frameMargins() const
+{
+    // A dock has no frame; Qt may still count the one it had.
+    return m_asDock ? QMargins() : frameMarginsOf(this);
+}
+
+void TfrmLaunch::keepPlace()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!m_reserveEdge || !screen || !isVisible())
+        return;
+    const QPoint wanted = scaleOf(screen).device(m_placed).topLeft();
+    const std::optional<QPoint> frame = x11FramePosition(this);
+    if (!frame || *frame == wanted)
+        return;
+    // Asked again as a pager would; where the window manager refuses that
+    // too, the bar becomes a dock while it reserves its column, which such
+    // managers leave inside its own reservation. Made a dock once mapped, it
+    // keeps its frame and caption.
+    // A manager that takes the request for the client's corner rather than
+    // the frame's gets a request corrected by how far it missed.
+    QPoint request = wanted;
+    if (m_placeAgain > 0) {
+        --m_placeAgain;
+        if (m_lastRequest)
+            request = *m_lastRequest + (wanted - *frame);
+    } else if (!m_asDock) {
+        m_asDock = setDockType(this, true);
+        m_placeAgain = MaxPlaceAgain;
+        // Without its frame, which such managers take from a dock.
+        QTimer::singleShot(0, this, [this] { guarded([this] { applyPlacement(); }); });
+    } else {
+        return;
+    }
+    requestFramePosition(this, request);
+    m_lastRequest = request;
+    m_checkPlace->start();
 }
 
 void TfrmLaunch::showEvent(QShowEvent *event)
@@ -461,20 +531,7 @@ void TfrmLaunch::moveEvent(QMoveEvent *event)
     QWidget::moveEvent(event);
     if (!isVisible())
         return;
-    // A window manager that keeps windows out of every reservation, the
-    // bar's own included, moves the bar inward once it reserves its column:
-    // the bar asks for its place again, a few times.
-    if (m_reserveEdge && frameGeometry().topLeft() != m_placed.topLeft() && m_placeAgain > 0
-        && frameMarginsOf(this) == m_appliedFrame) {
-        --m_placeAgain;
-        QTimer::singleShot(0, this, [this] {
-            QScreen *screen = QGuiApplication::primaryScreen();
-            if (screen && isVisible() && frameGeometry().topLeft() != m_placed.topLeft())
-                requestFramePosition(this, scaleOf(screen).device(m_placed).topLeft());
-        });
-        return;
-    }
-    if (frameMarginsOf(this) != m_appliedFrame)
+    if (frameMargins() != m_appliedFrame)
         QTimer::singleShot(0, this, [this] { guarded([this] { applyPlacement(); }); });
 }
 

@@ -126,6 +126,11 @@ private:
     void applyPlacement();
     // While the bar stays on top it reserves its column of the screen.
     void updateEdgeReservation();
+    // Asks for the bar's place again where the window manager moved it away
+    // from it while it reserves its column.
+    void keepPlace();
+    // The frame's borders as the placement counts them.
+    QMargins frameMargins() const;
     // Places the bar again when its screen's size or work area changed.
     void watchPrimaryScreen(QScreen *screen);
     // Places the controls below the slot lastSlot and sets the bar's height.
@@ -157,8 +162,11 @@ private:
     static constexpr int MaxPlaceAgain = 3;
     int m_placeAgain = MaxPlaceAgain; // requests left when the window manager moves the bar
     bool m_reserveEdge = false;
+    bool m_asDock = false; // a dock while it reserves, for managers that push it inward
     std::optional<bar::Strut> m_strut; // the reservation set on the window
     QTimer *m_deleteStrut = nullptr; // removes a reservation ended with zeros
+    QTimer *m_checkPlace = nullptr; // looks whether the bar stayed at its place
+    std::optional<QPoint> m_lastRequest; // the frame position last asked for, device pixels
     QTimer *m_followScreen = nullptr;
     QMetaObject::Connection m_screenGeometry;
     QMetaObject::Connection m_screenWorkArea;

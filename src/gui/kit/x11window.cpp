@@ -138,6 +138,50 @@ bool requestFramePosition(QWidget *window, QPoint topLeft)
     return true;
 }
 
+std::optional<QPoint> x11FramePosition(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, id, defaultScreen(connection)->root, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    QPoint corner(reply->dst_x, reply->dst_y);
+    free(reply);
+    // A window that lost its frame (a dock) may keep the extents of the
+    // frame it had: they count only while the window has a parent.
+    xcb_query_tree_reply_t *tree
+        = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const bool framed = tree && tree->parent != tree->root;
+    free(tree);
+    const QList<quint32> extents
+        = cardinals(connection, id, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (framed && extents.size() == 4)
+        corner -= QPoint(int(extents[0]), int(extents[2]));
+    return corner;
+}
+
+bool setDockType(QWidget *window, bool dock)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return false;
+    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t dockType = atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    if (type == XCB_ATOM_NONE || normal == XCB_ATOM_NONE || dockType == XCB_ATOM_NONE)
+        return false;
+    // Normal after the dock, as Qt lists it after a window's own type.
+    const xcb_atom_t types[] = { dockType, normal };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), type,
+                        XCB_ATOM_ATOM, 32, dock ? 2 : 1, dock ? types : types + 1);
+    xcb_flush(connection);
+    return true;
+}
+
 bool requestStayOnTop(QWidget *window, bool onTop)
 {
     if (QGuiApplication::platformName() != u"xcb" || !window->windowHandle()

@@ -28,6 +28,17 @@ bool requestStayOnTop(QWidget *window, bool onTop);
 // reservation. Returns false when the platform has no such request.
 bool requestFramePosition(QWidget *window, QPoint topLeft);
 
+// Where the window manager has put a shown top-level window's frame: the
+// top-left corner in device pixels of the X screen, by the server and the
+// window manager's _NET_FRAME_EXTENTS; nullopt when the platform is not X11.
+std::optional<QPoint> x11FramePosition(QWidget *window);
+
+// Gives a shown top-level window the window type of a dock (a panel that
+// stands inside its own reservation), or back that of a normal window. The
+// type is changed after mapping, so that the window keeps the frame it was
+// given as a normal window. Returns false when the platform is not X11.
+bool setDockType(QWidget *window, bool dock);
+
 // The X display this program is connected to (empty on other platforms).
 QByteArray x11DisplayName();
 
