@@ -22,6 +22,7 @@
 #include <QStringListModel>
 
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 
@@ -43,6 +44,28 @@ int bringRunningBarToFront(const InstanceLock &instance)
     return 0;
 }
 
+QtMessageHandler defaultMessages = nullptr;
+
+// Qt aborts a start on which no platform can open a display: say what was
+// tried and end with status 1 instead.
+void noDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        defaultMessages(type, context, message);
+        return;
+    }
+    const auto variable = [](const char *name) {
+        return qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray("unset");
+    };
+    std::fprintf(stderr,
+                 "quorvell: no display to show the bar on (DISPLAY %s, WAYLAND_DISPLAY %s, "
+                 "QT_QPA_PLATFORM %s): X11 needs DISPLAY, Wayland needs WAYLAND_DISPLAY and "
+                 "Qt's Wayland platform plugin\n",
+                 variable("DISPLAY").constData(), variable("WAYLAND_DISPLAY").constData(),
+                 variable("QT_QPA_PLATFORM").constData());
+    std::_Exit(1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,16 +83,25 @@ int main(int argc, char *argv[])
     }
 
     // Only an X11 window can place itself at a screen edge: in a Wayland
-    // session ask for XWayland unless the user chose a platform.
-    const bool forceX11 = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    if (forceX11)
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // session with XWayland ask for X11, without it for Wayland, unless the
+    // user chose a platform.
+    const char *platform = nullptr;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        platform = qEnvironmentVariableIsEmpty("DISPLAY") ? "wayland" : "xcb";
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", platform);
 
+    defaultMessages = qInstallMessageHandler(noDisplay);
     Application app(argc, argv);
+    qInstallMessageHandler(defaultMessages);
     // The programs the bar starts choose their own platform.
-    if (forceX11)
+    if (platform)
         qunsetenv("QT_QPA_PLATFORM");
+    if (Application::platformName().startsWith(u"wayland"))
+        std::fprintf(stderr,
+                     "quorvell: on Wayland the bar is a normal window: placing it at the screen "
+                     "edge and reserving the edge need X11 (XWayland)\n");
     Application::setApplicationName(appTitle());
     reportIgnoredArguments(Application::arguments().mid(1));
     // The style chosen for the program (or by -style), its icons made on first use.
@@ -108,7 +140,7 @@ int main(int argc, char *argv[])
         guarded([&] {
             frmControl = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
             frmLaunch.setControlAsker(
-                [control = frmControl.get()](const ControlOptions &options, QPoint place) {
+                [control = frmControl.get()](const BarOptions &options, QPoint place) {
                     return control->ask(options, place);
                 });
             frmControl->FormCreate(settings.readRunHistory());

@@ -16,6 +16,38 @@
 
 namespace quorv {
 
+namespace {
+
+// Qt's own file dialog, whose Save adds the default suffix by the rule of
+// Open (fileDialogPath): a typed name that exists stays as it is. Qt's accept
+// then asks before it replaces the file that the answer names.
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(QWidget *parent, const QString &title, const QString &defaultSuffix)
+        : QFileDialog(parent, title)
+        , m_defaultSuffix(defaultSuffix)
+    {
+    }
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave) {
+            setDefaultSuffix(QString());
+            const QString typed = selectedFiles().value(0);
+            const bool asTyped = typed.isEmpty()
+                || fileDialogPath(typed, m_defaultSuffix, QFileInfo::exists(typed)) == typed;
+            setDefaultSuffix(asTyped ? QString() : m_defaultSuffix);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_defaultSuffix;
+};
+
+} // namespace
+
 MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &request)
 {
     // No box opens for a program that is ending; one that a termination closed
@@ -84,7 +116,7 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
 {
     if (programEnding())
         throw Dismissed();
-    QFileDialog dialog(parent ? parent : defaultBoxParent(), request.title);
+    FileDialog dialog(parent ? parent : defaultBoxParent(), request.title, request.defaultSuffix);
     // Qt's own dialog: it can list only executables and keeps the filters' names.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.mode == FileDialogRequest::Mode::Save ? QFileDialog::AcceptSave
@@ -93,10 +125,9 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
         dialog.selectNameFilter(request.filters.at(request.filterIndex));
-    // Open adds the suffix itself, and only to a name that does not exist.
+    // Open adds the suffix itself, Save as its accept decides; both only to a
+    // name that does not exist.
     const bool open = request.mode == FileDialogRequest::Mode::Open;
-    if (!open)
-        dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.initialName.isEmpty()) {
         const QFileInfo initial(request.initialName);
         if (initial.isAbsolute() || request.initialName.contains(QLatin1Char('/')))
@@ -121,7 +152,7 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
         answer.accepted = true;
         answer.path = dialog.selectedFiles().constFirst();
         if (open)
-            answer.path = openDialogPath(answer.path, request.defaultSuffix,
+            answer.path = fileDialogPath(answer.path, request.defaultSuffix,
                                          QFileInfo::exists(answer.path));
     }
     answer.filterIndex

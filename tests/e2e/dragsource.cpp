@@ -3,7 +3,9 @@
 // of the files given on its command line (text/uri-list) when the mouse is
 // pressed in it, so that a scripted pointer can carry them to another
 // program. Each finished drag prints the action the target took.
-// Usage: dragsource FILE...
+// A "file://" argument is taken as an encoded URL, as a file manager sends
+// a name that is not UTF-8.
+// Usage: dragsource FILE|URL...
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -47,8 +49,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QList<QUrl> urls;
-    for (const QString &file : app.arguments().mid(1))
-        urls << QUrl::fromLocalFile(file);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        urls << (arg.startsWith("file://") ? QUrl::fromEncoded(arg)
+                                           : QUrl::fromLocalFile(QString::fromLocal8Bit(arg)));
+    }
     Source source(urls);
     source.show();
     return app.exec();

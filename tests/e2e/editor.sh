@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the editor of the real program under Xvfb, driven by keys as a
-# user would: a save keeps every character, Open opens a name typed without a
-# dot, Escape keeps the window open, Ctrl+Del deletes only a selection, Tab in
-# the Replace dialog reaches "Replace with", the find dialog leaves the found
-# text visible, and printing gives empty lines their rows.
+# user would: a save keeps every character, Open and Save As take a name typed
+# without a dot as it stands when it exists, Escape keeps the window open,
+# Ctrl+Del deletes only a selection, Tab in the Replace dialog reaches "Replace
+# with", the find dialog leaves the found text visible, and printing gives
+# empty lines their rows.
 # Usage: editor.sh PROGRAM
 . "$(dirname "$0")/lib.sh"
 PROGRAM=$(realpath "$1")
@@ -124,6 +125,49 @@ opens_name_as_typed() {
     [ "$(cat "$WORK/README")" = "readme text more" ] || fail "README holds: $(cat "$WORK/README")"
     [ "$(cat "$WORK/README.txt")" = "not this" ] || fail "README.txt changed"
     pass "Open opened README as typed"
+    close_editor
+}
+
+# save_as NAME: File > Save As with NAME typed into its dialog; sets SAVE_AS to
+# the dialog.
+save_as() {
+    focus_editor
+    xdotool key alt+f a
+    wait_for 10 has_window 'Save As' || fail "no Save As dialog"
+    SAVE_AS=$(window_named 'Save As')
+    wait_for 10 focused "$SAVE_AS" || fail "the Save As dialog did not become active"
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+}
+
+# replace_question: the question whether to replace a file, over the Save As
+# dialog, is active.
+replace_question() {
+    local w
+    w=$(xdotool getactivewindow 2> /dev/null) || return 1
+    [ "$w" != "$SAVE_AS" ] && [ "$(xdotool getwindowname "$w")" = 'Save As' ]
+}
+
+# 2b. File > Save As writes a typed name that exists as it stands (after the
+# question whether to replace it); .txt goes only to a new name without a dot.
+saves_as_name_as_typed() {
+    printf 'old text\n' > "$WORK/NOTES"
+    rm -f "$WORK/NOTES.txt" "$WORK/fresh" "$WORK/fresh.txt"
+    printf 'new text\n' > "$WORK/saveas.txt"
+    open_editor "$WORK/saveas.txt"
+    save_as "$WORK/NOTES"
+    wait_for 10 replace_question || fail "Save As did not ask before replacing NOTES"
+    xdotool key alt+y
+    wait_for 10 has_window "Scrivlet/W - NOTES" || fail "Save As did not save NOTES: $(windows 2>&1)"
+    [ "$(cat "$WORK/NOTES")" = "new text" ] || fail "NOTES holds: $(cat "$WORK/NOTES")"
+    [ ! -e "$WORK/NOTES.txt" ] || fail "Save As wrote NOTES.txt"
+    EDITOR=$(window_named "Scrivlet/W - NOTES")
+    save_as "$WORK/fresh"
+    wait_for 10 has_window "Scrivlet/W - fresh.txt" || fail "Save As did not save fresh.txt: $(windows 2>&1)"
+    [ "$(cat "$WORK/fresh.txt")" = "new text" ] || fail "fresh.txt holds: $(cat "$WORK/fresh.txt")"
+    [ ! -e "$WORK/fresh" ] || fail "Save As wrote fresh without .txt"
+    EDITOR=$(window_named "Scrivlet/W - fresh.txt")
+    pass "Save As wrote NOTES as typed and fresh as fresh.txt"
     close_editor
 }
 
@@ -255,7 +299,8 @@ find_dialog_leaves_match_visible() {
     close_editor
 }
 
-for check in ${CHECKS:-keeps_every_character opens_name_as_typed escape_keeps_editor \
+for check in ${CHECKS:-keeps_every_character opens_name_as_typed saves_as_name_as_typed \
+    escape_keeps_editor \
     ctrl_del_deletes_selection_only replace_tab_order find_dialog_leaves_match_visible \
     prints_empty_rows}; do
     "$check"

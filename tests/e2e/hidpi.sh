@@ -18,9 +18,9 @@ client_geometry() {
         /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
 }
 framed() { xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '='; }
-# near A B: A is B or one device pixel more or less (a one-pixel border is
-# half a logical pixel, which Qt rounds).
-near() { [ "$1" -ge $(($2 - 1)) ] && [ "$1" -le $(($2 + 1)) ]; }
+# near A B: A is B or at most a logical pixel (two device pixels) off: a
+# one-pixel border is half a logical pixel, which Qt rounds either way.
+near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
 # frame_is X Y: the bar's frame (device pixels) starts at X, Y; X may be
 # "right:R" for a frame that ends at R.
 frame_is() {

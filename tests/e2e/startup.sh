@@ -29,7 +29,16 @@ cat > "$WORK/bin/viewer" <<SH
 printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/viewer.id"
 exec "$XPROBE" window viewer
 SH
-chmod +x "$WORK/bin/silent" "$WORK/bin/viewer"
+# quiet and classy record their id, or "unset".
+for name in quiet classy; do
+    cat > "$WORK/bin/$name" <<SH
+#!/bin/sh
+echo \$\$ > "$WORK/$name.pid"
+printf '%s' "\${DESKTOP_STARTUP_ID-unset}" > "$WORK/$name.id"
+exec sleep 60
+SH
+done
+chmod +x "$WORK/bin/silent" "$WORK/bin/viewer" "$WORK/bin/quiet" "$WORK/bin/classy"
 export PATH="$WORK/bin:$PATH"
 cat > "$XDG_DATA_HOME/applications/quorv-viewer.desktop" <<ENTRY
 [Desktop Entry]
@@ -39,6 +48,21 @@ Icon=quorv-viewer-icon
 Exec=$WORK/bin/viewer %f
 MimeType=text/plain;
 ENTRY
+cat > "$WORK/quiet.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Quiet
+Exec=quiet
+StartupNotify=false
+ENTRY
+cat > "$WORK/classy.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Classy
+Exec=classy %U
+StartupNotify=true
+StartupWMClass=Classy-Window
+ENTRY
 printf '[Default Applications]\ntext/plain=quorv-viewer.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
 echo notes > "$WORK/notes.txt"
 cat > "$CONF/quorv.ini" <<INI
@@ -47,7 +71,12 @@ BarOnLeft=1
 IconDir=$CONF/
 ProgClick0=silent,,0,$WORK/,Silent Tool,0
 ProgClick1=notes.txt,,0,$WORK/,Notes,0
+ProgClick2=quiet,$WORK/quiet.desktop,0,$WORK/,Quiet,0
+ProgClick3=classy,$WORK/classy.desktop,0,$WORK/,Classy,0
 INI
+# The items made from entries keep them as their icon files; their icons.
+convert -size 32x32 xc:'#2050c0' "$CONF/qicon2.ico"
+convert -size 32x32 xc:'#20c050' "$CONF/qicon3.ico"
 
 "$XPROBE" startup-watch > "$WORK/startup.log" & WATCH_PID=$!
 wait_for 10 grep -qx ready "$WORK/startup.log" || fail "the startup watch did not start"
@@ -99,5 +128,26 @@ wait_for 10 viewer || fail "the viewer showed no window"
 wait_for 3 removed "$ID" || fail "no remove: once the program showed its window"
 wait_for 3 arrow || fail "the pointer stayed busy after the window showed"
 pass "the program's window ended the busy pointer"
+# Slot 2 (top 78): an item made from an entry with StartupNotify=false.
+xdotool mousemove --window "$BAR" 20 98 click 1
+wait_for 10 test -e "$WORK/quiet.id" || fail "the slot started nothing"
+[ "$(cat "$WORK/quiet.id")" = unset ] || fail "the program got a startup id: $(cat "$WORK/quiet.id")"
+holds 1.5 arrow || fail "the pointer became busy for a program that takes no part"
+! grep -q '^new: .*NAME=Quiet' "$WORK/startup.log" || fail "a new: message: $(grep NAME=Quiet "$WORK/startup.log")"
+pass "StartupNotify=false: no startup id, no new: message, no busy pointer"
+
+# Slot 3 (top 117): an item made from an entry with StartupWMClass.
+xdotool mousemove --window "$BAR" 20 137 click 1
+wait_for 10 test -s "$WORK/classy.id" || fail "the slot started nothing"
+ID=$(cat "$WORK/classy.id")
+[[ "$ID" == quorvell-classy-*_TIME* ]] || fail "not a startup id: '$ID'"
+wait_for 10 new_message "$ID" || fail "no new: message for $ID: $(cat "$WORK/startup.log")"
+has WMCLASS=Classy-Window
+has NAME=Classy
+pass "StartupWMClass goes into the message: $NEW"
+
 kill "$WATCH_PID"
 kill "$(cat "$WORK/silent.pid")" 2> /dev/null || true
+for name in quiet classy; do
+    kill "$(cat "$WORK/$name.pid")" 2> /dev/null || true
+done

@@ -25,11 +25,6 @@ Layout layoutBelow(int lastSlot)
     return { scrollTop, controlTop, timeTop, timeTop + 60 };
 }
 
-Layout designLayout(int screenHeight)
-{
-    return { 168, 200, 232, screenHeight };
-}
-
 int widthForFrame(int frameWidth)
 {
     return Width + std::max(0, frameWidth - BorderAllowance);

@@ -28,9 +28,6 @@ struct Layout
 };
 Layout layoutBelow(int lastSlot);
 
-// Design positions of the controls, kept when the slots could not all be made.
-Layout designLayout(int screenHeight);
-
 // The outer width that keeps the client Width - BorderAllowance wide under a
 // frame whose side borders together take frameWidth pixels: a wider frame
 // grows the bar instead of cutting its controls.

@@ -36,8 +36,8 @@ struct FileDialogRequest
     int filterIndex = 0; // the filter chosen when the dialog opens
     int executableFilter = -1; // a filter index that lists only files with the execute bit
     QString initialName; // proposed file name or path; empty: none
-    QString defaultSuffix; // added to a typed name without suffix (Open: one that does not
-                           // exist); empty: none
+    QString defaultSuffix; // added to a typed name without a dot that does not exist;
+                           // empty: none
     bool fileMustExist = false;
 };
 

@@ -45,10 +45,87 @@ QString fileNamePart(const QString &path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QString programPart(const QString &commandLine)
+namespace {
+
+bool isShellBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+} // namespace
+
+std::optional<QString> readShellWord(QStringView text, qsizetype &at)
+{
+    const qsizetype n = text.size();
+    while (at < n && isShellBlank(text.at(at)))
+        ++at;
+    QString word;
+    bool inWord = false;
+    for (; at < n && !isShellBlank(text.at(at)); ++at) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = text.indexOf(QLatin1Char('\''), at + 1);
+            if (close < 0)
+                return std::nullopt;
+            word += text.mid(at + 1, close - at - 1);
+            inWord = true;
+            at = close;
+        } else if (c == QLatin1Char('"')) {
+            inWord = true;
+            for (++at;; ++at) {
+                if (at >= n)
+                    return std::nullopt;
+                const QChar d = text.at(at);
+                if (d == QLatin1Char('"'))
+                    break;
+                if (d == QLatin1Char('\\') && at + 1 < n
+                    && QStringView(u"$`\"\\\n").contains(text.at(at + 1))) {
+                    if (text.at(++at) != QLatin1Char('\n'))
+                        word += text.at(at);
+                } else {
+                    word += d;
+                }
+            }
+        } else if (c == QLatin1Char('\\') && at + 1 < n) {
+            // A backslash before a newline joins the lines.
+            if (text.at(++at) != QLatin1Char('\n')) {
+                word += text.at(at);
+                inWord = true;
+            }
+        } else {
+            word += c; // a backslash at the very end stands for itself
+            inWord = true;
+        }
+    }
+    if (!inWord)
+        return QString();
+    if (word.isNull())
+        word = QLatin1String(""); // an empty word is not null
+    return word;
+}
+
+ProgramText splitProgramText(const QString &commandLine)
 {
     const qsizetype blank = commandLine.indexOf(QLatin1Char(' '));
-    return blank < 0 ? commandLine : commandLine.left(blank);
+    const QString text = blank < 0 ? commandLine : commandLine.left(blank);
+    if (std::any_of(text.begin(), text.end(), isQuote)) {
+        qsizetype at = 0;
+        if (const auto word = readShellWord(commandLine, at)) {
+            // The word began at the start: a quoted program is never preceded by blanks.
+            return { *word, at < commandLine.size() ? commandLine.mid(at + 1) : QString(), true };
+        }
+    }
+    return { text, blank < 0 ? QString() : commandLine.mid(blank + 1), false };
+}
+
+QString programPart(const QString &commandLine)
+{
+    return splitProgramText(commandLine).program;
 }
 
 QString joinShellWords(const QStringList &words)
@@ -67,6 +144,24 @@ QString joinShellWords(const QStringList &words)
         }
     }
     return quoted.join(QLatin1Char(' '));
+}
+
+QString doubleQuoted(const QString &text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (QStringView(u"$`\"\\").contains(c))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QString quotedProgram(const QString &program)
+{
+    const bool plain = !program.isEmpty() && !program.contains(QLatin1Char(' '))
+        && !std::any_of(program.begin(), program.end(), isQuote);
+    return plain ? program : doubleQuoted(program);
 }
 
 } // namespace quorv

@@ -7,42 +7,32 @@
 
 namespace quorv {
 
-ControlOptions controlOptionsOf(const BarState &state)
-{
-    return ControlOptions { state.BarOnLeft ? 0 : 1, state.KeepOnTop, state.ShowHints,
-                            state.IconDir };
-}
-
-std::vector<ControlEffect> applyControlOptions(BarState &state, const ControlOptions &options)
+std::vector<ControlEffect> applyControlOptions(BarState &state, const BarOptions &options)
 {
     using Kind = ControlEffect::Kind;
     std::vector<ControlEffect> effects;
 
-    if (!state.BarOnLeft && options.barPosIndex == 0) {
-        state.BarOnLeft = true;
+    if (options.BarOnLeft != state.BarOnLeft) {
+        state.BarOnLeft = options.BarOnLeft;
         state.SettingsChanged = true;
-        effects.push_back({ Kind::MoveToSide, true });
-    } else if (state.BarOnLeft && options.barPosIndex == 1) {
-        state.BarOnLeft = false;
-        state.SettingsChanged = true;
-        effects.push_back({ Kind::MoveToSide, false });
+        effects.push_back({ Kind::MoveToSide, options.BarOnLeft });
     }
 
-    if (options.keepOnTop != state.KeepOnTop) {
-        state.KeepOnTop = options.keepOnTop;
+    if (options.KeepOnTop != state.KeepOnTop) {
+        state.KeepOnTop = options.KeepOnTop;
         state.SettingsChanged = true;
-        effects.push_back({ Kind::KeepOnTop, options.keepOnTop });
+        effects.push_back({ Kind::KeepOnTop, options.KeepOnTop });
     }
 
-    if (options.showHints != state.ShowHints) {
-        state.ShowHints = options.showHints;
+    if (options.ShowHints != state.ShowHints) {
+        state.ShowHints = options.ShowHints;
         state.SettingsChanged = true;
     }
     effects.push_back({ Kind::HintDisplay, state.ShowHints });
 
-    if (options.iconDir != state.IconDir) {
+    if (options.IconDir != state.IconDir) {
         effects.push_back({ Kind::IconDirWarning, false });
-        state.IconDir = storedIconDir(options.iconDir);
+        state.IconDir = storedIconDir(options.IconDir);
         state.SettingsChanged = true;
     }
     return effects;

@@ -14,19 +14,6 @@ inline constexpr auto IconDirWarning
     = u"You have changed the Icon Directory. It is strongly recommended that you immediately "
       u"copy the Quorvell icons (qicon*.ico) from the old directory to the new";
 
-// The Control panel's option fields as they stand when it is confirmed.
-struct ControlOptions
-{
-    int barPosIndex = 0; // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right", -1 none
-    bool keepOnTop = false;
-    bool showHints = true;
-    QString iconDir; // edtIconDir's text
-    friend bool operator==(const ControlOptions &, const ControlOptions &) = default;
-};
-
-// The fields as the bar's state fills them when the panel opens.
-ControlOptions controlOptionsOf(const BarState &state);
-
 // What the bar window must do after the options were applied to its state, in
 // this order.
 struct ControlEffect
@@ -42,9 +29,10 @@ struct ControlEffect
     friend bool operator==(const ControlEffect &, const ControlEffect &) = default;
 };
 
-// Applies the confirmed options to state: side, keep on top, hints, icon
-// directory. Only a change sets SettingsChanged; nothing clears it.
-std::vector<ControlEffect> applyControlOptions(BarState &state, const ControlOptions &options);
+// Applies the options the Control panel answered to state: side, keep on top,
+// hints, icon directory (IconDir is the typed text). Only a change sets
+// SettingsChanged; nothing clears it.
+std::vector<ControlEffect> applyControlOptions(BarState &state, const BarOptions &options);
 
 // A typed icon directory as it is stored: "/" appended when it does not end
 // with one (an empty text becomes "/"), then cut to 80 characters.

@@ -7,23 +7,32 @@
 #include "base/icons/extracticon.h"
 #include "base/xdg/mimeapps.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace quorv::props {
 
 namespace {
 
-// The command and working directory for a program path: the path itself, or,
-// when its folders hold a blank, the file name in its folder.
+// The command and working directory for a program path. The launch starts
+// the file name of a plain program in the working directory, which the
+// dialog's OK makes the program's folder when it is empty: the path itself
+// where that finds it; the file name in its folder when only its folders hold
+// a blank; else the path quoted, which the launch keeps whole.
 void setProgram(LaunchItem &item, const QString &program, const QString &rest)
 {
     const QString name = fileNamePart(program);
-    const bool blankInFolders = directoryPart(program).contains(QLatin1Char(' '));
-    if (blankInFolders && !name.contains(QLatin1Char(' ')) && item.WorkDir.isEmpty()) {
-        item.Command = name;
-        item.WorkDir = directoryPart(program);
-    } else {
+    const QString folder = directoryPart(program);
+    const bool foundInWorkDir = folder.isEmpty() || item.WorkDir.isEmpty()
+        || QDir::cleanPath(item.WorkDir) == QDir::cleanPath(folder);
+    if (quotedProgram(program) == program && foundInWorkDir) {
         item.Command = program;
+    } else if (quotedProgram(name) == name && item.WorkDir.isEmpty()) {
+        item.Command = name;
+        item.WorkDir = folder;
+    } else {
+        item.Command = doubleQuoted(program);
     }
     if (!rest.isEmpty())
         item.Command += QLatin1Char(' ') + rest;
@@ -39,6 +48,32 @@ std::optional<QString> droppedLocalPath(const QList<QUrl> &urls)
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+DropChoice chooseDroppedFile(const QList<QUrl> &urls)
+{
+    const std::optional<QString> path = droppedLocalPath(urls);
+    if (!path)
+        return {};
+    // Undecodable bytes of the name come out as replacement characters, so
+    // the path would name another file, or none.
+    const QByteArray bytes
+        = QByteArray::fromPercentEncoding(urls.constFirst().path(QUrl::FullyEncoded).toLatin1());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(bytes);
+    if (utf8.hasError()) {
+        return { {},
+                 QStringLiteral("The name of the dropped file %1 is not UTF-8 text, "
+                                "which an item must be stored in")
+                     .arg(decoded),
+                 {} };
+    }
+    DropChoice choice { *path, {}, {} };
+    if (urls.size() > 1)
+        choice.note = QStringLiteral("%1 files were dropped; only the first is taken: %2")
+                          .arg(urls.size())
+                          .arg(*path);
+    return choice;
 }
 
 std::optional<DroppedFile> examineDroppedFile(const QString &path)
@@ -81,6 +116,9 @@ LaunchItem dropItem(const DroppedFile &file, const QString &locale)
         bare.name.clear();
         bare.filePath.clear();
         QStringList words = bare.commandLine();
+        // A program that wants a terminal is started in the user's.
+        if (entry.terminal && !words.isEmpty())
+            words = terminalCommand() + words;
         const QString program = words.isEmpty() ? QString() : words.takeFirst();
         setProgram(item, program, joinShellWords(words));
         item.IconFile = file.path;

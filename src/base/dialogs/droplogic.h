@@ -17,6 +17,18 @@ namespace quorv::props {
 // file; nullopt for any other URL (a web address, a remote file) or none.
 std::optional<QString> droppedLocalPath(const QList<QUrl> &urls);
 
+// What a drop on a slot takes, and what the user is told first.
+struct DropChoice
+{
+    QString path; // the local file to fill the dialog from; empty: none
+    QString refusal; // why nothing is taken (an error)
+    QString note; // what else the user should know (a warning)
+};
+// The local file of the first URL (droppedLocalPath). A name that is not
+// UTF-8 cannot be held by the dialog's texts or the settings file: refused,
+// saying why. Of several files the first is taken, and the note says so.
+DropChoice chooseDroppedFile(const QList<QUrl> &urls);
+
 // What a drop on a slot needs to know of the dropped file.
 struct DroppedFile
 {
@@ -40,9 +52,12 @@ std::optional<DroppedFile> examineDroppedFile(const QString &path);
 // entry itself as the icon file (the dialog resolves its Icon through the
 // icon theme). A program: its path, its file name and its own icon. A document
 // or folder: its path and file name, the icon of the program that opens it.
-// A path with a blank in its folders is given as the file name in its folder
-// (the command line ends its program at the first blank). Each text is cut to
-// its field's typing limit; commas are kept (the dialog refuses them at OK).
+// A program is written so that the launch starts it: a path with a blank only
+// in its folders as the file name in its folder; any other path that the
+// launch's split would cut, or whose folder is not the working directory,
+// quoted. An entry with Terminal=true runs in the user's terminal. Each text
+// is cut to its field's typing limit; commas and line breaks are kept (the
+// dialog refuses them at OK).
 LaunchItem dropItem(const DroppedFile &file, const QString &messagesLocale);
 
 // The dialog's preview for a dropped item: icon 0 of its icon file, or none.

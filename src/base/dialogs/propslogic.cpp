@@ -118,30 +118,45 @@ OkDefaults okDefaults(const Fields &fields)
     return result;
 }
 
-TextField fieldWithComma(const Fields &fields)
+namespace {
+
+// The first character of text that cannot be stored in field.
+Refusal unstorableIn(TextField field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(','))
+            return { field, false };
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return { field, true };
+    }
+    return {};
+}
+
+} // namespace
+
+Refusal unstorableField(const Fields &fields)
 {
     if (fields.command.isEmpty())
-        return TextField::None;
-    const QChar comma(u',');
+        return {};
     for (const auto &[field, text] : { std::pair { TextField::Name, &fields.name },
                                        std::pair { TextField::Command, &fields.command },
                                        std::pair { TextField::WorkDir, &fields.workDir },
                                        std::pair { TextField::IconFile, &fields.iconFile } }) {
-        if (text->contains(comma))
-            return field;
+        if (const Refusal refusal = unstorableIn(field, *text); refusal.field != TextField::None)
+            return refusal;
     }
-    return TextField::None;
+    return {};
 }
 
-TextField browsedWithComma(TextField field, const QString &path)
+Refusal unstorableBrowsed(TextField field, const QString &path)
 {
-    return path.contains(QLatin1Char(',')) ? field : TextField::None;
+    return unstorableIn(field, path);
 }
 
-QString commaMessage(TextField field)
+QString refusalMessage(const Refusal &refusal)
 {
     QString label;
-    switch (field) {
+    switch (refusal.field) {
     case TextField::None:
         return QString();
     case TextField::Name:
@@ -157,7 +172,8 @@ QString commaMessage(TextField field)
         label = QStringLiteral("Icon File");
         break;
     }
-    return QStringLiteral("The %1 must not contain a comma").arg(label);
+    return QStringLiteral("The %1 must not contain a %2")
+        .arg(label, refusal.lineBreak ? QStringLiteral("line break") : QStringLiteral("comma"));
 }
 
 QString iconSourceOfProgram(const QString &program,

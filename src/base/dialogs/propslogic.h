@@ -101,15 +101,24 @@ LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askP
 // The four texts of a stored item that commas keep apart.
 enum class TextField { None, Name, Command, WorkDir, IconFile };
 
-// The first field, in tab order, whose comma would not read back from the
-// settings file (the item would not parse or would shift its fields); None
-// when every text can be stored, or the command is empty (OK then clears the
-// other texts).
-TextField fieldWithComma(const Fields &fields);
+// A text that would not read back from the settings file: a comma (the item
+// would not parse or would shift its fields) or a line break (it would end
+// the value) in field.
+struct Refusal
+{
+    TextField field = TextField::None;
+    bool lineBreak = false; // a line break, not a comma
+    friend bool operator==(const Refusal &, const Refusal &) = default;
+};
+
+// The first field, in tab order, with a text that cannot be stored, and the
+// first such character in it; None when every text can be stored, or the
+// command is empty (OK then clears the other texts).
+Refusal unstorableField(const Fields &fields);
 // The same for a path that Browse chose for field.
-TextField browsedWithComma(TextField field, const QString &path);
+Refusal unstorableBrowsed(TextField field, const QString &path);
 // The refusal's message, naming the field by its label.
-QString commaMessage(TextField field);
+QString refusalMessage(const Refusal &refusal);
 
 // The file to extract a defaulted icon from: a program name without "/" is
 // looked up on PATH (the field keeps the name as typed).

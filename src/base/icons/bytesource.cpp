@@ -18,14 +18,6 @@ std::optional<QByteArray> ByteSource::read(qint64 offset, qint64 length) const
     return out;
 }
 
-std::optional<quint8> ByteSource::u8(qint64 offset) const
-{
-    char c;
-    if (!contains(offset, 1) || !readRaw(offset, 1, &c))
-        return std::nullopt;
-    return quint8(c);
-}
-
 std::optional<quint16> ByteSource::u16(qint64 offset) const
 {
     char b[2];

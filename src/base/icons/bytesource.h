@@ -20,7 +20,6 @@ public:
 
     // The bytes [offset, offset + length), or nullopt when they lie outside.
     std::optional<QByteArray> read(qint64 offset, qint64 length) const;
-    std::optional<quint8> u8(qint64 offset) const;
     std::optional<quint16> u16(qint64 offset) const;
     std::optional<quint32> u32(qint64 offset) const;
 

@@ -19,10 +19,10 @@ ShellExecuteFn &shellFunction()
 
 SplitCommand SplitCommandLine(const QString &commandLine)
 {
-    const qsizetype blank = commandLine.indexOf(QLatin1Char(' '));
-    const QString programText = blank < 0 ? commandLine : commandLine.left(blank);
-    const QString parameters = blank < 0 ? QString() : commandLine.mid(blank + 1);
-    return { cutText(fileNamePart(programText), ShellTextMax), cutText(parameters, ShellTextMax) };
+    const ProgramText text = splitProgramText(commandLine);
+    // A quoted program names its file exactly: it keeps its directory.
+    const QString program = text.quoted ? text.program : fileNamePart(text.program);
+    return { cutText(program, ShellTextMax), cutText(text.rest, ShellTextMax) };
 }
 
 QString LaunchErrorSuffix(quint32 code)

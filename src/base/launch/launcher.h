@@ -18,6 +18,9 @@ struct SplitCommand
 };
 
 // Splits a command line at its first blank; each part cut to 80 characters.
+// A program text that holds a quote is read as a shell word instead, and kept
+// whole with its directory: "/opt/My App/run" -v starts /opt/My App/run with
+// -v (splitProgramText).
 SplitCommand SplitCommandLine(const QString &commandLine);
 
 // The suffix of the launch error message for a shell code from 0 to 32.

@@ -2,6 +2,7 @@
 #include "base/launch/shellexecute.h"
 
 #include "base/core/regularfile.h"
+#include "base/core/text.h"
 #include "base/xdg/desktopentry.h"
 #include "base/xdg/mimeapps.h"
 
@@ -29,11 +30,6 @@ extern char **environ;
 namespace quorv {
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
-}
 
 // Whether the start of a file holds a NUL byte: a binary that the kernel
 // refused is not handed to /bin/sh as a script.
@@ -145,10 +141,34 @@ std::vector<QByteArray> environmentWith(const QStringList &overrides)
     return result;
 }
 
-void tellStart(const LaunchOptions &options, const LaunchTarget &target)
+// The program's environment: the caller's entries, and those that it answers
+// once told what starts.
+QStringList tellStart(const LaunchOptions &options, const LaunchTarget &target)
 {
+    QStringList environment = options.environment;
     if (options.beforeStart)
-        options.beforeStart(target);
+        environment += options.beforeStart(target);
+    return environment;
+}
+
+LaunchTarget entryTarget(const QString &program, const DesktopEntry &entry)
+{
+    return { program, entry.name, entry.icon, entry.startupNotify, entry.startupWMClass };
+}
+
+// What starts the executable path (absolute): the source entry's keys when
+// that entry starts the same file.
+LaunchTarget executableTarget(const QString &path, const QString &sourceEntry)
+{
+    if (sourceEntry.endsWith(u".desktop", Qt::CaseInsensitive)) {
+        if (const auto entry = readDesktopEntry(sourceEntry)) {
+            const QString program = desktopEntryProgram(*entry);
+            if (!program.isEmpty()
+                && QFileInfo(program).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+                return entryTarget(path, *entry);
+        }
+    }
+    return { path, {}, {}, {}, {} };
 }
 
 quint32 startEntry(const DesktopEntry &entry, const QStringList &files, const QString &directory,
@@ -166,19 +186,20 @@ quint32 startEntry(const DesktopEntry &entry, const QStringList &files, const QS
     const auto dir = entryDirectory(entry, directory);
     if (!dir)
         return ShellCode::PathNotFound;
-    // A program that wants a terminal runs in one, where one is installed.
+    // A program that wants a terminal runs in the user's; the terminal's
+    // window is what starts, so the entry's startup keys are not its own.
     if (entry.terminal) {
-        for (const auto *name : { u"x-terminal-emulator", u"xterm" }) {
-            const QString terminal = findExecutableOnPath(QString::fromUtf16(name));
-            if (terminal.isEmpty())
-                continue;
-            arguments = QStringList { terminal, QStringLiteral("-e") } + arguments;
-            tellStart(options, { terminal, entry.name, entry.icon });
-            return spawnDetached(terminal, arguments, *dir, true, options.environment);
-        }
+        const QStringList terminal = terminalCommand();
+        const QString path = findExecutableOnPath(terminal.constFirst());
+        if (path.isEmpty())
+            return ShellCode::FileNotFound;
+        arguments = QStringList { path, terminal.at(1) } + arguments;
+        const QStringList environment
+            = tellStart(options, { path, entry.name, entry.icon, {}, {} });
+        return spawnDetached(path, arguments, *dir, true, environment);
     }
-    tellStart(options, { program, entry.name, entry.icon });
-    return spawnDetached(program, arguments, *dir, true, options.environment);
+    const QStringList environment = tellStart(options, entryTarget(program, entry));
+    return spawnDetached(program, arguments, *dir, true, environment);
 }
 
 quint32 runDesktopFile(const QString &path, const QString &parameters, const QString &directory,
@@ -207,52 +228,13 @@ quint32 openDocument(const QString &path, const QString &directory, const Launch
 std::optional<QStringList> splitShellWords(const QString &text)
 {
     QStringList words;
-    QString word;
-    bool inWord = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (isBlank(c)) {
-            if (inWord)
-                words << word;
-            word.clear();
-            inWord = false;
-        } else if (c == QLatin1Char('\'')) {
-            const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
-            if (close < 0)
-                return std::nullopt;
-            word += QStringView(text).mid(i + 1, close - i - 1);
-            inWord = true;
-            i = close;
-        } else if (c == QLatin1Char('"')) {
-            inWord = true;
-            for (++i;; ++i) {
-                if (i >= n)
-                    return std::nullopt;
-                const QChar d = text.at(i);
-                if (d == QLatin1Char('"'))
-                    break;
-                if (d == QLatin1Char('\\') && i + 1 < n
-                    && QStringView(u"$`\"\\\n").contains(text.at(i + 1))) {
-                    if (text.at(++i) != QLatin1Char('\n'))
-                        word += text.at(i);
-                } else {
-                    word += d;
-                }
-            }
-        } else if (c == QLatin1Char('\\') && i + 1 < n) {
-            // A backslash before a newline joins the lines.
-            if (text.at(++i) != QLatin1Char('\n')) {
-                word += text.at(i);
-                inWord = true;
-            }
-        } else {
-            word += c; // a backslash at the very end stands for itself
-            inWord = true;
-        }
+    for (qsizetype at = 0; at < text.size();) {
+        const auto word = readShellWord(text, at);
+        if (!word)
+            return std::nullopt;
+        if (!word->isNull())
+            words << *word;
     }
-    if (inWord)
-        words << word;
     return words;
 }
 
@@ -411,9 +393,10 @@ quint32 shellExecuteWith(const QString &program, const QString &parameters,
         const auto words = splitShellWords(parameters);
         if (!words)
             return ShellCode::FileNotFound;
-        tellStart(options, { path, QString(), QString() });
+        const QStringList environment
+            = tellStart(options, executableTarget(path, options.sourceEntry));
         return spawnDetached(path, QStringList { program } + *words, dir, !looksBinary(path),
-                             options.environment);
+                             environment);
     }
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         return openDocument(path, dir, options);

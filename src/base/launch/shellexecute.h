@@ -25,8 +25,11 @@ inline constexpr quint32 Started = 42;
 struct LaunchTarget
 {
     QString program; // the executable, an absolute path
-    QString name; // the desktop entry's Name when one starts it
-    QString icon; // the desktop entry's Icon when one starts it
+    // Of the desktop entry that starts it, where one does:
+    QString name; // Name
+    QString icon; // Icon
+    std::optional<bool> startupNotify; // StartupNotify; nullopt when unsaid
+    QString wmClass; // StartupWMClass
 };
 
 struct LaunchOptions
@@ -34,8 +37,12 @@ struct LaunchOptions
     // "NAME=value" entries put into the program's environment over ours.
     QStringList environment;
     // Called once the launch knows what it starts, just before it starts it;
-    // not called when the launch fails before that.
-    std::function<void(const LaunchTarget &)> beforeStart;
+    // not called when the launch fails before that. Answers more entries for
+    // the program's environment.
+    std::function<QStringList(const LaunchTarget &)> beforeStart;
+    // The desktop entry (.desktop file) an item was made from: when its Exec
+    // starts the same executable, the target takes the entry's keys.
+    QString sourceEntry;
 };
 
 // Starts program with parameters in directory (the current one when empty),
@@ -45,8 +52,9 @@ struct LaunchOptions
 // is taken as it is (relative to directory). An executable file starts
 // directly with the parameters split as a POSIX shell splits words (a script
 // without "#!" runs with /bin/sh); a .desktop file runs its Exec line with the
-// parameters as its files; any other file or a directory is a document, opened
-// with the default application of its MIME type.
+// parameters as its files (in the user's terminal when it says Terminal=true);
+// any other file or a directory is a document, opened with the default
+// application of its MIME type.
 //
 // Codes: empty program, not found or parameters with an open quote 2; missing
 // directory 3; permission denied 5; out of memory or processes 8; not a

@@ -461,17 +461,6 @@ QString ProfileFile::readText(QStringView section, QStringView key,
     return readTexts(section, { key.toString() }).front().value_or(defaultValue);
 }
 
-qint32 ProfileFile::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
-{
-    return ProfileDocument::integerValue(readTexts(section, { key.toString() }).front(),
-                                         defaultValue);
-}
-
-bool ProfileFile::readBool(QStringView section, QStringView key, bool defaultValue) const
-{
-    return ProfileDocument::boolValue(readTexts(section, { key.toString() }).front(), defaultValue);
-}
-
 void ProfileFile::writeText(QStringView section, QStringView key, const QString &value)
 {
     load();

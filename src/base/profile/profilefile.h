@@ -183,8 +183,6 @@ public:
     State state() const { return m_state; }
 
     QString readText(QStringView section, QStringView key, const QString &defaultValue) const;
-    qint32 readInteger(QStringView section, QStringView key, qint32 defaultValue) const;
-    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
     ProfileValues readTexts(QStringView section, const QStringList &keys) const;
 
     void writeText(QStringView section, QStringView key, const QString &value);

@@ -8,6 +8,7 @@
 #include "base/profile/profilefile.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace quorv {
 
@@ -25,6 +26,12 @@ QString historyKey(int index)
 {
     return QStringLiteral("CommandLine") + QString::number(index);
 }
+
+template<class... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
@@ -45,18 +52,32 @@ SettingsFile::SettingsFile(QString path)
 
 SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot) const
 {
-    QStringList keys { u"BarOnLeft"_qs, u"KeepOnTop"_qs, u"ShowHints"_qs, u"IconDir"_qs };
+    QStringList keys;
+    for (const BarOptionKey &option : BarOptionKeys)
+        keys.append(option.key.toString());
     for (qint64 i = 0; i <= lastSlot; ++i)
         keys.append(itemKey(qint32(i)));
     // One scan of the file for all of them.
     const ProfileFile file(m_path);
     const ProfileValues values = file.readTexts(MainSection, keys);
     BarStartup startup;
-    startup.options.BarOnLeft = ProfileDocument::boolValue(values[0], true);
-    startup.options.KeepOnTop = ProfileDocument::boolValue(values[1], false);
-    startup.options.ShowHints = ProfileDocument::boolValue(values[2], true);
-    startup.options.IconDir = cutText(values[3].value_or(QString()), IconDirMax);
-    for (std::size_t i = 4; i < values.size(); ++i)
+    const BarOptions defaults;
+    std::size_t i = 0;
+    for (const BarOptionKey &option : BarOptionKeys) {
+        const std::optional<QString> &value = values[i++];
+        std::visit(Overloaded {
+                       [&](bool BarOptions::*member) {
+                           startup.options.*member
+                               = ProfileDocument::boolValue(value, defaults.*member);
+                       },
+                       [&](QString BarOptions::*member) {
+                           startup.options.*member
+                               = cutText(value.value_or(defaults.*member), option.maxChars);
+                       },
+                   },
+                   option.member);
+    }
+    for (; i < values.size(); ++i)
         startup.itemValues.append(values[i].value_or(emptyLaunchItemValue()));
     switch (file.state()) {
     case ProfileFile::State::TooLarge:
@@ -111,11 +132,19 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
         return; // nothing to write: the file is not touched (nor created)
     ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
-        file.writeBool(MainSection, u"BarOnLeft", options->BarOnLeft);
-        if (charCount(options->IconDir) <= IconDirMax && !isRunLocalPath(options->IconDir))
-            file.writeText(MainSection, u"IconDir", options->IconDir);
-        file.writeBool(MainSection, u"KeepOnTop", options->KeepOnTop);
-        file.writeBool(MainSection, u"ShowHints", options->ShowHints);
+        for (const BarOptionKey &option : BarOptionKeys) {
+            std::visit(Overloaded {
+                           [&](bool BarOptions::*member) {
+                               file.writeBool(MainSection, option.key, (*options).*member);
+                           },
+                           [&](QString BarOptions::*member) {
+                               const QString &text = (*options).*member;
+                               if (charCount(text) <= option.maxChars && !isRunLocalPath(text))
+                                   file.writeText(MainSection, option.key, text);
+                           },
+                       },
+                       option.member);
+        }
     }
     for (int j = 0; j < entries; ++j)
         file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), RunTextMax));

@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/profile/baroptions.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace quorv {
-
-// The bar's four options as stored in [Quorvell].
-struct BarOptions
-{
-    bool BarOnLeft = true;
-    bool KeepOnTop = false;
-    bool ShowHints = true;
-    QString IconDir; // at most 80 characters are stored
-
-    friend bool operator==(const BarOptions &, const BarOptions &) = default;
-};
 
 // The settings file quorv.ini. Each operation is one use of the file: it is
 // opened, read or written, and closed; nothing of it is kept in between.
@@ -36,7 +27,8 @@ public:
     explicit SettingsFile(QString path);
     const QString &path() const { return m_path; }
 
-    // Bar creation: the options with their defaults (IconDir cut to 80), then
+    // Bar creation: the options of BarOptionKeys with their defaults (texts cut
+    // to their length), then
     // the values of ProgClick0 to ProgClick<lastSlot> (default ",,0,,"); no
     // value is read when lastSlot is negative. One scan of the file reads them all.
     // A file that exists but cannot be read gives the defaults and a message for
@@ -58,13 +50,13 @@ public:
     // Writes ProgClick<n>.
     void writeItemValue(qint32 itemNumber, const QString &value);
 
-    // Bar close: when options are given, BarOnLeft, IconDir, KeepOnTop and
-    // ShowHints in this order; then CommandLine<j> for the first ten entries of
-    // the run history. Later CommandLine keys are left as they are. An IconDir
-    // longer than 80 characters, or one valid for this run only (both can only
-    // be the settings directory, taken when the stored one was empty) is not
-    // written: read back, it would name another directory, and the stored value
-    // already stands for it.
+    // Bar close: when options are given, those of BarOptionKeys in its order;
+    // then CommandLine<j> for the first ten entries of the run history. Later
+    // CommandLine keys are left as they are. A text option longer than its
+    // length, or one valid for this run only (for IconDir both can only be the
+    // settings directory, taken when the stored one was empty) is not written:
+    // read back, it would name another directory, and the stored value already
+    // stands for it.
     void writeClose(const std::optional<BarOptions> &options, const QStringList &runHistory);
 
 private:

@@ -46,6 +46,14 @@ char32_t pairAt(QStringView text, qsizetype i)
     return 0;
 }
 
+// Letters, digits and the marks that combine with them (an accent written as
+// a combining character, the vowel signs of Indic scripts): a mark belongs to
+// the word it stands in.
+bool isWordCharacter(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
 bool isWordAt(QStringView text, qsizetype i)
 {
     const char16_t u = text[i].unicode();
@@ -53,9 +61,9 @@ bool isWordAt(QStringView text, qsizetype i)
         return AsciiWord[u];
     if (QChar::isSurrogate(u)) {
         const char32_t cp = pairAt(text, i);
-        return cp != 0 && QChar::isLetterOrNumber(cp);
+        return cp != 0 && isWordCharacter(cp);
     }
-    return QChar::isLetterOrNumber(char32_t(u));
+    return isWordCharacter(char32_t(u));
 }
 
 bool isWordStart(QStringView text, qsizetype i)

@@ -26,9 +26,9 @@ inline constexpr FindOptions frWholeWord = 0x0800; // whole words only
 // before the selection's start (m = pattern length). Without frMatchCase both
 // sides are compared by Unicode simple case folding, one code point at a time.
 //
-// With frWholeWord, letters and digits (QChar::isLetterOrNumber) are word
-// characters and everything else, the end of the text included, delimits
-// words. A candidate must be the first character of a word, and the character
+// With frWholeWord, letters, digits and combining marks (QChar::isLetterOrNumber,
+// QChar::isMark) are word characters and everything else, the end of the text
+// included, delimits words. A candidate must be the first character of a word, and the character
 // after the match must be a delimiter. Forward, the candidates are the word
 // starts after the search start, so a word whose first character the search
 // starts on is passed over; backward, the word the search starts in (or the

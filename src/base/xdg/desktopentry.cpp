@@ -137,6 +137,10 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &bytes, const QSt
             entry.workPath = value;
         else if (key == u"Terminal")
             entry.terminal = isTrue(value);
+        else if (key == u"StartupNotify")
+            entry.startupNotify = isTrue(value);
+        else if (key == u"StartupWMClass")
+            entry.startupWMClass = value;
         else if (key == u"Hidden")
             entry.hidden = isTrue(value);
         else if (key == u"NoDisplay")
@@ -325,6 +329,36 @@ QStringList applicationDesktopFiles()
             files << it.next();
     }
     return files;
+}
+
+QStringList terminalCommand(const std::function<QString(const QString &)> &findOnPath)
+{
+    // Each desktop's own terminal and the option that ends the terminal's own.
+    static const std::pair<QStringView, std::pair<QStringView, QStringView>> desktops[] = {
+        { u"GNOME", { u"gnome-terminal", u"--" } }, { u"X-Cinnamon", { u"gnome-terminal", u"--" } },
+        { u"KDE", { u"konsole", u"-e" } },          { u"XFCE", { u"xfce4-terminal", u"-x" } },
+        { u"MATE", { u"mate-terminal", u"-x" } },   { u"LXQt", { u"qterminal", u"-e" } },
+        { u"LXDE", { u"lxterminal", u"-e" } },
+    };
+    QList<std::pair<QString, QString>> candidates { { u"x-terminal-emulator"_qs, u"-e"_qs } };
+    for (const QString &desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        for (const auto &[name, terminal] : desktops) {
+            if (desktop.compare(name, Qt::CaseInsensitive) == 0)
+                candidates.append({ terminal.first.toString(), terminal.second.toString() });
+        }
+    }
+    candidates.append({ u"xterm"_qs, u"-e"_qs });
+    for (const auto &[terminal, option] : std::as_const(candidates)) {
+        if (!findOnPath(terminal).isEmpty())
+            return { terminal, option };
+    }
+    return { candidates.constFirst().first, candidates.constFirst().second };
+}
+
+QStringList terminalCommand()
+{
+    return terminalCommand(findExecutableOnPath);
 }
 
 QString findExecutableOnPath(const QString &name)

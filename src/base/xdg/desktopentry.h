@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quorv {
@@ -24,6 +25,10 @@ struct DesktopEntry
     QString workPath; // Path
     QStringList mimeTypes; // MimeType, split at ";"
     bool terminal = false;
+    // StartupNotify: true when the program says it is done starting, false
+    // when it takes no part in startup notification; nullopt when unsaid.
+    std::optional<bool> startupNotify;
+    QString startupWMClass; // the WM_CLASS its window will have
     bool hidden = false;
     bool noDisplay = false;
 
@@ -63,6 +68,14 @@ QString findDesktopFile(const QString &desktopId);
 // Every .desktop file of the applications folders, earlier data directories
 // first.
 QStringList applicationDesktopFiles();
+
+// How a program runs in the user's terminal: the terminal's name and the
+// option before the program's words. x-terminal-emulator -e (the system's
+// choice) where findOnPath finds it, else the terminal of the desktop that
+// XDG_CURRENT_DESKTOP names, else xterm -e; x-terminal-emulator -e when none
+// is found.
+QStringList terminalCommand(const std::function<QString(const QString &)> &findOnPath);
+QStringList terminalCommand();
 
 // The executable file that a program name without "/" means on PATH, as an
 // absolute path; empty when there is none. A name with "/" is returned as it

@@ -4,6 +4,7 @@
 #include "gui/kit/reporting.h"
 
 #include "base/bar/clock.h"
+#include "base/bar/slotkeys.h"
 #include "base/core/checked.h"
 #include "base/core/errors.h"
 #include "base/core/fieldlimits.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -166,7 +168,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },
-          [this](int k, const QString &path) { dropOnSlot(k, path); } });
+          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } });
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -261,6 +263,9 @@ ImageBox *TfrmLaunch::slotImage(int k) const
 
 void TfrmLaunch::connectSlot(Panel *panel, ImageBox *image)
 {
+    // The keyboard and assistive tools reach the slot too (eventFilter).
+    makeSlotAccessible(panel);
+    panel->installEventFilter(this);
     for (MouseWidget *sender :
          { static_cast<MouseWidget *>(panel), static_cast<MouseWidget *>(image) }) {
         guardedConnect(sender, &MouseWidget::mouseDown, this,
@@ -288,6 +293,8 @@ void TfrmLaunch::createSlot(int k, int top)
     image->setTag(m_window.itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
+    // Tab: Control, the slots from the top, then the scroll buttons.
+    setTabOrder(m_panels.back(), panel);
     panel->show();
     m_panels.push_back(panel);
     m_images.push_back(image);
@@ -304,14 +311,12 @@ void TfrmLaunch::FormCreate()
         if (!startup.problem.isEmpty())
             desktop().warning(this, startup.problem);
 
-        m_state.BarOnLeft = startup.options.BarOnLeft;
+        static_cast<BarOptions &>(m_state) = startup.options;
         // On X11 the window manager is asked once the bar is mapped (showEvent):
         // a window mapped on top stays there under some window managers.
-        if (startup.options.KeepOnTop && !onX11())
+        if (m_state.KeepOnTop && !onX11())
             setKeepOnTop(true);
-        m_reserveEdge = startup.options.KeepOnTop;
-        m_state.KeepOnTop = startup.options.KeepOnTop;
-        m_state.ShowHints = startup.options.ShowHints;
+        m_reserveEdge = m_state.KeepOnTop;
 
         // The default icon directory is the one that holds the settings file.
         const CompletedIconDir iconDir
@@ -541,7 +546,7 @@ void TfrmLaunch::moveToSide(bool onLeft)
     applyPlacement();
 }
 
-void TfrmLaunch::applyControlOptions(const ControlOptions &options)
+void TfrmLaunch::applyControlOptions(const BarOptions &options)
 {
     for (const ControlEffect &effect : quorv::applyControlOptions(m_state, options)) {
         switch (effect.kind) {
@@ -586,6 +591,37 @@ void TfrmLaunch::setShowHints(bool show)
 
 bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(m_panels.begin(), m_panels.end(), watched);
+        if (found != m_panels.end()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int k = int(found - m_panels.begin());
+            bool handled = true;
+            guarded([&] {
+                switch (slotKeyAction(key->key(), key->modifiers())) {
+                case SlotKeyAction::Launch:
+                    launchSlot(k);
+                    break;
+                case SlotKeyAction::Properties:
+                    editSlot(k);
+                    break;
+                case SlotKeyAction::Previous:
+                    if (k > 0)
+                        m_panels[std::size_t(k) - 1]->setFocus(Qt::BacktabFocusReason);
+                    break;
+                case SlotKeyAction::Next:
+                    if (k + 1 < slotCount())
+                        m_panels[std::size_t(k) + 1]->setFocus(Qt::TabFocusReason);
+                    break;
+                case SlotKeyAction::None:
+                    handled = false;
+                    break;
+                }
+            });
+            if (handled)
+                return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && !m_state.ShowHints && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == this || isAncestorOf(widget))
@@ -674,8 +710,8 @@ void TfrmLaunch::btnControlClick()
 {
     if (!m_askControl)
         return;
-    if (const std::optional<ControlOptions> chosen
-        = m_askControl(controlOptionsOf(m_state), dialogPlace(60, 450, 138).topLeft()))
+    if (const std::optional<BarOptions> chosen
+        = m_askControl(m_state, dialogPlace(60, 450, 138).topLeft()))
         applyControlOptions(*chosen);
 }
 
@@ -736,7 +772,7 @@ void TfrmLaunch::launchSlot(int k)
         command.parameters = cutText(
             command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
     }
-    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name);
+    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const
@@ -751,13 +787,22 @@ void TfrmLaunch::editSlot(int k)
     askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
 }
 
-void TfrmLaunch::dropOnSlot(int k, const QString &path)
+void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
 {
     if (k < 0 || k >= slotCount())
         return;
-    const std::optional<props::DroppedFile> file = props::examineDroppedFile(path);
+    const props::DropChoice choice = props::chooseDroppedFile(urls);
+    if (!choice.refusal.isEmpty()) {
+        desktop().error(this, choice.refusal);
+        return;
+    }
+    if (choice.path.isEmpty())
+        return;
+    if (!choice.note.isEmpty())
+        desktop().warning(this, choice.note);
+    const std::optional<props::DroppedFile> file = props::examineDroppedFile(choice.path);
     if (!file)
-        throw FileOpenError(path);
+        throw FileOpenError(choice.path);
     const LaunchItem item = props::dropItem(*file, messagesLocale());
     askAndStore(k, item, props::dropIcon(item));
 }
@@ -784,8 +829,7 @@ void TfrmLaunch::FormClose()
 {
     std::optional<BarOptions> options;
     if (m_state.SettingsChanged)
-        options = BarOptions { m_state.BarOnLeft, m_state.KeepOnTop, m_state.ShowHints,
-                               m_state.IconDir };
+        options = static_cast<const BarOptions &>(m_state);
     m_settings.writeClose(options, m_runHistory.stringList());
 }
 

@@ -9,6 +9,7 @@
 #include "base/dialogs/controllogic.h"
 #include "base/dialogs/propslogic.h"
 
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +31,7 @@ class SpeedButton;
 
 // How the bar asks the Control panel: with the bar's options and the place of
 // the panel; the answer is the confirmed options, none when cancelled.
-using ControlAsker = std::function<std::optional<ControlOptions>(const ControlOptions &, QPoint)>;
+using ControlAsker = std::function<std::optional<BarOptions>(const BarOptions &, QPoint)>;
 // How the bar asks the Properties dialog: with a slot's item, its picture and
 // the place of the dialog; the answer is the confirmed item and icon.
 using PropertiesAsker
@@ -78,7 +79,7 @@ public:
 
     // Applies options that the Control panel was confirmed with: the state,
     // the side, keep on top and hints, and the warning of a new icon directory.
-    void applyControlOptions(const ControlOptions &options);
+    void applyControlOptions(const BarOptions &options);
     // Moves the bar to a side, keeping its height.
     void moveToSide(bool onLeft);
     void setKeepOnTop(bool onTop);
@@ -117,7 +118,7 @@ private:
     void launchSlot(int k);
     void editSlot(int k);
     // A file dropped on slot k: the Properties dialog, filled in from it.
-    void dropOnSlot(int k, const QString &path);
+    void dropOnSlot(int k, const QList<QUrl> &urls);
     // Asks the Properties dialog with item and icon for slot k and stores
     // what OK answers.
     void askAndStore(int k, const LaunchItem &item, const Icon &icon);

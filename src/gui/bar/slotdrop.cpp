@@ -75,8 +75,9 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
-        QTimer::singleShot(
-            0, this, [this, slot, file = *path] { guarded([&] { m_hooks.dropped(slot, file); }); });
+        QTimer::singleShot(0, this, [this, slot, urls = drop->mimeData()->urls()] {
+            guarded([&] { m_hooks.dropped(slot, urls); });
+        });
         return true;
     }
     default:

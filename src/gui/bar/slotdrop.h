@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -12,7 +13,7 @@ namespace quorv {
 
 // Takes drops of local files on the slots of a window: while a drag that
 // carries one is over the window, the slot under the pointer shows that it
-// takes the drop; the dropped file is handed on once the drop has ended, so
+// takes the drop; the dropped files are handed on once the drop has ended, so
 // that the drag's source does not wait for what the drop starts.
 class SlotDropTarget : public QObject
 {
@@ -22,7 +23,7 @@ public:
     {
         std::function<int(QPoint)> slotAt; // window coordinates; -1 off the slots
         std::function<void(int slot, bool marked)> mark;
-        std::function<void(int slot, const QString &path)> dropped;
+        std::function<void(int slot, const QList<QUrl> &urls)> dropped;
     };
     SlotDropTarget(QWidget *window, Hooks hooks);
 

@@ -158,23 +158,28 @@ void TfrmControl::FormCreate(const QStringList &history)
     cboRunFile->setEditText(QString());
 }
 
-ControlOptions TfrmControl::options() const
+BarOptions TfrmControl::options(const BarOptions &asked) const
 {
-    return ControlOptions { rdoBarPos->itemIndex(), chkBarOnTop->isChecked(), chkHints->isChecked(),
-                            edtIconDir->text() };
+    BarOptions options = asked;
+    // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right"; the panel always has one.
+    options.BarOnLeft = rdoBarPos->itemIndex() == 0;
+    options.KeepOnTop = chkBarOnTop->isChecked();
+    options.ShowHints = chkHints->isChecked();
+    options.IconDir = edtIconDir->text();
+    return options;
 }
 
-std::optional<ControlOptions> TfrmControl::ask(const ControlOptions &current, QPoint place)
+std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint place)
 {
-    chkBarOnTop->setChecked(current.keepOnTop);
-    chkHints->setChecked(current.showHints);
+    chkBarOnTop->setChecked(current.KeepOnTop);
+    chkHints->setChecked(current.ShowHints);
     move(place);
-    rdoBarPos->setItemIndex(current.barPosIndex);
-    edtIconDir->setText(current.iconDir);
+    rdoBarPos->setItemIndex(current.BarOnLeft ? 0 : 1);
+    edtIconDir->setText(current.IconDir);
 
     if (desktop().execModal(this) != QDialog::Accepted)
         return std::nullopt;
-    return options();
+    return options(current);
 }
 
 void TfrmControl::FormActivate()

@@ -44,12 +44,13 @@ public:
     // Fills the fields with options, shows the panel modally at place (its
     // frame's top left) and answers the options it was confirmed with; none
     // when it was cancelled. Run and View/Edit confirm too.
-    std::optional<ControlOptions> ask(const ControlOptions &options, QPoint place);
+    std::optional<BarOptions> ask(const BarOptions &options, QPoint place);
     // The editor window that View/Edit opens.
     void setEditor(EditorOpener editor) { m_editor = std::move(editor); }
 
-    // The options as the fields hold them.
-    ControlOptions options() const;
+    // The options as the fields hold them; an option without a field keeps
+    // what the panel was asked with.
+    BarOptions options(const BarOptions &asked) const;
 
     // Handlers.
     void FormActivate();

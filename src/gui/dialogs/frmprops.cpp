@@ -305,10 +305,10 @@ QLineEdit *TfrmProps::edit(props::TextField field) const
 
 bool TfrmProps::refuseBrowsed(props::TextField field, const QString &path)
 {
-    const props::TextField refused = props::browsedWithComma(field, path);
-    if (refused == props::TextField::None)
+    const props::Refusal refused = props::unstorableBrowsed(field, path);
+    if (refused.field == props::TextField::None)
         return false;
-    desktop().error(this, props::commaMessage(refused));
+    desktop().error(this, props::refusalMessage(refused));
     return true;
 }
 
@@ -411,11 +411,11 @@ void TfrmProps::btnOKClick()
                                  edtIconFile->text(), m_iconIndex };
     // A text that would not read back is not stored: the dialog stays open
     // once, with the focus in that field.
-    if (const props::TextField refused = props::fieldWithComma(fields);
-        refused != props::TextField::None) {
-        desktop().error(this, props::commaMessage(refused));
+    if (const props::Refusal refused = props::unstorableField(fields);
+        refused.field != props::TextField::None) {
+        desktop().error(this, props::refusalMessage(refused));
         m_keepOpen = 1;
-        m_keepOpenFocus = edit(refused);
+        m_keepOpenFocus = edit(refused.field);
         return;
     }
     const props::OkDefaults defaults = props::okDefaults(fields);

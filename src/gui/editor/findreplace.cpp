@@ -24,6 +24,15 @@ void select(TextMemo *memo, qsizetype anchor, qsizetype position)
     memo->select(anchor, position);
 }
 
+// A find text as the memo holds text: line ends as LF (a line end pasted into
+// the dialog as CR LF or CR matches one in the text), then as the control
+// holds it.
+QString searchPattern(const TextMemo *memo, QString text)
+{
+    normalizeLineEnds(text);
+    return memo->toControl(text);
+}
+
 // The starts of the matches that Replace All replaces, ascending: those found
 // from the selection on (a backward search finds them descending), and the
 // selection itself where it is a match.
@@ -89,11 +98,11 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
     if (text.isEmpty())
         return false;
     const qsizetype start = memo->selectionStart();
-    const auto match
-        = ScanText(text, start, memo->selectionEnd() - start, memo->toControl(pattern), options);
+    const QString controlPattern = searchPattern(memo, pattern);
+    const auto match = ScanText(text, start, memo->selectionEnd() - start, controlPattern, options);
     if (!match)
         return false;
-    select(memo, *match, *match + pattern.size());
+    select(memo, *match, *match + controlPattern.size());
     return true;
 }
 
@@ -191,7 +200,7 @@ void FindReplace::Replace()
             // the options say. An empty find text matches nothing, so Replace
             // never inserts at a bare caret.
             if (!findText.isEmpty() && m_memo->hasSelectedText()
-                && equalFolded(m_memo->selectedText(), m_memo->toControl(findText)))
+                && equalFolded(m_memo->selectedText(), searchPattern(m_memo, findText)))
                 m_memo->replaceSelectedText(replaceText);
             found = FindInEditor(m_memo, findText, options);
         }
@@ -216,7 +225,7 @@ void FindReplace::replaceAll(const QString &plainFindText, const QString &plainR
     QString lfReplaceText = plainReplaceText; // with the memo's line ends
     normalizeLineEnds(lfReplaceText);
     const QString replaceText = m_memo->admit(lfReplaceText);
-    const QString findText = m_memo->toControl(plainFindText);
+    const QString findText = searchPattern(m_memo, plainFindText);
     if (m_memo->isAscii() && QtPrivate::isAscii(findText)) {
         replaceAllAscii(findText.toLatin1(), replaceText.toUtf8(), options);
         return;
@@ -258,11 +267,11 @@ void FindReplace::replaceAllAscii(const QByteArray &findText, const QByteArray &
     const qsizetype m = findText.size();
     const bool forward = options & frDown;
 
+    // As in replaceAll: without regard to case, whatever the options say.
     const bool selectionMatches = selLength == m
-        && (options & frMatchCase ? text.sliced(selStart, m) == findText
-                                  : QLatin1StringView(text.sliced(selStart, m))
-                                        .compare(QLatin1StringView(findText), Qt::CaseInsensitive)
-                    == 0);
+        && QLatin1StringView(text.sliced(selStart, m))
+                .compare(QLatin1StringView(findText), Qt::CaseInsensitive)
+            == 0;
     const QList<qsizetype> edits = replacedStarts(
         scanAllAscii(text, forward ? selStart + selLength : selStart, findText, options), selStart,
         selectionMatches, forward);

@@ -167,8 +167,11 @@ bool TfrmScriv::isModified() const
 
 QPrinter *TfrmScriv::printer()
 {
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // No margins until Print Setup sets some; they stay for the run.
+        m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    }
     return m_printer.get();
 }
 

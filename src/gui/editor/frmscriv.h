@@ -41,7 +41,8 @@ public:
     // How the current text is written back (encoding, line end).
     TextFormat textFormat() const { return m_format; }
     bool isModified() const;
-    // The printer that Print Setup sets up and Print prints on.
+    // The printer that Print Setup sets up and Print prints on, for the whole
+    // run; without margins until Print Setup sets some.
     QPrinter *printer();
     // The text control, made on first use (a load, a show, a handler): the
     // editor window is made at start, its text control when it is needed.

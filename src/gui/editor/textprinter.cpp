@@ -8,23 +8,39 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
 
 namespace quorv {
 
 namespace {
 
-// Lays lines out row by row and page by page on an active painter. Page
-// breaks wait until something is drawn on the new page, so a full last page
-// or a final form feed adds no empty page.
+// The text of a page, run by run, each at its baseline's start.
+struct Run
+{
+    QPointF at;
+    QString text;
+};
+using Page = QList<Run>;
+
+// Lays lines out row by row and page by page in the painter's font, and hands
+// the pages from first to last (1-based, both included) to pageDone, in turn,
+// those that stay empty among them included. Page breaks wait until something
+// is drawn on the new page, so a full last page or a final form feed adds no
+// empty page.
 class Layout
 {
 public:
-    Layout(QPrinter *printer, QPainter *painter)
-        : m_printer(printer)
-        , m_painter(painter)
-        , m_metrics(painter->font(), printer)
+    Layout(QPrinter *printer, const QPainter *painter, int first, int last,
+           std::function<void(Page &&)> pageDone)
+        : m_metrics(painter->font(), printer)
+        , m_first(first)
+        , m_last(last)
+        , m_pageDone(std::move(pageDone))
     {
         const QRectF page = printer->pageRect(QPrinter::DevicePixel);
         m_width = page.width();
@@ -49,6 +65,17 @@ public:
         }
         flushRun();
         nextRow();
+    }
+
+    // The layout has passed the last page to print.
+    bool done() const { return m_page + m_pendingPages > m_last; }
+
+    // The lines are all laid out: hands on the last page.
+    void finish()
+    {
+        if (m_current > 0)
+            m_pageDone(std::move(m_runs));
+        m_current = 0;
     }
 
 private:
@@ -120,17 +147,26 @@ private:
     {
         if (m_run.isEmpty())
             return;
-        for (; m_pendingPages > 0; --m_pendingPages) {
-            if (!m_printer->newPage())
-                throw PrintError(QStringLiteral("cannot start a new page"));
-        }
+        m_page += m_pendingPages;
+        m_pendingPages = 0;
         m_pendingFromFullPage = false;
-        m_painter->drawText(QPointF(m_runX, m_y + m_metrics.ascent()), m_run);
+        if (m_page >= m_first && m_page <= m_last) {
+            moveTo(m_page);
+            m_runs.append(Run { QPointF(m_runX, m_y + m_metrics.ascent()), m_run });
+        }
         m_run.clear();
     }
 
-    QPrinter *m_printer;
-    QPainter *m_painter;
+    // Hands on the pages before page, those that stay empty included.
+    void moveTo(int page)
+    {
+        for (int p = std::max(m_first, m_current + 1); p <= page; ++p) {
+            if (m_current > 0)
+                m_pageDone(std::exchange(m_runs, {}));
+            m_current = p;
+        }
+    }
+
     QFontMetricsF m_metrics;
     double m_width = 0;
     double m_height = 0;
@@ -139,10 +175,42 @@ private:
     double m_x = 0;
     double m_y = 0;
     double m_runX = 0;
+    int m_first = 1;
+    int m_last = 1;
+    int m_page = 1; // the page the layout stands on
+    int m_current = 0; // the page m_runs belong to, 0 for none yet
     int m_pendingPages = 0;
     bool m_pendingFromFullPage = false;
     QString m_run;
+    Page m_runs;
+    std::function<void(Page &&)> m_pageDone;
     std::array<double, 128> m_ascii;
+};
+
+// Prints pages on an active painter, one printer page each.
+class PageOutput
+{
+public:
+    explicit PageOutput(QPrinter *printer, QPainter *painter)
+        : m_printer(printer)
+        , m_painter(painter)
+    {
+    }
+
+    void print(const Page &page)
+    {
+        // The printer stands on its first page before anything is printed.
+        if (m_started && !m_printer->newPage())
+            throw PrintError(QStringLiteral("cannot start a new page"));
+        m_started = true;
+        for (const Run &run : page)
+            m_painter->drawText(run.at, run.text);
+    }
+
+private:
+    QPrinter *m_printer;
+    QPainter *m_painter;
+    bool m_started = false;
 };
 
 QString startFailure(const QPrinter &printer)
@@ -166,7 +234,13 @@ TextPrinter::TextPrinter(QPrinter *printer, const QFont &font)
 void TextPrinter::print(const QStringList &lines)
 {
     m_printer->setFullPage(false);
-    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    int first = 1;
+    int last = std::numeric_limits<int>::max();
+    if (m_printer->printRange() == QPrinter::PageRange) {
+        first = std::max(1, m_printer->fromPage());
+        if (m_printer->toPage() > 0)
+            last = std::max(first, m_printer->toPage());
+    }
 
     QPainter painter;
     if (!painter.begin(m_printer))
@@ -174,9 +248,35 @@ void TextPrinter::print(const QStringList &lines)
     painter.setFont(QFont(m_font, m_printer));
     painter.setPen(Qt::black);
 
-    Layout layout(m_printer, &painter);
-    for (const QString &line : lines)
-        layout.line(line);
+    // Copies the printing system does not make are printed here: collated,
+    // the whole text again for each; else each page again.
+    const int copies
+        = m_printer->supportsMultipleCopies() ? 1 : std::max(1, m_printer->copyCount());
+    const bool collate = m_printer->collateCopies();
+    const bool reverse = m_printer->pageOrder() == QPrinter::LastPageFirst;
+    PageOutput output(m_printer, &painter);
+    const auto printPage = [&](const Page &page) {
+        for (int copy = 0; copy < (collate ? 1 : copies); ++copy)
+            output.print(page);
+    };
+    for (int round = 0; round < (collate ? copies : 1); ++round) {
+        // Last page first: every page is laid out before the first is printed.
+        QList<Page> pages;
+        Layout layout(m_printer, &painter, first, last, [&](Page &&page) {
+            if (reverse)
+                pages.append(std::move(page));
+            else
+                printPage(page);
+        });
+        for (const QString &line : lines) {
+            if (layout.done())
+                break;
+            layout.line(line);
+        }
+        layout.finish();
+        for (auto page = pages.crbegin(); page != pages.crend(); ++page)
+            printPage(*page);
+    }
     if (!painter.end())
         throw PrintError(QStringLiteral("cannot finish the print job"));
 }

@@ -9,10 +9,12 @@ class QPrinter;
 namespace quorv {
 
 // Prints lines of text the way a plain text channel does: from the top-left
-// corner of the printable area down, with no margins, header or job title; a
-// line wider than the page continues on the next line; a tab moves on to the
-// next multiple of eight average character widths; a form feed or a full page
-// starts a new page.
+// corner of the printer's page area (inside the margins it is set up with)
+// down, with no header or job title; a line wider than the page continues on
+// the next line; a tab moves on to the next multiple of eight average
+// character widths; a form feed or a full page starts a new page. It prints
+// what the print dialog sets on the printer: the page range, the page order,
+// and the copies (collated or not) that the printing system does not make.
 class TextPrinter
 {
 public:

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace quorv {
@@ -125,6 +126,13 @@ void Panel::paintEvent(QPaintEvent *)
         QRect r = rect();
         drawBevel(p, r, m_outer, m_bevelWidth, palette());
         drawBevel(p, r, m_inner, m_bevelWidth, palette());
+        // A panel that takes the keyboard shows where it is.
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(2, 2, -2, -2);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        }
     });
 }
 
@@ -156,7 +164,8 @@ void ImageBox::paintEvent(QPaintEvent *)
 SpeedButton::SpeedButton(QWidget *parent)
     : QPushButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A tab stop, not a click focus: a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setIconSize(QSize(16, 16));
 }
 

@@ -35,7 +35,7 @@ void Desktop::plain(QWidget *parent, const QString &title, const QString &text)
     messageBox(parent, { MessageKind::Plain, title, text, MessageButtons::Ok });
 }
 
-QString openDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists)
+QString fileDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists)
 {
     const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
     const QStringView name = QStringView(typed).sliced(slash + 1);

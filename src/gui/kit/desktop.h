@@ -13,9 +13,10 @@ class QWidget;
 
 namespace quorv {
 
-// The path an Open dialog answers for the path the user typed: as typed when
-// that file exists, else with the default suffix when its name has no dot.
-QString openDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists);
+// The path an Open or Save As dialog answers for the path the user typed: as
+// typed when that file exists, else with the default suffix when its name has
+// no dot.
+QString fileDialogPath(const QString &typed, const QString &defaultSuffix, bool typedExists);
 
 // A window that must know when one of its own message boxes has closed: that
 // moment counts as its reactivation, before the code that showed the box goes

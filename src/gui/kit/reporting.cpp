@@ -9,21 +9,26 @@
 namespace quorv {
 
 void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName)
+                   const QString &displayName, const QString &sourceEntry)
 {
-    // The program gets a startup id; the desktop hears of the start once the
-    // launch knows what it starts (a document's program, an entry's icon).
+    // Once the launch knows what it starts (a document's program, an entry's
+    // icon), the program gets a startup id and the desktop hears of the start;
+    // not for a program whose entry says it takes no part in it.
     StartupFeedback &feedback = StartupFeedback::instance();
-    const QString id = feedback.newId(program);
+    QString id;
     bool begun = false;
     LaunchOptions options;
-    options.environment = QStringList { QStringLiteral("DESKTOP_STARTUP_ID=") + id };
-    options.beforeStart = [&](const LaunchTarget &target) {
+    options.sourceEntry = sourceEntry;
+    options.beforeStart = [&](const LaunchTarget &target) -> QStringList {
+        if (target.startupNotify == false)
+            return {};
+        id = feedback.newId(program);
         QString name = displayName;
         if (name.isEmpty())
             name = target.name.isEmpty() ? fileNamePart(target.program) : target.name;
-        feedback.begin(id, name, target.program, target.icon);
+        feedback.begin(id, name, target.program, target.icon, target.wmClass);
         begun = true;
+        return { QStringLiteral("DESKTOP_STARTUP_ID=") + id };
     };
     if (const auto error = startProgram(program, parameters, directory, displayName, options)) {
         if (begun)

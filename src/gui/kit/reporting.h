@@ -9,8 +9,9 @@
 namespace quorv {
 
 // Starts the program; a refusal shows one error box naming displayName.
+// sourceEntry: the desktop entry the item was made from (LaunchOptions).
 void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName);
+                   const QString &displayName, const QString &sourceEntry = {});
 
 // Loads the slot's icon; a missing or damaged icon file shows the missing-icon
 // warning.

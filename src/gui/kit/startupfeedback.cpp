@@ -38,7 +38,7 @@ QString StartupFeedback::newId(const QString &launchee)
 }
 
 void StartupFeedback::begin(const QString &id, const QString &name, const QString &program,
-                            const QString &icon)
+                            const QString &icon, const QString &wmClass)
 {
     X11RootWatch *watch = X11RootWatch::instance();
     if (!watch || m_pending.contains(id))
@@ -49,7 +49,8 @@ void StartupFeedback::begin(const QString &id, const QString &name, const QStrin
                                  { u"NAME"_qs, name },
                                  { u"SCREEN"_qs, QString::number(watch->screenNumber()) },
                                  { u"BIN"_qs, fileNamePart(program) },
-                                 { u"ICON"_qs, icon } }));
+                                 { u"ICON"_qs, icon },
+                                 { u"WMCLASS"_qs, wmClass } }));
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, id] { finish(id, true); });

@@ -26,8 +26,10 @@ public:
     // A new id for a start of the program launchee.
     QString newId(const QString &launchee);
     // Tells the desktop that the start id begins: name is what the user
-    // knows it by, program the executable, icon its icon name (may be empty).
-    void begin(const QString &id, const QString &name, const QString &program, const QString &icon);
+    // knows it by, program the executable, icon its icon name, wmClass the
+    // class its window will have (each may be empty).
+    void begin(const QString &id, const QString &name, const QString &program, const QString &icon,
+               const QString &wmClass = {});
     // The start failed after begin: "remove:" at once.
     void cancel(const QString &id);
     bool busy() const { return !m_pending.isEmpty(); }

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void cut();
     void parts_data();
     void parts();
+    void programText_data();
+    void programText();
 };
 
 void TestText::cut_data()
@@ -64,6 +66,41 @@ void TestText::parts()
     QCOMPARE(directoryPart(path), dir);
     QCOMPARE(fileNamePart(path), file);
     QCOMPARE(directoryPart(path) + fileNamePart(path), path);
+}
+
+void TestText::programText_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("quoted");
+
+    QTest::newRow("plain") << u"/usr/bin/vi /tmp/x"_qs << u"/usr/bin/vi"_qs << u"/tmp/x"_qs
+                           << false;
+    QTest::newRow("plain-keeps-backslash") << u"a\\b c"_qs << u"a\\b"_qs << u"c"_qs << false;
+    QTest::newRow("double-quoted") << u"\"/a b/c\" d e"_qs << u"/a b/c"_qs << u"d e"_qs << true;
+    QTest::newRow("ends-at-a-tab") << u"\"a b\"\tc d"_qs << u"a b"_qs << u"c d"_qs << true;
+    QTest::newRow("ends-the-line") << u"\"a b\""_qs << u"a b"_qs << QString() << true;
+    QTest::newRow("empty-quotes") << u"\"\" x"_qs << QString() << u"x"_qs << true;
+    QTest::newRow("open-quote-is-plain") << u"'a b"_qs << u"'a"_qs << u"b"_qs << false;
+}
+
+void TestText::programText()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, program);
+    QFETCH(QString, rest);
+    QFETCH(bool, quoted);
+    const ProgramText text = splitProgramText(commandLine);
+    QCOMPARE(text.program, program);
+    QCOMPARE(text.rest, rest);
+    QCOMPARE(text.quoted, quoted);
+    QCOMPARE(programPart(commandLine), program);
+    // What quotedProgram writes reads back as the same program.
+    const ProgramText back = splitProgramText(quotedProgram(program) + u" x"_qs);
+    QCOMPARE(back.program, program);
+    QCOMPARE(back.rest, u"x"_qs);
+    QCOMPARE(splitProgramText(doubleQuoted(program)).program, program);
 }
 
 QTEST_APPLESS_MAIN(TestText)

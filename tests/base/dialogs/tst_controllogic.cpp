@@ -9,7 +9,7 @@ using Effects = std::vector<ControlEffect>;
 using Kind = ControlEffect::Kind;
 Q_DECLARE_METATYPE(Effects)
 Q_DECLARE_METATYPE(quorv::BarState)
-Q_DECLARE_METATYPE(quorv::ControlOptions)
+Q_DECLARE_METATYPE(quorv::BarOptions)
 
 namespace {
 
@@ -32,8 +32,6 @@ class TestControlLogic : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void optionsOfState_data();
-    void optionsOfState();
     void applyOptions_data();
     void applyOptions();
     void storedIconDir_data();
@@ -42,28 +40,10 @@ private Q_SLOTS:
     void runRequest();
 };
 
-void TestControlLogic::optionsOfState_data()
-{
-    QTest::addColumn<BarState>("state");
-    QTest::addColumn<ControlOptions>("options");
-
-    QTest::newRow("left-hints") << barState(true, false, true, Icons, true)
-                                << ControlOptions { 0, false, true, Icons };
-    QTest::newRow("right-on-top") << barState(false, true, false, Icons, false)
-                                  << ControlOptions { 1, true, false, Icons };
-}
-
-void TestControlLogic::optionsOfState()
-{
-    QFETCH(BarState, state);
-    QFETCH(ControlOptions, options);
-    QCOMPARE(controlOptionsOf(state), options);
-}
-
 void TestControlLogic::applyOptions_data()
 {
     QTest::addColumn<BarState>("before");
-    QTest::addColumn<ControlOptions>("options");
+    QTest::addColumn<BarOptions>("options");
     QTest::addColumn<BarState>("after");
     QTest::addColumn<Effects>("effects");
 
@@ -72,63 +52,97 @@ void TestControlLogic::applyOptions_data()
     const ControlEffect warning { Kind::IconDirWarning, false };
 
     QTest::newRow("unchanged-leaves-flag-clear")
-        << barState(true, false, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(true, false, true, Icons, false)
+        << BarOptions { .BarOnLeft = true, .KeepOnTop = false, .ShowHints = true, .IconDir = Icons }
         << barState(true, false, true, Icons, false) << Effects { hintsOn };
     QTest::newRow("unchanged-leaves-flag-set")
-        << barState(false, true, false, Icons, true) << ControlOptions { 1, true, false, Icons }
+        << barState(false, true, false, Icons, true)
+        << BarOptions { .BarOnLeft = false,
+                        .KeepOnTop = true,
+                        .ShowHints = false,
+                        .IconDir = Icons }
         << barState(false, true, false, Icons, true) << Effects { hintsOff };
-    QTest::newRow("left-to-right")
-        << barState(true, false, true, Icons, false) << ControlOptions { 1, false, true, Icons }
-        << barState(false, false, true, Icons, true)
-        << Effects { { Kind::MoveToSide, false }, hintsOn };
+    QTest::newRow("left-to-right") << barState(true, false, true, Icons, false)
+                                   << BarOptions { .BarOnLeft = false,
+                                                   .KeepOnTop = false,
+                                                   .ShowHints = true,
+                                                   .IconDir = Icons }
+                                   << barState(false, false, true, Icons, true)
+                                   << Effects { { Kind::MoveToSide, false }, hintsOn };
     QTest::newRow("right-to-left")
-        << barState(false, false, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(false, false, true, Icons, false)
+        << BarOptions { .BarOnLeft = true, .KeepOnTop = false, .ShowHints = true, .IconDir = Icons }
         << barState(true, false, true, Icons, true)
         << Effects { { Kind::MoveToSide, true }, hintsOn };
-    QTest::newRow("no-side-selected-moves-nothing")
-        << barState(false, false, true, Icons, false) << ControlOptions { -1, false, true, Icons }
-        << barState(false, false, true, Icons, false) << Effects { hintsOn };
     QTest::newRow("keep-on-top-on")
-        << barState(true, false, true, Icons, false) << ControlOptions { 0, true, true, Icons }
+        << barState(true, false, true, Icons, false)
+        << BarOptions { .BarOnLeft = true, .KeepOnTop = true, .ShowHints = true, .IconDir = Icons }
         << barState(true, true, true, Icons, true)
         << Effects { { Kind::KeepOnTop, true }, hintsOn };
     QTest::newRow("keep-on-top-off")
-        << barState(true, true, true, Icons, false) << ControlOptions { 0, false, true, Icons }
+        << barState(true, true, true, Icons, false)
+        << BarOptions { .BarOnLeft = true, .KeepOnTop = false, .ShowHints = true, .IconDir = Icons }
         << barState(true, false, true, Icons, true)
         << Effects { { Kind::KeepOnTop, false }, hintsOn };
     QTest::newRow("hints-off") << barState(true, false, true, Icons, false)
-                               << ControlOptions { 0, false, false, Icons }
+                               << BarOptions { .BarOnLeft = true,
+                                               .KeepOnTop = false,
+                                               .ShowHints = false,
+                                               .IconDir = Icons }
                                << barState(true, false, false, Icons, true) << Effects { hintsOff };
     QTest::newRow("hints-on") << barState(true, false, false, Icons, false)
-                              << ControlOptions { 0, false, true, Icons }
+                              << BarOptions { .BarOnLeft = true,
+                                              .KeepOnTop = false,
+                                              .ShowHints = true,
+                                              .IconDir = Icons }
                               << barState(true, false, true, Icons, true) << Effects { hintsOn };
     QTest::newRow("icon-dir-gets-slash")
         << barState(true, false, true, Icons, false)
-        << ControlOptions { 0, false, true, QStringLiteral("/opt/icons") }
+        << BarOptions { .BarOnLeft = true,
+                        .KeepOnTop = false,
+                        .ShowHints = true,
+                        .IconDir = QStringLiteral("/opt/icons") }
         << barState(true, false, true, QStringLiteral("/opt/icons/"), true)
         << Effects { hintsOn, warning };
     QTest::newRow("icon-dir-with-slash-stored-as-typed")
         << barState(true, false, true, Icons, false)
-        << ControlOptions { 0, false, true, QStringLiteral("/opt/icons/") }
+        << BarOptions { .BarOnLeft = true,
+                        .KeepOnTop = false,
+                        .ShowHints = true,
+                        .IconDir = QStringLiteral("/opt/icons/") }
         << barState(true, false, true, QStringLiteral("/opt/icons/"), true)
         << Effects { hintsOn, warning };
     QTest::newRow("icon-dir-emptied")
-        << barState(true, false, true, Icons, false) << ControlOptions { 0, false, true, QString() }
+        << barState(true, false, true, Icons, false)
+        << BarOptions { .BarOnLeft = true,
+                        .KeepOnTop = false,
+                        .ShowHints = true,
+                        .IconDir = QString() }
         << barState(true, false, true, QStringLiteral("/"), true) << Effects { hintsOn, warning };
     QTest::newRow("icon-dir-letter-case-counts")
         << barState(true, false, true, Icons, false)
-        << ControlOptions { 0, false, true, QStringLiteral("/home/u/Icons/") }
+        << BarOptions { .BarOnLeft = true,
+                        .KeepOnTop = false,
+                        .ShowHints = true,
+                        .IconDir = QStringLiteral("/home/u/Icons/") }
         << barState(true, false, true, QStringLiteral("/home/u/Icons/"), true)
         << Effects { hintsOn, warning };
     // A stored directory without its slash (80 characters) that the user left
     // alone is no change.
     const QString full80 = QString(80, QLatin1Char('d'));
     QTest::newRow("icon-dir-80-untouched")
-        << barState(true, false, true, full80, false) << ControlOptions { 0, false, true, full80 }
+        << barState(true, false, true, full80, false)
+        << BarOptions { .BarOnLeft = true,
+                        .KeepOnTop = false,
+                        .ShowHints = true,
+                        .IconDir = full80 }
         << barState(true, false, true, full80, false) << Effects { hintsOn };
     QTest::newRow("everything-in-order")
         << barState(true, false, true, Icons, false)
-        << ControlOptions { 1, true, false, QStringLiteral("/opt") }
+        << BarOptions { .BarOnLeft = false,
+                        .KeepOnTop = true,
+                        .ShowHints = false,
+                        .IconDir = QStringLiteral("/opt") }
         << barState(false, true, false, QStringLiteral("/opt/"), true)
         << Effects { { Kind::MoveToSide, false }, { Kind::KeepOnTop, true }, hintsOff, warning };
 }
@@ -136,7 +150,7 @@ void TestControlLogic::applyOptions_data()
 void TestControlLogic::applyOptions()
 {
     QFETCH(BarState, before);
-    QFETCH(ControlOptions, options);
+    QFETCH(BarOptions, options);
     QFETCH(BarState, after);
     QFETCH(Effects, effects);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/text.h"
 #include "base/dialogs/droplogic.h"
+#include "base/dialogs/propslogic.h"
+#include "base/launch/launcher.h"
 #include "support/testfiles.h"
 
 #include <QProcess>
@@ -19,6 +21,8 @@ class TestDropLogic : public QObject
 private Q_SLOTS:
     void droppedLocalPath_data();
     void droppedLocalPath();
+    void chooseDroppedFile_data();
+    void chooseDroppedFile();
     void dropItem_data();
     void dropItem();
     void quotedArgumentsReadBack();
@@ -51,6 +55,45 @@ void TestDropLogic::droppedLocalPath()
     QCOMPARE(path.has_value(), !expected.isNull());
     if (path)
         QCOMPARE(*path, expected);
+}
+
+void TestDropLogic::chooseDroppedFile_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("note");
+
+    const QUrl file = QUrl::fromLocalFile(u"/home/u/a b.txt"_qs);
+    QTest::newRow("one-file") << QList<QUrl> { file } << u"/home/u/a b.txt"_qs << QString()
+                              << QString();
+    QTest::newRow("several-files-the-first-and-a-note")
+        << QList<QUrl> { file, QUrl::fromLocalFile(u"/bin/sh"_qs),
+                         QUrl::fromLocalFile(u"/bin/ls"_qs) }
+        << u"/home/u/a b.txt"_qs << QString()
+        << u"3 files were dropped; only the first is taken: /home/u/a b.txt"_qs;
+    QTest::newRow("name-not-utf8-refused-saying-why")
+        << QList<QUrl> { QUrl::fromEncoded("file:///home/u/caf%E9.txt") } << QString()
+        << u"The name of the dropped file /home/u/caf\uFFFD.txt is not UTF-8 text, which an "
+           "item must be stored in"_qs
+        << QString();
+    QTest::newRow("utf8-name-taken")
+        << QList<QUrl> { QUrl::fromEncoded("file:///home/u/caf%C3%A9") } << u"/home/u/caf\u00E9"_qs
+        << QString() << QString();
+    QTest::newRow("web-address-nothing") << QList<QUrl> { QUrl(u"https://example.org/x"_qs), file }
+                                         << QString() << QString() << QString();
+}
+
+void TestDropLogic::chooseDroppedFile()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, path);
+    QFETCH(QString, refusal);
+    QFETCH(QString, note);
+    const DropChoice choice = props::chooseDroppedFile(urls);
+    QCOMPARE(choice.path, path);
+    QCOMPARE(choice.refusal, refusal);
+    QCOMPARE(choice.note, note);
 }
 
 void TestDropLogic::dropItem_data()
@@ -97,12 +140,41 @@ void TestDropLogic::dropItem_data()
     QTest::newRow("entry-comma-kept-for-the-dialog")
         << K::DesktopEntry << app << QByteArray("Name=Mail, Calendar\nExec=mail --x=a,b\n")
         << QString() << QString() << u"Mail, Calendar"_qs << u"mail --x=a,b"_qs << QString() << app;
+    QTest::newRow("entry-quoted-program-name-with-blank")
+        << K::DesktopEntry << app << QByteArray("Name=R\nExec=\"/opt/my apps/run me\" -v %f\n")
+        << QString() << QString() << u"R"_qs << u"\"/opt/my apps/run me\" -v"_qs << QString()
+        << app;
+    QTest::newRow("entry-program-outside-its-path-quoted")
+        << K::DesktopEntry << app << QByteArray("Name=R\nExec=/opt/r/bin/run\nPath=/srv\n")
+        << QString() << QString() << u"R"_qs << u"\"/opt/r/bin/run\""_qs << u"/srv"_qs << app;
+    QTest::newRow("entry-program-in-its-path")
+        << K::DesktopEntry << app << QByteArray("Name=R\nExec=/opt/r/bin/run\nPath=/opt/r/bin/\n")
+        << QString() << QString() << u"R"_qs << u"/opt/r/bin/run"_qs << u"/opt/r/bin/"_qs << app;
+    QTest::newRow("entry-quote-and-dollar-in-program")
+        << K::DesktopEntry << app << QByteArray("Name=Q\nExec=\"/opt/it's \\$5\"\n") << QString()
+        << QString() << u"Q"_qs << u"\"/opt/it's \\$5\""_qs << QString() << app;
+    QTest::newRow("entry-terminal-runs-in-the-users-terminal")
+        << K::DesktopEntry << app << QByteArray("Name=Vim\nExec=vim %F\nTerminal=true\n")
+        << QString() << QString() << u"Vim"_qs << u"x-terminal-emulator -e vim"_qs << QString()
+        << app;
     QTest::newRow("program") << K::Program << u"/usr/local/bin/tool"_qs << QByteArray() << QString()
                              << QString() << u"tool"_qs << u"/usr/local/bin/tool"_qs << QString()
                              << u"/usr/local/bin/tool"_qs;
     QTest::newRow("program-in-folder-with-blank")
         << K::Program << u"/home/u/my tools/tool"_qs << QByteArray() << QString() << QString()
         << u"tool"_qs << u"tool"_qs << u"/home/u/my tools/"_qs << u"/home/u/my tools/tool"_qs;
+    QTest::newRow("program-blank-in-name-quoted")
+        << K::Program << u"/home/u/bin/my tool"_qs << QByteArray() << QString() << QString()
+        << u"my tool"_qs << u"\"/home/u/bin/my tool\""_qs << QString() << u"/home/u/bin/my tool"_qs;
+    QTest::newRow("document-blank-in-name-quoted")
+        << K::Document << u"/home/u/my docs/a b.txt"_qs << QByteArray() << QString() << QString()
+        << u"a b.txt"_qs << u"\"/home/u/my docs/a b.txt\""_qs << QString() << QString();
+    QTest::newRow("folder-blank-in-name-quoted")
+        << K::Folder << u"/home/u/My Music"_qs << QByteArray() << QString() << QString()
+        << u"My Music"_qs << u"\"/home/u/My Music\""_qs << QString() << QString();
+    QTest::newRow("document-line-break-kept-for-the-dialog")
+        << K::Document << u"/tmp/new\nline.txt"_qs << QByteArray() << QString() << QString()
+        << u"new\nline.txt"_qs << u"/tmp/new\nline.txt"_qs << QString() << QString();
     const QString viewer = u"/usr/share/applications/viewer.desktop"_qs;
     QTest::newRow("document-icon-of-its-opener")
         << K::Document << u"/home/u/report.pdf"_qs << QByteArray() << viewer << QString()
@@ -132,6 +204,12 @@ void TestDropLogic::dropItem()
     QFETCH(QString, workDir);
     QFETCH(QString, iconFile);
 
+    // The user's terminal is the system's choice here, whatever is installed.
+    QTemporaryDir bin;
+    writeFile(bin.filePath(u"x-terminal-emulator"_qs), "#!/bin/sh\n", Exe);
+    const EnvOverride searchPath("PATH", bin.path());
+    const EnvOverride desktop("XDG_CURRENT_DESKTOP", u"KDE"_qs);
+
     DroppedFile file { path, kind, {}, opener };
     if (kind == DroppedFile::Kind::DesktopEntry) {
         const auto parsed = parseDesktopEntry("[Desktop Entry]\nType=Application\n" + entry, path);
@@ -145,6 +223,16 @@ void TestDropLogic::dropItem()
     QCOMPARE(item.IconFile, iconFile);
     QCOMPARE(item.IconIndex, qint16(0));
     QVERIFY(!item.AskParams);
+    if (kind == DroppedFile::Kind::DesktopEntry)
+        return;
+    // The launch starts the dropped file: the program that the split gives,
+    // in the working directory that OK gives.
+    const SplitCommand split = SplitCommandLine(item.Command);
+    const QString startDir
+        = okDefaults({ item.Name, item.Command, item.WorkDir, item.IconFile, 0 }).fields.workDir;
+    const QString started = split.program.contains(u'/') ? split.program : startDir + split.program;
+    QCOMPARE(started, path);
+    QVERIFY(split.parameters.isEmpty());
 }
 
 void TestDropLogic::quotedArgumentsReadBack()

@@ -34,8 +34,8 @@ private Q_SLOTS:
     void editedItem_data();
     void editedItem();
     void editedItemIndexIsChecked();
-    void commaRefused_data();
-    void commaRefused();
+    void unstorableTextRefused_data();
+    void unstorableTextRefused();
     void iconSourceOfProgram_data();
     void iconSourceOfProgram();
     void browseRequests();
@@ -263,6 +263,11 @@ void TestPropsLogic::okDefaults_data()
         << Fields { u""_qs, u"/usr/bin/vi"_qs, u""_qs, u"/x/a.ico"_qs, 1 }
         << Fields { u""_qs, u"/usr/bin/vi"_qs, u"/usr/bin/"_qs, u"/x/a.ico"_qs, 1 } << false
         << false;
+    QTest::newRow("quoted-program-with-blanks")
+        << Fields { u""_qs, u"\"/opt/my apps/run me\" -v"_qs, u""_qs, u""_qs, 0 }
+        << Fields { u""_qs, u"\"/opt/my apps/run me\" -v"_qs, u"/opt/my apps/"_qs,
+                    u"/opt/my apps/run me"_qs, 0 }
+        << false << true;
     QTest::newRow("leading-blank-empty-program")
         << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 }
         << Fields { u""_qs, u" /usr/bin/vi"_qs, u""_qs, u""_qs, 0 } << false << true;
@@ -323,45 +328,61 @@ void TestPropsLogic::editedItemIndexIsChecked()
     QVERIFY_THROWS_EXCEPTION(RangeError, props::editedItem(current, fields, false));
 }
 
-void TestPropsLogic::commaRefused_data()
+void TestPropsLogic::unstorableTextRefused_data()
 {
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<TextField>("refused");
+    QTest::addColumn<bool>("lineBreak");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("name") << Fields { u"Vi, the editor"_qs, u"/usr/bin/vi"_qs, {}, {}, 0 }
-                          << TextField::Name << u"The Name must not contain a comma"_qs;
+                          << TextField::Name << false << u"The Name must not contain a comma"_qs;
     QTest::newRow("command-parameters")
-        << Fields { u"Vi"_qs, u"/usr/bin/vi a,b"_qs, {}, {}, 0 } << TextField::Command
+        << Fields { u"Vi"_qs, u"/usr/bin/vi a,b"_qs, {}, {}, 0 } << TextField::Command << false
         << u"The Command Line must not contain a comma"_qs;
     QTest::newRow("working-directory")
         << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, u"/tmp/a,b/"_qs, {}, 0 } << TextField::WorkDir
-        << u"The Working Directory must not contain a comma"_qs;
+        << false << u"The Working Directory must not contain a comma"_qs;
     QTest::newRow("icon-file") << Fields { u"Vi"_qs, u"/usr/bin/vi"_qs, {}, u"/x/a,b.ico"_qs, 0 }
-                               << TextField::IconFile
+                               << TextField::IconFile << false
                                << u"The Icon File must not contain a comma"_qs;
     QTest::newRow("first-in-tab-order")
         << Fields { u"a,b"_qs, u"/usr/bin/vi,x"_qs, u","_qs, u","_qs, 0 } << TextField::Name
-        << u"The Name must not contain a comma"_qs;
+        << false << u"The Name must not contain a comma"_qs;
+    QTest::newRow("line-break-in-a-dropped-name")
+        << Fields { u"new\nline.txt"_qs, u"\"/tmp/new\nline.txt\""_qs, {}, {}, 0 }
+        << TextField::Name << true << u"The Name must not contain a line break"_qs;
+    QTest::newRow("carriage-return-in-the-command")
+        << Fields { u"A"_qs, u"/usr/bin/vi a\rb"_qs, {}, {}, 0 } << TextField::Command << true
+        << u"The Command Line must not contain a line break"_qs;
+    QTest::newRow("first-character-decides")
+        << Fields { u"A"_qs, u"/usr/bin/vi"_qs, u"/tmp/a\nb,c/"_qs, {}, 0 } << TextField::WorkDir
+        << true << u"The Working Directory must not contain a line break"_qs;
     QTest::newRow("empty-command-clears-the-rest")
-        << Fields { u"a,b"_qs, {}, u"/tmp/a,b/"_qs, u"/x/a,b.ico"_qs, 0 } << TextField::None
-        << QString();
+        << Fields { u"a,b"_qs, {}, u"/tmp/a,b/"_qs, u"/x/a\nb.ico"_qs, 0 } << TextField::None
+        << false << QString();
     QTest::newRow("plain") << Fields { u"Vi"_qs, u"/usr/bin/vi -R x"_qs, u"/tmp/"_qs,
                                        u"/x/a.ico"_qs, 3 }
-                           << TextField::None << QString();
-    QTest::newRow("quotes-semicolons-blanks")
-        << Fields { u"A; \"B\""_qs, u"/usr/bin/vi 'a b' ; c"_qs, u"/tmp/a b/"_qs, u"/x/a;b.ico"_qs,
-                    0 }
-        << TextField::None << QString();
+                           << TextField::None << false << QString();
+    QTest::newRow("quotes-semicolons-blanks-tabs")
+        << Fields { u"A; \"B\""_qs, u"\"/opt/my app/vi\" 'a b' ; c\td"_qs, u"/tmp/a b/"_qs,
+                    u"/x/a;b.ico"_qs, 0 }
+        << TextField::None << false << QString();
 }
 
-void TestPropsLogic::commaRefused()
+void TestPropsLogic::unstorableTextRefused()
 {
     QFETCH(Fields, fields);
     QFETCH(TextField, refused);
+    QFETCH(bool, lineBreak);
     QFETCH(QString, message);
-    QCOMPARE(fieldWithComma(fields), refused);
-    QCOMPARE(commaMessage(refused), message);
+    const Refusal refusal = unstorableField(fields);
+    QCOMPARE(refusal.field, refused);
+    QCOMPARE(refusal.lineBreak, lineBreak);
+    QCOMPARE(refusalMessage(refusal), message);
+    // Browse refuses a chosen path the same way.
+    if (refused == TextField::Command)
+        QCOMPARE(unstorableBrowsed(TextField::Command, fields.command), refusal);
     if (refused != TextField::None || fields.command.isEmpty())
         return;
     // What is not refused reads back as it was stored.

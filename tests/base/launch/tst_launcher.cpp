@@ -58,6 +58,22 @@ void TestLauncher::splitCommandLine_data()
     QTest::newRow("backslash-is-a-character")
         << u"C:\\APPS\\EDIT.EXE NOTES.TXT"_qs << u"C:\\APPS\\EDIT.EXE"_qs << u"NOTES.TXT"_qs;
     QTest::newRow("empty") << QString() << QString() << QString();
+    // A program text with a quote is one shell word, kept with its directory.
+    QTest::newRow("quoted-document-is-one-program")
+        << u"\"a b.txt\""_qs << u"a b.txt"_qs << QString();
+    QTest::newRow("quoted-path-keeps-its-directory")
+        << u"\"/opt/my apps/edit\" -v  x"_qs << u"/opt/my apps/edit"_qs << u"-v  x"_qs;
+    QTest::newRow("single-quoted") << u"'/home/u/it''s' y"_qs << u"/home/u/its"_qs << u"y"_qs;
+    QTest::newRow("quote-inside-the-path")
+        << u"/opt/\"my apps\"/edit x"_qs << u"/opt/my apps/edit"_qs << u"x"_qs;
+    QTest::newRow("escaped-quote-and-dollar")
+        << u"\"/tmp/say \\\"\\$HOME\\\"\""_qs << u"/tmp/say \"$HOME\""_qs << QString();
+    QTest::newRow("quote-only-in-parameters-keeps-the-rule")
+        << u"/usr/bin/vi \"a b.txt\""_qs << u"vi"_qs << u"\"a b.txt\""_qs;
+    QTest::newRow("open-quote-keeps-the-rule")
+        << u"\"/opt/my apps/edit x"_qs << u"my"_qs << u"apps/edit x"_qs;
+    QTest::newRow("backslash-blank-without-quote-keeps-the-rule")
+        << u"/opt/my\\ apps/edit"_qs << u"my\\"_qs << u"apps/edit"_qs;
     QTest::newRow("100-char-program-cut") << QString(100, u'p') << eighty << QString();
     QTest::newRow("100-char-parameters-cut")
         << u"x "_qs + QString(98, u'a') << u"x"_qs << QString(80, u'a');

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void manyLaunchesLeaveNoZombieOrDescriptor();
     void environmentReachesTheProgram_data();
     void environmentReachesTheProgram();
+    void startupKeysOfTheEntry_data();
+    void startupKeysOfTheEntry();
 
 private:
     // Waits (bounded) for the record file and reads it.
@@ -713,7 +715,10 @@ void TestShellExecute::environmentReachesTheProgram()
     LaunchOptions options;
     options.environment = QStringList { u"DESKTOP_STARTUP_ID=quorvell-test_TIME42"_qs };
     QList<LaunchTarget> told;
-    options.beforeStart = [&](const LaunchTarget &target) { told << target; };
+    options.beforeStart = [&](const LaunchTarget &target) {
+        told << target;
+        return QStringList();
+    };
     QCOMPARE(shellExecuteWith(program, parameters, m_work, options), ShellCode::Started);
     const QJsonObject seen = waitForRecord(file);
     QCOMPARE(seen.value(u"startupId"_qs).toString(), u"quorvell-test_TIME42"_qs);
@@ -729,6 +734,81 @@ void TestShellExecute::environmentReachesTheProgram()
                           m_work),
              ShellCode::Started);
     QCOMPARE(waitForRecord(plain).value(u"startupId"_qs).toString(), u"ours"_qs);
+}
+
+void TestShellExecute::startupKeysOfTheEntry_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sourceExec"); // of the item's source entry; empty: none
+    QTest::addColumn<int>("notify"); // told: -1 unsaid, 0 false, 1 true
+    QTest::addColumn<QString>("wmClass");
+
+    QTest::newRow("desktop-file") << u"entry"_qs << QString() << 0 << u"Rec-Window"_qs;
+    QTest::newRow("document-by-association")
+        << u"document"_qs << QString() << 0 << u"Rec-Window"_qs;
+    QTest::newRow("program-of-its-source-entry")
+        << u"program"_qs << u"self"_qs << 0 << u"Rec-Window"_qs;
+    QTest::newRow("program-of-another-entry-unsaid")
+        << u"program"_qs << u"/bin/true"_qs << -1 << QString();
+    QTest::newRow("program-without-source-unsaid") << u"program"_qs << QString() << -1 << QString();
+}
+
+// What the entry that starts a program says of startup notification reaches
+// the caller, and the environment the caller answers reaches the program.
+void TestShellExecute::startupKeysOfTheEntry()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, sourceExec);
+    QFETCH(int, notify);
+    QFETCH(QString, wmClass);
+    const QString file = recordFile();
+    const QString keys = u"StartupNotify=false\nStartupWMClass=Rec-Window\n"_qs;
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(m_apps + u"/quorv-keys.desktop"_qs);
+        QFile::remove(m_config + u"/mimeapps.list"_qs);
+    });
+    QString program;
+    QString parameters;
+    LaunchOptions options;
+    if (kind == u"entry") {
+        program = m_work + u"/keys.desktop"_qs;
+        writeFile(program,
+                  (u"[Desktop Entry]\nType=Application\nName=K\nExec=\"%1\" %2 \"%3\"\n"_qs.arg(
+                       selfPath(), QString::fromLatin1(RecordFlag), file)
+                   + keys)
+                      .toUtf8(),
+                  NoExe);
+    } else if (kind == u"document") {
+        installRecorderEntry(u"quorv-keys.desktop"_qs, file, keys);
+        writeFile(m_config + u"/mimeapps.list"_qs,
+                  "[Default Applications]\ntext/plain=quorv-keys.desktop\n");
+        program = m_work + u"/keys notes.txt"_qs;
+        writeFile(program, "text\n", NoExe);
+    } else {
+        program = selfPath();
+        parameters = QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file);
+        if (!sourceExec.isEmpty()) {
+            options.sourceEntry = m_work + u"/source.desktop"_qs;
+            writeFile(options.sourceEntry,
+                      (u"[Desktop Entry]\nType=Application\nName=S\nExec=\"%1\" -x\n"_qs.arg(
+                           sourceExec == u"self" ? selfPath() : sourceExec)
+                       + keys)
+                          .toUtf8(),
+                      NoExe);
+        }
+    }
+    QList<LaunchTarget> told;
+    options.beforeStart = [&](const LaunchTarget &target) {
+        told << target;
+        return QStringList { u"DESKTOP_STARTUP_ID=answered"_qs };
+    };
+    QCOMPARE(shellExecuteWith(program, parameters, m_work, options), ShellCode::Started);
+    QCOMPARE(waitForRecord(file).value(u"startupId"_qs).toString(), u"answered"_qs);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].startupNotify.has_value(), notify >= 0);
+    if (notify >= 0)
+        QCOMPARE(*told[0].startupNotify, notify == 1);
+    QCOMPARE(told[0].wmClass, wmClass);
 }
 
 int main(int argc, char **argv)

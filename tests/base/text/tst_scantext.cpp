@@ -26,7 +26,7 @@ std::optional<qsizetype> referenceScan(const QString &text, qsizetype s, qsizety
     const bool matchCase = options & frMatchCase;
     const bool wholeWord = options & frWholeWord;
     auto at = [&](qsizetype i) { return i < length ? text[i] : QChar(0); };
-    auto word = [&](qsizetype i) { return at(i).isLetterOrNumber(); };
+    auto word = [&](qsizetype i) { return at(i).isLetterOrNumber() || at(i).isMark(); };
     auto fold = [&](QChar c) {
         return matchCase ? c : QChar(char16_t(QChar::toCaseFolded(c.unicode())));
     };
@@ -156,6 +156,17 @@ void TestScanText::scan_data()
     row("supplementary-match-case", u"x\U00010428y"_qs, 0, 0, u"\U00010400y"_qs, Fwd | mc, -1);
     row("supplementary-letter-joins-word", u"\U00010428x y"_qs, 0, 0, u"x"_qs, Fwd | ww, -1);
     row("digits-are-word-characters", u"x1cat 2 cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, 8);
+    // Combining marks belong to the word they stand in.
+    row("combining-accent-ends-word", u"un cafe\u0301 noir"_qs, 0, 0, u"cafe"_qs, Fwd | ww, -1);
+    row("combining-accent-in-pattern", u"un cafe\u0301 noir"_qs, 0, 0, u"cafe\u0301"_qs, Fwd | ww,
+        3);
+    row("combining-diaeresis-inside-word", u"nai\u0308ve"_qs, 0, 0, u"ve"_qs, Fwd | ww, -1);
+    row("back-combining-diaeresis-inside-word", u"nai\u0308ve"_qs, 6, 0, u"ve"_qs, Back | ww, -1);
+    row("vowel-sign-ends-word", u"x \u0939\u093f\u0928\u094d\u0926\u0940"_qs, 0, 0, u"\u0939"_qs,
+        Fwd | ww, -1);
+    row("vowel-signs-inside-word", u"x \u0939\u093f\u0928\u094d\u0926\u0940 y"_qs, 0, 0,
+        u"\u0939\u093f\u0928\u094d\u0926\u0940"_qs, Fwd | ww, 2);
+    row("combining-mark-without-whole-word", u"nai\u0308ve"_qs, 0, 0, u"ve"_qs, Fwd, 4);
 
     // Selections and patterns that cannot be searched.
     row("empty-text", QString(), 0, 0, u"a"_qs, Fwd, -1);
@@ -190,9 +201,9 @@ void TestScanText::scan()
 void TestScanText::agreesWithReferenceScan()
 {
     // Case pairs one bit apart (a/A, \u00e9/\u00c9, \u0101/\u0100) and further
-    // apart (\u00ff/\u0178), and sets of three.
+    // apart (\u00ff/\u0178), sets of three, and a combining mark.
     const QString alphabet
-        = u"aAbB  ._\n\u00e9\u00c9\u0101\u0100\u00ff\u0178k\u212a\u03c3\u03c2\u03a31"_qs;
+        = u"aAbB  ._\n\u00e9\u00c9\u0101\u0100\u00ff\u0178k\u212a\u03c3\u03c2\u03a31\u0301"_qs;
     QRandomGenerator rng(20240611);
     auto randomText = [&](int length) {
         QString text;

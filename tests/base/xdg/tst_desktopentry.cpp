@@ -26,6 +26,10 @@ private Q_SLOTS:
     void findDesktopFile_data();
     void findDesktopFile();
     void findExecutableOnPath();
+    void startupKeys_data();
+    void startupKeys();
+    void terminalCommand_data();
+    void terminalCommand();
 };
 
 void TestDesktopEntry::commandLine_data()
@@ -140,6 +144,68 @@ void TestDesktopEntry::parse()
     QCOMPARE(entry->commandLine({ u"/f"_qs }), command);
     QCOMPARE(entry->mimeTypes, mimeTypes);
     QCOMPARE(entry->filePath, u"/e.desktop"_qs);
+}
+
+void TestDesktopEntry::startupKeys_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<int>("notify"); // -1 unsaid, 0 false, 1 true
+    QTest::addColumn<QString>("wmClass");
+
+    QTest::newRow("unsaid") << QByteArray("Exec=ed\n") << -1 << QString();
+    QTest::newRow("false") << QByteArray("StartupNotify=false\n") << 0 << QString();
+    QTest::newRow("true-with-class")
+        << QByteArray("StartupNotify=true\nStartupWMClass=Ed-Window\n") << 1 << u"Ed-Window"_qs;
+    QTest::newRow("other-group-not-taken")
+        << QByteArray("[Desktop Action a]\nStartupNotify=false\nStartupWMClass=X\n") << -1
+        << QString();
+}
+
+void TestDesktopEntry::startupKeys()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(int, notify);
+    QFETCH(QString, wmClass);
+    const auto entry = parseDesktopEntry("[Desktop Entry]\nType=Application\n" + keys);
+    QVERIFY(entry);
+    QCOMPARE(entry->startupNotify.has_value(), notify >= 0);
+    if (notify >= 0)
+        QCOMPARE(*entry->startupNotify, notify == 1);
+    QCOMPARE(entry->startupWMClass, wmClass);
+}
+
+void TestDesktopEntry::terminalCommand_data()
+{
+    QTest::addColumn<QString>("desktop"); // XDG_CURRENT_DESKTOP
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("command");
+
+    const QStringList system { u"x-terminal-emulator"_qs, u"-e"_qs };
+    QTest::newRow("systems-choice-first")
+        << u"GNOME"_qs << QStringList { u"gnome-terminal"_qs, u"x-terminal-emulator"_qs } << system;
+    QTest::newRow("gnome-terminal-takes-double-dash")
+        << u"ubuntu:GNOME"_qs << QStringList { u"gnome-terminal"_qs, u"xterm"_qs }
+        << QStringList { u"gnome-terminal"_qs, u"--"_qs };
+    QTest::newRow("xfce-takes-x") << u"XFCE"_qs << QStringList { u"xfce4-terminal"_qs }
+                                  << QStringList { u"xfce4-terminal"_qs, u"-x"_qs };
+    QTest::newRow("desktop-case-ignored")
+        << u"kde"_qs << QStringList { u"konsole"_qs } << QStringList { u"konsole"_qs, u"-e"_qs };
+    QTest::newRow("another-desktops-terminal-not-taken")
+        << u"KDE"_qs << QStringList { u"gnome-terminal"_qs, u"xterm"_qs }
+        << QStringList { u"xterm"_qs, u"-e"_qs };
+    QTest::newRow("none-installed-the-systems-name") << QString() << QStringList() << system;
+}
+
+void TestDesktopEntry::terminalCommand()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, command);
+    const EnvOverride current("XDG_CURRENT_DESKTOP", desktop);
+    const auto findOnPath = [&](const QString &name) {
+        return installed.contains(name) ? u"/usr/bin/"_qs + name : QString();
+    };
+    QCOMPARE(quorv::terminalCommand(findOnPath), command);
 }
 
 void TestDesktopEntry::localizedName_data()

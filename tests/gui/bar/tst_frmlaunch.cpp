@@ -828,19 +828,19 @@ namespace {
 // test's function makes of the options it got.
 struct ControlAnswers
 {
-    using Answer = std::function<std::optional<ControlOptions>(ControlOptions)>;
+    using Answer = std::function<std::optional<BarOptions>(BarOptions)>;
     explicit ControlAnswers(Answer answer = {})
         : answer(std::move(answer))
     {
     }
 
     Answer answer;
-    QList<ControlOptions> asked;
+    QList<BarOptions> asked;
     QList<QPoint> places;
 
     ControlAsker asker()
     {
-        return [this](const ControlOptions &options, QPoint place) {
+        return [this](const BarOptions &options, QPoint place) {
             asked << options;
             places << place;
             return answer(options);
@@ -883,7 +883,7 @@ void TestFrmLaunch::controlAskedWithOptions()
     QFETCH(QPoint, place);
     Home home;
     test::ScriptedDesktop desktop;
-    ControlAnswers panel { [](ControlOptions) { return std::nullopt; } };
+    ControlAnswers panel { [](BarOptions) { return std::nullopt; } };
     const auto bar = shownBar(home, panel);
     QVERIFY(bar);
 
@@ -893,8 +893,10 @@ void TestFrmLaunch::controlAskedWithOptions()
     state.ShowHints = hints;
     state.IconDir = u"/home/u/Icons/"_qs;
     bar->btnControl->click();
-    const ControlOptions expected { onLeft ? 0 : 1, onTop, hints, u"/home/u/Icons/"_qs };
-    QCOMPARE(panel.asked, QList<ControlOptions> { expected });
+    const BarOptions expected {
+        .BarOnLeft = onLeft, .KeepOnTop = onTop, .ShowHints = hints, .IconDir = u"/home/u/Icons/"_qs
+    };
+    QCOMPARE(panel.asked, QList<BarOptions> { expected });
     QCOMPARE(panel.places, QList<QPoint> { place });
 }
 
@@ -919,8 +921,8 @@ void TestFrmLaunch::controlSides()
     QFETCH(bool, changed);
     Home home;
     test::ScriptedDesktop desktop;
-    ControlAnswers panel { [item](ControlOptions options) {
-        options.barPosIndex = item;
+    ControlAnswers panel { [item](BarOptions options) {
+        options.BarOnLeft = item == 0;
         return std::optional(options);
     } };
     const auto bar = shownBar(home, panel);
@@ -943,7 +945,7 @@ void TestFrmLaunch::controlCancelledChangesNothing()
 {
     Home home;
     test::ScriptedDesktop desktop;
-    ControlAnswers panel { [](ControlOptions) { return std::nullopt; } };
+    ControlAnswers panel { [](BarOptions) { return std::nullopt; } };
     const auto bar = shownBar(home, panel);
     QVERIFY(bar);
     const BarState before = bar->state();
@@ -966,9 +968,9 @@ void TestFrmLaunch::controlKeepOnTopAndHints()
 {
     Home home;
     test::ScriptedDesktop desktop;
-    ControlAnswers panel { [](ControlOptions options) {
-        options.keepOnTop = true;
-        options.showHints = false;
+    ControlAnswers panel { [](BarOptions options) {
+        options.KeepOnTop = true;
+        options.ShowHints = false;
         return std::optional(options);
     } };
     const auto bar = shownBar(home, panel);
@@ -982,15 +984,15 @@ void TestFrmLaunch::controlKeepOnTopAndHints()
     QVERIFY(!bar->state().ShowHints);
     QVERIFY(bar->state().SettingsChanged);
 
-    panel.answer = [](ControlOptions options) {
-        options.keepOnTop = false;
+    panel.answer = [](BarOptions options) {
+        options.KeepOnTop = false;
         return std::optional(options);
     };
     bar->btnControl->click();
     // The second opening is filled with what the first one set.
     QCOMPARE(panel.asked.size(), 2);
-    QVERIFY(panel.asked[1].keepOnTop);
-    QVERIFY(!panel.asked[1].showHints);
+    QVERIFY(panel.asked[1].KeepOnTop);
+    QVERIFY(!panel.asked[1].ShowHints);
     QVERIFY(!bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(bar->isVisible());
     QVERIFY(!bar->state().KeepOnTop);
@@ -1022,8 +1024,8 @@ void TestFrmLaunch::controlIconDirectory()
     QCOMPARE(old, home.dir());
     if (typed == u"<stored>"_qs)
         typed = stored = old;
-    panel.answer = [typed](ControlOptions options) {
-        options.iconDir = typed;
+    panel.answer = [typed](BarOptions options) {
+        options.IconDir = typed;
         return std::optional(options);
     };
 

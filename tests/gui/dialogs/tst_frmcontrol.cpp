@@ -85,15 +85,17 @@ bool activated(QWidget *window)
 const QString LaunchFailure = u"Quorvell encountered an error attempting to launch "_qs;
 
 // The options of a bar on the left with hints and the icon directory /icons/.
-const ControlOptions Defaults { 0, false, true, u"/icons/"_qs };
+const BarOptions Defaults {
+    .BarOnLeft = true, .KeepOnTop = false, .ShowHints = true, .IconDir = u"/icons/"_qs
+};
 
 // The place of the panel opened from a bar on the left.
 constexpr QPoint LeftPlace(60, 138);
 
-// The options with a field changed.
-ControlOptions withSide(ControlOptions options, int index)
+// The options with the side of rdoBarPos's item index (0 left, 1 right).
+BarOptions withSide(BarOptions options, int index)
 {
-    options.barPosIndex = index;
+    options.BarOnLeft = index == 0;
     return options;
 }
 
@@ -143,12 +145,12 @@ private:
     // Asks the panel with options at place; user acts while it is shown.
     // Returns the result it ended with; the answer goes to m_answer.
     int openPanel(const std::function<void(TfrmControl &)> &user,
-                  const ControlOptions &options = Defaults, QPoint place = LeftPlace);
+                  const BarOptions &options = Defaults, QPoint place = LeftPlace);
 
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
     std::unique_ptr<QStringListModel> m_history;
     std::unique_ptr<TfrmControl> m_panel;
-    std::optional<ControlOptions> m_answer;
+    std::optional<BarOptions> m_answer;
     QList<ShellCall> m_shellCalls;
     ShellExecuteFn m_previousShell;
 };
@@ -185,7 +187,7 @@ void TestFrmControl::cleanup()
 }
 
 int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user,
-                              const ControlOptions &options, QPoint place)
+                              const BarOptions &options, QPoint place)
 {
     int result = -1;
     m_desktop->modalHandlers.push_back([this, &result, &user](QDialog *dialog) {
@@ -223,7 +225,9 @@ void TestFrmControl::placementAndFill()
     m_panel->chkBarOnTop->setChecked(!onTop);
     m_panel->chkHints->setChecked(!hints);
 
-    const ControlOptions options { onLeft ? 0 : 1, onTop, hints, u"/home/u/Icons/"_qs };
+    const BarOptions options {
+        .BarOnLeft = onLeft, .KeepOnTop = onTop, .ShowHints = hints, .IconDir = u"/home/u/Icons/"_qs
+    };
     const int result = openPanel(
         [&](TfrmControl &panel) {
             QCOMPARE(panel.frameGeometry().topLeft(), place);
@@ -308,11 +312,11 @@ void TestFrmControl::keepOnTopAndHints()
         panel.btnOK->click();
     });
     QVERIFY(m_answer);
-    QVERIFY(m_answer->keepOnTop);
-    QVERIFY(!m_answer->showHints);
+    QVERIFY(m_answer->KeepOnTop);
+    QVERIFY(!m_answer->ShowHints);
 
     // Asked again with what it answered.
-    const ControlOptions answered = *m_answer;
+    const BarOptions answered = *m_answer;
     openPanel(
         [](TfrmControl &panel) {
             QVERIFY(panel.chkBarOnTop->isChecked());
@@ -322,8 +326,8 @@ void TestFrmControl::keepOnTopAndHints()
         },
         answered);
     QVERIFY(m_answer);
-    QVERIFY(!m_answer->keepOnTop);
-    QVERIFY(!m_answer->showHints);
+    QVERIFY(!m_answer->KeepOnTop);
+    QVERIFY(!m_answer->ShowHints);
 }
 
 void TestFrmControl::iconDirectory_data()
@@ -334,7 +338,7 @@ void TestFrmControl::iconDirectory_data()
     QTest::newRow("without-slash") << u"/home/u/icons"_qs;
     QTest::newRow("with-slash") << u"/home/u/icons/"_qs;
     QTest::newRow("emptied") << QString();
-    QTest::newRow("unchanged") << Defaults.iconDir;
+    QTest::newRow("unchanged") << Defaults.IconDir;
 }
 
 void TestFrmControl::iconDirectory()
@@ -346,7 +350,7 @@ void TestFrmControl::iconDirectory()
         panel.btnOK->click();
     });
     QVERIFY(m_answer);
-    QCOMPARE(m_answer->iconDir, typed);
+    QCOMPARE(m_answer->IconDir, typed);
     // The warning is the bar's to give.
     QVERIFY(m_desktop->messages.isEmpty());
 }

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllUndoesInOneStep();
+    void lineEndsInFindText_data();
+    void lineEndsInFindText();
     void positionsAfterOtherThanAscii_data();
     void positionsAfterOtherThanAscii();
 };
@@ -282,6 +284,13 @@ void TestFindReplace::replaceAll_data()
                                     << down << u"cat dog\ndog"_qs << 11;
     QTest::newRow("fwd-selected-occurrence-first")
         << u"cat cat"_qs << 0 << 3 << u"cat"_qs << u"dog"_qs << down << u"dog dog"_qs << 7;
+    // The selection is compared without regard to case, whatever Match case says.
+    QTest::newRow("fwd-selection-differing-in-case-match-case")
+        << u"Cat cat"_qs << 0 << 3 << u"cat"_qs << u"dog"_qs << int(frDown | frMatchCase)
+        << u"dog dog"_qs << 7;
+    QTest::newRow("back-selection-differing-in-case-match-case")
+        << u"cat CAT"_qs << 4 << 7 << u"cat"_qs << u"dog"_qs << int(frMatchCase) << u"dog dog"_qs
+        << 3;
     QTest::newRow("fwd-longer-and-shorter")
         << u"ab-ab-ab-x"_qs << 0 << 0 << u"ab"_qs << u"abc"_qs << down << u"abc-abc-abc-x"_qs << 11;
     QTest::newRow("fwd-replace-contains-find")
@@ -324,15 +333,19 @@ void TestFindReplace::replaceAll()
     QFETCH(QString, expected);
     QFETCH(int, caret);
 
-    Editor editor(text);
-    editor.select(anchor, position);
-    ReplaceDialog *replace = editor.search->replaceDialog();
-    Editor::fill(replace, findText, FindOptions(options), replaceText);
-    Editor::press(replace, u"btnReplaceAll"_qs);
-    QCOMPARE(editor.text(), expected);
-    QCOMPARE(editor.selection(),
-             caret < 0 ? std::make_pair(anchor, position) : std::make_pair(caret, caret));
-    QVERIFY(editor.desktop.messages.isEmpty());
+    // An ASCII text is replaced on its bytes, any other in UTF-16: the same
+    // text with a character beyond ASCII after it gives the same answer.
+    for (const QString &tail : { QString(), u"\n\u00e9"_qs }) {
+        Editor editor(text + tail);
+        editor.select(anchor, position);
+        ReplaceDialog *replace = editor.search->replaceDialog();
+        Editor::fill(replace, findText, FindOptions(options), replaceText);
+        Editor::press(replace, u"btnReplaceAll"_qs);
+        QCOMPARE(editor.text(), expected + tail);
+        QCOMPARE(editor.selection(),
+                 caret < 0 ? std::make_pair(anchor, position) : std::make_pair(caret, caret));
+        QVERIFY(editor.desktop.messages.isEmpty());
+    }
 }
 
 void TestFindReplace::replaceAllUndoesInOneStep()
@@ -349,6 +362,44 @@ void TestFindReplace::replaceAllUndoesInOneStep()
     QVERIFY(!editor.memo->isUndoAvailable());
     editor.memo->redo();
     QCOMPARE(editor.text(), u"one dog\u00e9\ntwo dog\u00e9\nthree dog\u00e9"_qs);
+}
+
+void TestFindReplace::lineEndsInFindText_data()
+{
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QString>("tail"); // after the text: ASCII or not
+    for (const auto &[name, findText] :
+         { std::pair("cr-lf", u"A\r\nb"_qs), std::pair("cr", u"A\rb"_qs),
+           std::pair("lf", u"A\nb"_qs) }) {
+        QTest::newRow(name) << findText << QString();
+        QTest::newRow(QByteArray(name).append("-other-text").constData())
+            << findText << u" \u00e9"_qs;
+    }
+}
+
+// A line end in a find text (as pasted from a file with CR LF line ends)
+// matches a line break of the text, as one in a replace text makes one.
+void TestFindReplace::lineEndsInFindText()
+{
+    QFETCH(QString, findText);
+    QFETCH(QString, tail);
+    // Read from a file with CR LF line ends, the text holds LF.
+    Editor editor(u"x a\r\nb a\r\nb a\r\nb"_qs + tail);
+
+    FindDialog *find = editor.search->findDialog();
+    Editor::fill(find, findText, frDown);
+    Editor::press(find, u"btnFindNext"_qs);
+    QCOMPARE(editor.selection(), std::make_pair(2, 5));
+    QCOMPARE(editor.memo->selectedText(), u"a\nb"_qs);
+
+    ReplaceDialog *replace = editor.search->replaceDialog();
+    Editor::fill(replace, findText, frDown, u"y"_qs);
+    Editor::press(replace, u"btnReplace"_qs);
+    QCOMPARE(editor.text(), u"x y a\nb a\nb"_qs + tail);
+    QCOMPARE(editor.selection(), std::make_pair(4, 7));
+    Editor::press(replace, u"btnReplaceAll"_qs);
+    QCOMPARE(editor.text(), u"x y y y"_qs + tail);
+    QVERIFY(editor.desktop.messages.isEmpty());
 }
 
 void TestFindReplace::positionsAfterOtherThanAscii_data()

@@ -3,6 +3,7 @@
 #include "base/core/text.h"
 #include "base/text/standins.h"
 #include "gui/editor/frmscriv.h"
+#include "support/printedpdf.h"
 #include "support/scripteddesktop.h"
 
 #include <QAction>
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void printsTheText();
     void printErrorIsShown();
     void printSetupUsesThePrinter();
+    void printKeepsTheMarginsOfPrintSetup();
+    void printsThePagesChosen();
     void helpCommands();
 
 private:
@@ -968,6 +971,94 @@ void TestFrmScriv::printSetupUsesThePrinter()
     QVERIFY(seen);
     QCOMPARE(seen, form.printer());
     QCOMPARE(form.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+namespace {
+
+// A print dialog's answer: confirmed, printing to a PDF file.
+std::function<bool(QPrinter *)> printToPdf(const QString &pdf,
+                                           QPrinter::PrintRange range = QPrinter::AllPages,
+                                           int from = 0, int to = 0)
+{
+    return [=](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setPrintRange(range);
+        printer->setFromTo(from, to);
+        return true;
+    };
+}
+
+} // namespace
+
+void TestFrmScriv::printKeepsTheMarginsOfPrintSetup()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    form.memo()->setText(u"first line\nsecond line\n"_qs);
+
+    // Before Print Setup: no margins, the text starts at the page's corner.
+    desktop.printAnswers.push_back(printToPdf(dir.filePath(u"plain.pdf"_qs)));
+    form.Print1->trigger();
+    const QList<test::PrintedPage> plain = test::readPdf(dir.filePath(u"plain.pdf"_qs));
+    QCOMPARE(plain.size(), 1);
+    QVERIFY(plain[0].words[0].x < 2 && plain[0].words[0].y < 4);
+
+    const QMarginsF margins(25, 20, 25, 20);
+    desktop.pageSetupAnswers.push_back([&](QPrinter *printer) {
+        printer->setPageMargins(margins, QPageLayout::Millimeter);
+        return true;
+    });
+    form.PrintSetup1->trigger();
+    // Every later print uses them, and Print Setup shows them again.
+    const double left = 25 / 25.4 * 72, top = 20 / 25.4 * 72; // in points
+    for (const QString &name : { u"first.pdf"_qs, u"second.pdf"_qs }) {
+        desktop.printAnswers.push_back(printToPdf(dir.filePath(name)));
+        form.Print1->trigger();
+        const QList<test::PrintedPage> pages = test::readPdf(dir.filePath(name));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].rows(), QStringList({ u"first line"_qs, u"second line"_qs }));
+        const test::Word &first = pages[0].words[0];
+        QVERIFY2(qAbs(first.x - left) < 2, qPrintable(QString::number(first.x)));
+        QVERIFY2(first.y > top && first.y < top + 4, qPrintable(QString::number(first.y)));
+    }
+    QMarginsF shown;
+    desktop.pageSetupAnswers.push_back([&](QPrinter *printer) {
+        shown = printer->pageLayout().margins(QPageLayout::Millimeter);
+        return false;
+    });
+    form.PrintSetup1->trigger();
+    QCOMPARE(shown, margins);
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestFrmScriv::printsThePagesChosen()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    test::ScriptedDesktop desktop;
+    TfrmScriv form;
+    QTemporaryDir dir;
+    form.memo()->setText(u"one\n\ftwo\n\fthree\n"_qs);
+    const QString pdf = dir.filePath(u"out.pdf"_qs);
+    const auto printed = [&] {
+        QStringList texts;
+        for (const test::PrintedPage &page : test::readPdf(pdf))
+            texts << page.rows().join(u'|');
+        return texts;
+    };
+    // "Pages from 2 to 2".
+    desktop.printAnswers.push_back(printToPdf(pdf, QPrinter::PageRange, 2, 2));
+    form.Print1->trigger();
+    QCOMPARE(printed(), QStringList { u"two"_qs });
+    // The range is that print's: "All" prints every page again.
+    desktop.printAnswers.push_back(printToPdf(pdf));
+    form.Print1->trigger();
+    QCOMPARE(printed(), QStringList({ u"one"_qs, u"two"_qs, u"three"_qs }));
+    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestFrmScriv::helpCommands()

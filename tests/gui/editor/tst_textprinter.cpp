@@ -1,79 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "gui/editor/textprinter.h"
+#include "support/printedpdf.h"
 
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
+#include <functional>
 
 using namespace quorv;
+using quorv::test::PrintedPage;
+using quorv::test::readPdf;
+using quorv::test::Word;
 
 namespace {
-
-struct Word
-{
-    QString text;
-    double x = 0;
-    double y = 0;
-};
-
-struct PrintedPage
-{
-    double width = 0;
-    QList<Word> words;
-    // The words of each printed row, rows from top to bottom.
-    QStringList rows() const
-    {
-        QStringList result;
-        double rowY = -1;
-        for (const Word &word : words) {
-            if (result.isEmpty() || word.y > rowY + 1) {
-                result << word.text;
-                rowY = word.y;
-            } else {
-                result.last() += u" "_qs + word.text;
-            }
-        }
-        return result;
-    }
-};
-
-// The pages of a PDF with the place of every word, read back by pdftotext.
-QList<PrintedPage> readPdf(const QString &pdf)
-{
-    QProcess process;
-    process.start(u"pdftotext"_qs, { u"-bbox"_qs, pdf, u"-"_qs });
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    QList<PrintedPage> pages;
-    static const QRegularExpression element(
-        uR"re(<page width="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"_qs);
-    for (const QRegularExpressionMatch &m : element.globalMatch(html)) {
-        if (!m.captured(1).isEmpty()) {
-            pages << PrintedPage { m.captured(1).toDouble(), {} };
-        } else if (!pages.isEmpty()) {
-            QString text = m.captured(4);
-            text.replace(u"&amp;"_qs, u"&"_qs);
-            pages.last().words << Word { text, m.captured(2).toDouble(), m.captured(3).toDouble() };
-        }
-    }
-    // In reading order: by row, then from left to right.
-    for (PrintedPage &page : pages) {
-        std::stable_sort(page.words.begin(), page.words.end(), [](const Word &a, const Word &b) {
-            return a.y + 1 < b.y || (qAbs(a.y - b.y) <= 1 && a.x < b.x);
-        });
-    }
-    return pages;
-}
 
 QFont editorFont()
 {
@@ -97,9 +42,16 @@ private Q_SLOTS:
     void emptyLinesFillPages();
     void tabsMoveToMultiplesOfEight();
     void failureRaisesAndPrintsNothing();
+    void printsInsideTheMargins();
+    void printsWhatTheDialogSets_data();
+    void printsWhatTheDialogSets();
 
 private:
-    QList<PrintedPage> print(const QStringList &lines);
+    // Prints lines on an A4 PDF printer without margins.
+    // setUp (when given) runs before printing, check (when given) after it.
+    QList<PrintedPage> print(const QStringList &lines,
+                             const std::function<void(QPrinter &)> &setUp = {},
+                             const std::function<void(QPrinter &)> &check = {});
     QTemporaryDir m_dir;
     int m_count = 0;
 };
@@ -111,14 +63,21 @@ void TestTextPrinter::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QList<PrintedPage> TestTextPrinter::print(const QStringList &lines)
+QList<PrintedPage> TestTextPrinter::print(const QStringList &lines,
+                                          const std::function<void(QPrinter &)> &setUp,
+                                          const std::function<void(QPrinter &)> &check)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = m_dir.filePath(u"out%1.pdf"_qs.arg(++m_count));
     printer.setOutputFileName(pdf);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (setUp)
+        setUp(printer);
     TextPrinter(&printer, editorFont()).print(lines);
+    if (check)
+        check(printer);
     return readPdf(pdf);
 }
 
@@ -244,6 +203,91 @@ void TestTextPrinter::failureRaisesAndPrintsNothing()
         message = error.message();
     }
     QCOMPARE(message, u"I/O error: cannot create %1"_qs.arg(pdf));
+}
+
+void TestTextPrinter::printsInsideTheMargins()
+{
+    // 25 mm is 70.9 points, the unit of pdftotext's places.
+    const double margin = 25 / 25.4 * 72;
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << u"line%1"_qs.arg(i);
+    QMarginsF kept;
+    const QList<PrintedPage> pages = print(
+        lines,
+        [](QPrinter &printer) {
+            printer.setPageMargins(QMarginsF(25, 25, 25, 25), QPageLayout::Millimeter);
+        },
+        [&](QPrinter &printer) { kept = printer.pageLayout().margins(QPageLayout::Millimeter); });
+    QVERIFY(pages.size() >= 2);
+    for (const PrintedPage &page : pages) {
+        QVERIFY2(qAbs(page.words.first().x - margin) < 2,
+                 qPrintable(QString::number(page.words.first().x)));
+        QVERIFY2(page.words.first().y > margin && page.words.first().y < margin + 4,
+                 qPrintable(QString::number(page.words.first().y)));
+    }
+    QCOMPARE(kept, QMarginsF(25, 25, 25, 25));
+}
+
+void TestTextPrinter::printsWhatTheDialogSets_data()
+{
+    QTest::addColumn<int>("from"); // a page range when from > 0
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("reverse"); // last page first
+    QTest::addColumn<QStringList>("expected"); // each page's rows, joined by '|'
+    const QString two = u"two|two b"_qs;
+    QTest::newRow("second") << 2 << 2 << 1 << false << false << QStringList { two };
+    QTest::newRow("first") << 1 << 1 << 1 << false << false << QStringList { u"one"_qs };
+    QTest::newRow("middle") << 2 << 4 << 1 << false << false
+                            << QStringList { two, QString(), u"four"_qs };
+    QTest::newRow("to-past-the-end")
+        << 4 << 9 << 1 << false << false << QStringList { u"four"_qs, u"five"_qs };
+    QTest::newRow("empty-page-first")
+        << 3 << 4 << 1 << false << false << QStringList { QString(), u"four"_qs };
+    QTest::newRow("all-pages") << 0 << 0 << 1 << false << false
+                               << QStringList { u"one"_qs, two, QString(), u"four"_qs, u"five"_qs };
+    QTest::newRow("copies-collated")
+        << 1 << 2 << 2 << true << false << QStringList { u"one"_qs, two, u"one"_qs, two };
+    QTest::newRow("copies-not-collated")
+        << 1 << 2 << 2 << false << false << QStringList { u"one"_qs, u"one"_qs, two, two };
+    QTest::newRow("last-page-first")
+        << 2 << 4 << 1 << false << true << QStringList { u"four"_qs, QString(), two };
+    QTest::newRow("last-page-first-copies-collated")
+        << 1 << 2 << 2 << true << true << QStringList { two, u"one"_qs, two, u"one"_qs };
+}
+
+// The page range, the copies and the page order of the print dialog; a PDF
+// printer makes no copies of its own. The pages outside the range are laid
+// out but not printed.
+void TestTextPrinter::printsWhatTheDialogSets()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, reverse);
+    QFETCH(QStringList, expected);
+    // Page 3 is empty: two form feeds stand together.
+    const QStringList lines { u"one"_qs, u"\ftwo"_qs,  u"two b"_qs,
+                              u"\f"_qs,  u"\ffour"_qs, u"\ffive"_qs };
+    const QList<PrintedPage> pages = print(lines, [&](QPrinter &printer) {
+        QVERIFY(!printer.supportsMultipleCopies());
+        printer.setPrintRange(from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+        printer.setFromTo(from, to);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+    });
+    QStringList printed;
+    for (const PrintedPage &page : pages)
+        printed << page.rows().join(u'|');
+    QCOMPARE(printed, expected);
+    for (const PrintedPage &page : pages) {
+        if (!page.words.isEmpty())
+            QVERIFY(page.words[0].y < 4);
+    }
 }
 
 QTEST_MAIN(TestTextPrinter)

@@ -9,11 +9,11 @@ class TestDesktop : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void openDialogPathAddsSuffixOnlyToMissingNames_data();
-    void openDialogPathAddsSuffixOnlyToMissingNames();
+    void fileDialogPathAddsSuffixOnlyToMissingNames_data();
+    void fileDialogPathAddsSuffixOnlyToMissingNames();
 };
 
-void TestDesktop::openDialogPathAddsSuffixOnlyToMissingNames_data()
+void TestDesktop::fileDialogPathAddsSuffixOnlyToMissingNames_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("exists");
@@ -28,13 +28,13 @@ void TestDesktop::openDialogPathAddsSuffixOnlyToMissingNames_data()
     QTest::newRow("directory") << u"/home/u/"_qs << false << u"/home/u/"_qs;
 }
 
-void TestDesktop::openDialogPathAddsSuffixOnlyToMissingNames()
+void TestDesktop::fileDialogPathAddsSuffixOnlyToMissingNames()
 {
     QFETCH(QString, typed);
     QFETCH(bool, exists);
     QFETCH(QString, expected);
-    QCOMPARE(openDialogPath(typed, u"txt"_qs, exists), expected);
-    QCOMPARE(openDialogPath(typed, QString(), exists), typed);
+    QCOMPARE(fileDialogPath(typed, u"txt"_qs, exists), expected);
+    QCOMPARE(fileDialogPath(typed, QString(), exists), typed);
 }
 
 QTEST_APPLESS_MAIN(TestDesktop)
