@@ -31,14 +31,18 @@ client_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
         /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
 }
-# framed_left X: the bar's frame starts at X, 1 and its client is 50 wide.
+# fitted FW CW: a frame FW wide around a client CW wide is the bar's: 52
+# wide, or wider around a client of 50 (not a bar that has yet to fit itself
+# to a frame that came).
+fitted() { [ "$2" -ge 50 ] && { [ "$1" = 52 ] || [ "$2" = 50 ]; }; }
+# framed_left X: the bar's frame starts at X, 1, fitted to its frame.
 framed_left() {
     local fx fy fw fh cw
     xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
     read -r fx fy fw fh < <(frame_geometry "$BAR")
     read -r _ _ cw _ < <(client_geometry "$BAR")
     BAR_FRAME="$fx $fy $fw $fh, client $cw wide"
-    [ "$fx $fy" = "$1 1" ] && [ "$cw" -ge 50 ]
+    [ "$fx $fy" = "$1 1" ] && fitted "$fw" "$cw"
 }
 # framed_right: the bar's frame ends one pixel from the right edge.
 framed_right() {
@@ -46,7 +50,7 @@ framed_right() {
     read -r fx fy fw fh < <(frame_geometry "$BAR")
     read -r _ _ cw _ < <(client_geometry "$BAR")
     BAR_FRAME="$fx $fy $fw $fh, client $cw wide"
-    [ "$((fx + fw)) $fy" = "1023 1" ] && [ "$cw" -ge 50 ]
+    [ "$((fx + fw)) $fy" = "1023 1" ] && fitted "$fw" "$cw"
 }
 # strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent).
 strut() {
@@ -79,6 +83,8 @@ wait_for 10 framed_left 1 || fail "$WM: the bar is not at the left edge: ${BAR_F
 read -r _ top width height < <(frame_geometry "$BAR")
 wait_for 10 strut "$((width + 1)) 0 0 0 $top $((top + height - 1)) 0 0 0 0 0 0" \
     || fail "$WM: no reservation of the bar's column: $STRUT (frame $BAR_FRAME)"
+# A manager that moves the bar by its own reservation gets asked again.
+wait_for 10 framed_left 1 || fail "$WM: the bar stays inward of its own reservation: $BAR_FRAME"
 holds 2 framed_left 1 || fail "$WM: the bar moved inward by its own reservation: $BAR_FRAME"
 TYPE=$(xprop -id "$BAR" _NET_WM_WINDOW_TYPE | sed -E 's/.*= //')
 pass "$WM: the bar stays at the left edge under its own reservation ($BAR_FRAME, strut $STRUT, type $TYPE)"
@@ -143,6 +149,7 @@ wait_for 10 framed_right || fail "$WM: the bar is not at the right edge: $BAR_FR
 read -r left top width height < <(frame_geometry "$BAR")
 wait_for 10 strut "0 $((1024 - left)) 0 0 0 0 $top $((top + height - 1)) 0 0 0 0" \
     || fail "$WM: no reservation at the right: $STRUT (frame $BAR_FRAME)"
+wait_for 10 framed_right || fail "$WM: the bar stays inward on the right: $BAR_FRAME"
 holds 2 framed_right || fail "$WM: the bar moved inward on the right: $BAR_FRAME"
 above "$BAR" || fail "$WM: Keep on top did not keep the bar on top"
 wait_for 10 whole || fail "$WM on the right: $STATE"

@@ -35,6 +35,8 @@
 #include <QStringListModel>
 #include <QTimer>
 
+#include <cmath>
+
 namespace quorv {
 
 namespace {
@@ -87,8 +89,10 @@ ScreenScale scaleOf(const QScreen *screen)
 // How long a reservation ended with zeros stays before it is deleted: long
 // enough for a window manager that reads the zeros.
 constexpr int StrutDeleteDelay = 1000;
-// How long the window manager has to move the bar once it reserves its column.
+// How often, and how long, the bar looks where its frame is after it was
+// placed or reserved its column: window managers frame and move it later.
 constexpr int PlaceCheckDelay = 250;
+constexpr int PlaceChecks = 8;
 
 QMargins frameMarginsOf(const QWidget *w)
 {
@@ -205,7 +209,8 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     });
     // A window manager that keeps windows out of every reservation, the
     // bar's own included, moves the bar inward once it reserves its column,
-    // and Qt may not hear of it: the bar looks where its frame is.
+    // and Qt may not hear of it; nor of a frame that comes without a move:
+    // the bar looks where its frame is.
     m_checkPlace = new QTimer(this);
     m_checkPlace->setSingleShot(true);
     m_checkPlace->setInterval(PlaceCheckDelay);
@@ -408,10 +413,10 @@ void TfrmLaunch::applyPlacement()
     // Wide side borders grow the frame; the client keeps its width.
     const int outerWidth = bar::widthForFrame(frame.left() + frame.right());
     const QRect outer = bar::placement(m_state.BarOnLeft, available, outerWidth, outerHeight);
-    if (outer != m_placed && m_reserveEdge) {
+    if (outer != m_placed) {
         m_placeAgain = MaxPlaceAgain;
         m_lastRequest.reset();
-        m_checkPlace->start();
+        watchPlace();
     }
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
@@ -452,7 +457,7 @@ void TfrmLaunch::updateEdgeReservation()
         if (!strut.isEmpty()) {
             m_placeAgain = MaxPlaceAgain;
             m_lastRequest.reset();
-            m_checkPlace->start();
+            watchPlace();
         }
         // Zeros first, for the window managers that only see a change; then
         // no reservation at all.
@@ -474,16 +479,44 @@ void TfrmLaunch::updateEdgeReservation()
     }
 }
 
-QMargins TfrmLaunch::frameMargins() const
+QMargins TfrmLaunch::frameMargins()
 {
     // A dock has no frame; Qt may still count the one it had.
-    return m_asDock ? QMargins() : frameMarginsOf(this);
+    if (m_asDock)
+        return QMargins();
+    // On X11 as the window manager tells it now: Qt may have read the frame
+    // before the window manager gave its extents, and keep that.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (const auto extents = x11FrameExtents(this); extents && screen) {
+        const qreal ratio = screen->devicePixelRatio();
+        const auto logical = [ratio](int device) { return int(std::ceil(device / ratio - 1e-6)); };
+        return QMargins(logical(extents->left()), logical(extents->top()),
+                        logical(extents->right()), logical(extents->bottom()));
+    }
+    return frameMarginsOf(this);
+}
+
+void TfrmLaunch::watchPlace()
+{
+    m_placeChecks = PlaceChecks;
+    m_checkPlace->start();
 }
 
 void TfrmLaunch::keepPlace()
 {
+    if (!isVisible())
+        return;
+    if (m_placeChecks > 0) {
+        --m_placeChecks;
+        m_checkPlace->start();
+    }
+    // The frame may come or change without a move that Qt reports.
+    if (frameMargins() != m_appliedFrame) {
+        guarded([this] { applyPlacement(); });
+        return;
+    }
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!m_reserveEdge || !screen || !isVisible())
+    if (!m_reserveEdge || !screen)
         return;
     const QPoint wanted = scaleOf(screen).device(m_placed).topLeft();
     const std::optional<QPoint> frame = x11FramePosition(this);
@@ -510,7 +543,8 @@ void TfrmLaunch::keepPlace()
     }
     requestFramePosition(this, request);
     m_lastRequest = request;
-    m_checkPlace->start();
+    if (m_placeChecks == 0)
+        watchPlace();
 }
 
 void TfrmLaunch::showEvent(QShowEvent *event)
@@ -527,6 +561,8 @@ void TfrmLaunch::showEvent(QShowEvent *event)
             if (m_state.KeepOnTop)
                 requestStayOnTop(this, true);
             applyPlacement();
+            // The window manager frames the window a while after mapping.
+            watchPlace();
         });
     });
 }

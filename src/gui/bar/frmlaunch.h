@@ -127,11 +127,14 @@ private:
     void applyPlacement();
     // While the bar stays on top it reserves its column of the screen.
     void updateEdgeReservation();
-    // Asks for the bar's place again where the window manager moved it away
-    // from it while it reserves its column.
+    // Looks a few times, from now on, whether the bar stayed at its place.
+    void watchPlace();
+    // Places the bar again for a frame that changed, and asks for its place
+    // again where the window manager moved it away from it while it reserves
+    // its column.
     void keepPlace();
     // The frame's borders as the placement counts them.
-    QMargins frameMargins() const;
+    QMargins frameMargins();
     // Places the bar again when its screen's size or work area changed.
     void watchPrimaryScreen(QScreen *screen);
     // Places the controls below the slot lastSlot and sets the bar's height.
@@ -167,6 +170,7 @@ private:
     std::optional<bar::Strut> m_strut; // the reservation set on the window
     QTimer *m_deleteStrut = nullptr; // removes a reservation ended with zeros
     QTimer *m_checkPlace = nullptr; // looks whether the bar stayed at its place
+    int m_placeChecks = 0; // looks left
     std::optional<QPoint> m_lastRequest; // the frame position last asked for, device pixels
     QTimer *m_followScreen = nullptr;
     QMetaObject::Connection m_screenGeometry;

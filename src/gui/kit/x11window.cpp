@@ -138,6 +138,27 @@ bool requestFramePosition(QWidget *window, QPoint topLeft)
     return true;
 }
 
+std::optional<QMargins> x11FrameExtents(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    // A window that lost its frame (a dock) may keep the extents of the
+    // frame it had: they count only while the window has a parent.
+    xcb_query_tree_reply_t *tree
+        = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const bool framed = tree && tree->parent != tree->root;
+    free(tree);
+    if (!framed)
+        return QMargins();
+    const QList<quint32> extents
+        = cardinals(connection, id, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (extents.size() != 4)
+        return std::nullopt;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 std::optional<QPoint> x11FramePosition(QWidget *window)
 {
     xcb_connection_t *connection = x11Connection();
@@ -149,19 +170,10 @@ std::optional<QPoint> x11FramePosition(QWidget *window)
         xcb_translate_coordinates(connection, id, defaultScreen(connection)->root, 0, 0), nullptr);
     if (!reply)
         return std::nullopt;
-    QPoint corner(reply->dst_x, reply->dst_y);
+    const QPoint corner(reply->dst_x, reply->dst_y);
     free(reply);
-    // A window that lost its frame (a dock) may keep the extents of the
-    // frame it had: they count only while the window has a parent.
-    xcb_query_tree_reply_t *tree
-        = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
-    const bool framed = tree && tree->parent != tree->root;
-    free(tree);
-    const QList<quint32> extents
-        = cardinals(connection, id, atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
-    if (framed && extents.size() == 4)
-        corner -= QPoint(int(extents[0]), int(extents[2]));
-    return corner;
+    const QMargins extents = x11FrameExtents(window).value_or(QMargins());
+    return corner - QPoint(extents.left(), extents.top());
 }
 
 bool setDockType(QWidget *window, bool dock)

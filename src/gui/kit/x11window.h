@@ -4,6 +4,7 @@
 #include "base/bar/edgereservation.h"
 
 #include <QByteArray>
+#include <QMargins>
 #include <QRect>
 
 #include <optional>
@@ -32,6 +33,11 @@ bool requestFramePosition(QWidget *window, QPoint topLeft);
 // top-left corner in device pixels of the X screen, by the server and the
 // window manager's _NET_FRAME_EXTENTS; nullopt when the platform is not X11.
 std::optional<QPoint> x11FramePosition(QWidget *window);
+
+// The window manager's frame around a top-level window as it tells it now
+// (_NET_FRAME_EXTENTS, device pixels): none while the window has no frame;
+// nullopt when the platform is not X11 or a frame gives no extents.
+std::optional<QMargins> x11FrameExtents(QWidget *window);
 
 // Gives a shown top-level window the window type of a dock (a panel that
 // stands inside its own reservation), or back that of a normal window. The
