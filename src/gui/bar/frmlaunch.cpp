@@ -420,7 +420,10 @@ void TfrmLaunch::applyPlacement()
     }
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
-    move(outer.topLeft());
+    // Qt places the frame by the frame it knows, which may be older than the
+    // window manager's word (or a dock's lost frame).
+    const QMargins known = isVisible() ? frameMarginsOf(this) : QMargins();
+    move(outer.topLeft() + QPoint(frame.left() - known.left(), frame.top() - known.top()));
     // Qt places a dock by the frame it had.
     if (QScreen *screen = QGuiApplication::primaryScreen(); m_asDock && screen)
         requestFramePosition(this, scaleOf(screen).device(outer).topLeft());
