@@ -60,6 +60,17 @@ strut() {
     STRUT="$value"
     [ "$value" = "$1" ]
 }
+# reserves SIDE: the bar's reservation is its frame's column as the frame is
+# now (a bar may still become a dock, without its frame).
+reserves() {
+    local fx fy fw fh
+    read -r fx fy fw fh < <(frame_geometry "$BAR")
+    if [ "$1" = left ]; then
+        strut "$((fx + fw)) 0 0 0 $fy $((fy + fh - 1)) 0 0 0 0 0 0"
+    else
+        strut "0 $((1024 - fx)) 0 0 0 0 $fy $((fy + fh - 1)) 0 0 0 0"
+    fi
+}
 # above WINDOW: the window manager keeps the window above the others.
 above() { xprop -id "$1" _NET_WM_STATE 2> /dev/null | grep -q _NET_WM_STATE_ABOVE; }
 # stacked_over A B: A is above B in the window manager's stacking order.
@@ -80,12 +91,12 @@ wait_for 15 find_bar || fail "the bar did not show"
 
 # 1. At the edge, with Keep on top, under the bar's own reservation.
 wait_for 10 framed_left 1 || fail "$WM: the bar is not at the left edge: ${BAR_FRAME:-no frame}"
-read -r _ top width height < <(frame_geometry "$BAR")
-wait_for 10 strut "$((width + 1)) 0 0 0 $top $((top + height - 1)) 0 0 0 0 0 0" \
-    || fail "$WM: no reservation of the bar's column: $STRUT (frame $BAR_FRAME)"
+wait_for 10 reserves left || fail "$WM: no reservation of the bar's column: $STRUT (frame $BAR_FRAME)"
 # A manager that moves the bar by its own reservation gets asked again.
 wait_for 10 framed_left 1 || fail "$WM: the bar stays inward of its own reservation: $BAR_FRAME"
 holds 2 framed_left 1 || fail "$WM: the bar moved inward by its own reservation: $BAR_FRAME"
+wait_for 10 reserves left || fail "$WM: the reservation is not the bar's column: $STRUT (frame $BAR_FRAME)"
+read -r reserved _ <<< "$STRUT"
 TYPE=$(xprop -id "$BAR" _NET_WM_WINDOW_TYPE | sed -E 's/.*= //')
 pass "$WM: the bar stays at the left edge under its own reservation ($BAR_FRAME, strut $STRUT, type $TYPE)"
 
@@ -106,7 +117,7 @@ probe_from() {
     PROBE_AT="$x $y $w $h"
     [ "$x" -ge "$1" ] && [ "$x" -le $(($1 + 12)) ] && [ $((x + w)) -ge 1012 ]
 }
-wait_for 10 probe_from $((width + 1)) || fail "$WM: the maximised window does not stop beside the bar: $PROBE_AT"
+wait_for 10 probe_from "$reserved" || fail "$WM: the maximised window does not stop beside the bar: $PROBE_AT"
 pass "$WM: a maximised window stops beside the bar ($PROBE_AT)"
 
 # The Control panel, through its button.
@@ -146,9 +157,7 @@ wait_for 10 gone "$PROBE" || fail "the maximised window did not go"
 # The right edge, with Keep on top again.
 options alt+r alt+t
 wait_for 10 framed_right || fail "$WM: the bar is not at the right edge: $BAR_FRAME"
-read -r left top width height < <(frame_geometry "$BAR")
-wait_for 10 strut "0 $((1024 - left)) 0 0 0 0 $top $((top + height - 1)) 0 0 0 0" \
-    || fail "$WM: no reservation at the right: $STRUT (frame $BAR_FRAME)"
+wait_for 10 reserves right || fail "$WM: no reservation at the right: $STRUT (frame $BAR_FRAME)"
 wait_for 10 framed_right || fail "$WM: the bar stays inward on the right: $BAR_FRAME"
 holds 2 framed_right || fail "$WM: the bar moved inward on the right: $BAR_FRAME"
 above "$BAR" || fail "$WM: Keep on top did not keep the bar on top"
