@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(
     g++ cmake ninja-build pkg-config
-    libxcb1-dev qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
+    libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
     libqscintilla2-qt6-dev
     qt6-wayland
     fonts-liberation2 xdg-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme
@@ -20,6 +20,7 @@ test_packages=(
     binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev lintian
     x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr xclip
+    fluxbox icewm xfwm4 metacity marco mate-settings-daemon-common kwin-x11
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 

@@ -26,40 +26,6 @@ XML
     echo "$WORK/rc.xml"
 }
 
-# children: "id width height x y" of every window inside the bar, absolute.
-children() {
-    xwininfo -tree -id "$BAR" | awk '/^ +0x/ {
-        n = split($(NF - 1), g, /[x+]/); split($NF, a, /[+]/)
-        print $1, g[1], g[2], a[2], a[3] }'
-}
-
-# whole: the bar is framed at the top of the screen, its frame ends on the
-# screen, and each of its shown controls lies inside its client area.
-whole() {
-    local fx fy fw fh cx cy cw ch id w h x y
-    xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
-    read -r fx fy fw fh < <(frame_geometry "$BAR")
-    STATE="frame ${fw}x$fh+$fx+$fy"
-    [ "$fy" = 1 ] && [ $((fy + fh)) -le "$SCREEN_H" ] || return 1
-    cx=$(xwininfo -id "$BAR" | awk '/Absolute upper-left X/ {print $4}')
-    cy=$(xwininfo -id "$BAR" | awk '/Absolute upper-left Y/ {print $4}')
-    cw=$(xwininfo -id "$BAR" | awk '/Width:/ {print $2}')
-    ch=$(xwininfo -id "$BAR" | awk '/Height:/ {print $2}')
-    STATE="$STATE, client ${cw}x$ch+$cx+$cy"
-    SLOTS=0
-    while read -r id w h x y; do
-        if [ "$x" -lt "$cx" ] || [ "$y" -lt "$cy" ] || [ $((x + w)) -gt $((cx + cw)) ] \
-            || [ $((y + h)) -gt $((cy + ch)) ]; then
-            # A hidden window shows nothing.
-            xwininfo -id "$id" 2> /dev/null | grep -q IsViewable || continue
-            STATE="$STATE, a ${w}x$h control at $x,$y is cut off"
-            return 1
-        fi
-        [ "$w $h" = "38 38" ] && SLOTS=$((SLOTS + 1))
-    done < <(children)
-    [ "$SLOTS" -gt 0 ]
-}
-
 new_home
 cat > "$CONF/quorv.ini" <<INI
 [Quorvell]

@@ -42,8 +42,8 @@ ended() {
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
-# start_x WIDTH HEIGHT [RC]: starts Xvfb and openbox (with the configuration
-# file RC when given); sets DISPLAY.
+# start_x WIDTH HEIGHT [RC]: starts Xvfb and $WM (openbox with the
+# configuration file RC when given); sets DISPLAY.
 start_x() {
     local server
     # A loaded machine may lose a server as it starts: a server whose window
@@ -63,8 +63,8 @@ start_x() {
         kill "$XVFB_PID" 2> /dev/null || true
         wait "$XVFB_PID" 2> /dev/null || true
     done
-    cat "$WORK/xvfb.log" "$WORK/openbox.log" >&2 2> /dev/null || true
-    fail "Xvfb with openbox did not start"
+    cat "$WORK/xvfb.log" "$WORK/wm.log" >&2 2> /dev/null || true
+    fail "Xvfb with $WM did not start"
 }
 
 # system_xdg COMMAND...: runs a part of the test rig (a window manager, a
@@ -74,15 +74,34 @@ system_xdg() {
     XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share "$@"
 }
 
-# try_wm [RC]: starts openbox (with the configuration file RC when given);
-# fails when it does not come up.
+# The window manager of the rig: openbox unless WM names another one of
+# those the tests know (the README lists them).
+WM=${WM:-openbox}
+
+# wm_command [RC]: the command line that starts $WM (openbox with the
+# configuration file RC when given).
+wm_command() {
+    case "$WM" in
+        openbox) WM_COMMAND=(openbox); [ -n "${1:-}" ] && WM_COMMAND+=(--config-file "$1") ;;
+        fluxbox | icewm) WM_COMMAND=("$WM") ;;
+        # Its settings daemon answers on a session bus of its own.
+        xfwm4) WM_COMMAND=(dbus-run-session -- xfwm4 --compositor=off) ;;
+        # Their settings without a settings daemon.
+        metacity | marco) WM_COMMAND=(env GSETTINGS_BACKEND=memory "$WM") ;;
+        kwin_x11) WM_COMMAND=(env KWIN_COMPOSE=N kwin_x11) ;;
+        *) fail "unknown window manager $WM" ;;
+    esac
+}
+
+# try_wm [RC]: starts $WM (openbox with the configuration file RC when
+# given); fails when it does not come up.
 try_wm() {
-    local try options=()
-    [ -n "${1:-}" ] && options=(--config-file "$1")
+    local try
+    wm_command "${1:-}"
     # A loaded machine may take a while; a window manager that gave up is
     # started once more.
     for try in 1 2; do
-        system_xdg openbox "${options[@]}" > "$WORK/openbox.log" 2>&1 &
+        system_xdg "${WM_COMMAND[@]}" > "$WORK/wm.log" 2>&1 &
         WM_PID=$!
         # Until it is up, or has given up.
         wait_for 20 sh -c "wmctrl -m > /dev/null 2>&1 || ! kill -0 $WM_PID" 2> /dev/null
@@ -93,12 +112,12 @@ try_wm() {
     return 1
 }
 
-# start_wm [RC]: starts openbox on the running server.
+# start_wm [RC]: starts $WM on the running server.
 start_wm() {
     try_wm "${1:-}" && return 0
-    cat "$WORK/openbox.log" "$WORK/xvfb.log" >&2 2> /dev/null || true
+    cat "$WORK/wm.log" "$WORK/xvfb.log" >&2 2> /dev/null || true
     kill -0 "$XVFB_PID" 2> /dev/null || echo "(the X server has ended)" >&2
-    fail "openbox did not start"
+    fail "$WM did not start"
 }
 
 # new_home: a settings home of its own, with every XDG folder and no desktop
@@ -151,6 +170,10 @@ frame_geometry() {
     width=$(xwininfo -id "$w" | awk '/Width:/ {print $2}')
     height=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
     read -r l r t b < <(xprop -id "$w" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+    # A window that lost its frame (a dock) may keep the extents it had.
+    if xwininfo -tree -id "$w" | grep -q 'Parent window id: .*(the root window)'; then
+        l=0 r=0 t=0 b=0
+    fi
     echo "$((x - l)) $((y - t)) $((width + l + r)) $((height + t + b))"
 }
 
@@ -200,6 +223,42 @@ bar_at() {
     read -r fx fy fw fh < <(frame_geometry "$BAR")
     BAR_FRAME="$fx $fy $fw $fh"
     [ "$fx $fy $fw" = "$1 1 52" ]
+}
+
+# children: "id width height x y" of every window inside the bar, absolute.
+children() {
+    xwininfo -tree -id "$BAR" | awk '/^ +0x/ {
+        n = split($(NF - 1), g, /[x+]/); split($NF, a, /[+]/)
+        print $1, g[1], g[2], a[2], a[3] }'
+}
+
+# whole: the bar is framed at the top of the screen, its frame ends on the
+# screen (SCREEN_H high), and each of its shown controls lies inside its
+# client area (the controls are native windows: QT_USE_NATIVE_WINDOWS).
+# Sets STATE and SLOTS.
+whole() {
+    local fx fy fw fh cx cy cw ch id w h x y
+    xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
+    read -r fx fy fw fh < <(frame_geometry "$BAR")
+    STATE="frame ${fw}x$fh+$fx+$fy"
+    [ "$fy" = 1 ] && [ $((fy + fh)) -le "$SCREEN_H" ] || return 1
+    cx=$(xwininfo -id "$BAR" | awk '/Absolute upper-left X/ {print $4}')
+    cy=$(xwininfo -id "$BAR" | awk '/Absolute upper-left Y/ {print $4}')
+    cw=$(xwininfo -id "$BAR" | awk '/Width:/ {print $2}')
+    ch=$(xwininfo -id "$BAR" | awk '/Height:/ {print $2}')
+    STATE="$STATE, client ${cw}x$ch+$cx+$cy"
+    SLOTS=0
+    while read -r id w h x y; do
+        if [ "$x" -lt "$cx" ] || [ "$y" -lt "$cy" ] || [ $((x + w)) -gt $((cx + cw)) ] \
+            || [ $((y + h)) -gt $((cy + ch)) ]; then
+            # A hidden window shows nothing.
+            xwininfo -id "$id" 2> /dev/null | grep -q IsViewable || continue
+            STATE="$STATE, a ${w}x$h control at $x,$y is cut off"
+            return 1
+        fi
+        [ "$w $h" = "38 38" ] && SLOTS=$((SLOTS + 1))
+    done < <(children)
+    [ "$SLOTS" -gt 0 ]
 }
 
 # windows: the program's windows, for the test's log.

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End to end: the real program's bar follows its screen. When the screen's
 # resolution changes, and when another panel appears at an edge (and the
-# work area changes) and goes, the bar moves to its place at its side, keeps
-# its height and its slots, and its own reservation follows it. Xvfb cannot
+# work area changes) and goes, the bar moves to its place at its side and its
+# own reservation follows it. The bar never reaches below the screen: a
+# shorter screen drops slots, and they come back, up to those of start-up,
+# when there is room again. Xvfb cannot
 # change its size, so the program runs in Xephyr (with RandR) inside Xvfb.
 # The controls are native windows (QT_USE_NATIVE_WINDOWS) so that the slots
 # can be counted.
@@ -35,12 +37,13 @@ IconDir=$CONF/
 INI
 export QT_USE_NATIVE_WINDOWS=1
 
-# framed_at X Y: the bar's frame stands at X, Y with its first height.
+# framed_at X Y [HEIGHT [SLOTS]]: the bar's frame stands at X, Y, HEIGHT high
+# (its first height unless given) with SLOTS slots (those of start-up).
 framed_at() {
     local fx fy fw fh
     read -r fx fy fw fh < <(frame_geometry "$BAR")
-    BAR_FRAME="$fx $fy $fw $fh"
-    [ "$fx $fy $fw $fh" = "$1 $2 52 $HEIGHT" ]
+    BAR_FRAME="$fx $fy $fw $fh, $(slots) slots"
+    [ "$fx $fy $fw $fh" = "$1 $2 52 ${3:-$HEIGHT}" ] && [ "$(slots)" = "${4:-$SLOTS}" ]
 }
 slots() {
     xwininfo -tree -id "$BAR" | awk '/^ +0x/ && / 38x38\+/ {n++} END {print n + 0}'
@@ -70,23 +73,25 @@ SLOTS=$(slots)
 [ "$SLOTS" = 16 ] || fail "$SLOTS slots at start on a 768-pixel screen"
 wait_for 10 strut_right 53 1 || fail "no reservation at start"
 
+# On 600 pixels 12 slots: 578 pixels with openbox's frame, which the layout
+# allows for.
+FRAME_600=$((HEIGHT - 734 + 578))
 resolution 800x600
-wait_for 10 framed_at 747 1 || fail "the bar did not follow the screen to 800x600: $BAR_FRAME"
+wait_for 10 framed_at 747 1 "$FRAME_600" 12 || fail "the bar did not fit the screen of 800x600: $BAR_FRAME"
 wait_for 10 strut_right 53 1 || fail "the reservation did not follow the smaller screen"
-[ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"
-pass "a smaller screen moved the bar to 747, 1 with its height and $SLOTS slots"
+holds 1 framed_at 747 1 "$FRAME_600" 12 || fail "the bar did not stay fitted: $BAR_FRAME"
+pass "a smaller screen moved the bar to 747, 1 and made it $FRAME_600 high with 12 slots"
 # A panel at the right edge of the smaller screen: the edges are those of the
 # screen's new size.
 panel right 30
-wait_for 10 framed_at 717 1 || fail "the bar did not move beside a right panel on the smaller screen: $BAR_FRAME"
+wait_for 10 framed_at 717 1 "$FRAME_600" 12 || fail "the bar did not move beside a right panel on the smaller screen: $BAR_FRAME"
 wait_for 10 strut_right 83 1 || fail "the reservation does not reach past the bar: $(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL)"
 unpanel
-wait_for 10 framed_at 747 1 || fail "the bar did not move back when the right panel went: $BAR_FRAME"
+wait_for 10 framed_at 747 1 "$FRAME_600" 12 || fail "the bar did not move back when the right panel went: $BAR_FRAME"
 pass "a right panel on the smaller screen moved the bar to 717, 1"
 resolution 1280x1024
 wait_for 10 framed_at 1227 1 || fail "the bar did not follow the screen to 1280x1024: $BAR_FRAME"
-[ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"
-pass "a larger screen moved the bar to 1227, 1 with its height and slots"
+pass "a larger screen moved the bar to 1227, 1 with the height and the $SLOTS slots of start-up"
 resolution 1024x768
 wait_for 10 framed_at 971 1 || fail "the bar did not come back to 971: $BAR_FRAME"
 
@@ -104,21 +109,20 @@ wait_for 10 gone "$CONTROL" || fail "OK did not close the panel"
 wait_for 10 framed_at 1 1 || fail "the bar did not move to the left: $BAR_FRAME"
 wait_for 10 strut_left 53 1 || fail "no reservation on the left"
 
+# Below a 40-pixel panel 727 pixels are left: one slot fewer.
 panel top 40
-wait_for 10 framed_at 1 41 || fail "the bar did not move below a new top panel: $BAR_FRAME"
-[ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"
+wait_for 10 framed_at 1 41 $((HEIGHT - 39)) $((SLOTS - 1)) || fail "the bar did not fit below a new top panel: $BAR_FRAME"
 wait_for 10 strut_left 53 41 || fail "the reservation did not follow the bar"
-holds 1 framed_at 1 41 || fail "the bar did not stay below the panel: $BAR_FRAME"
-pass "a new top panel moved the bar to 1, 41 with its height and $SLOTS slots"
+holds 1 framed_at 1 41 $((HEIGHT - 39)) $((SLOTS - 1)) || fail "the bar did not stay below the panel: $BAR_FRAME"
+pass "a new top panel moved the bar to 1, 41, $((HEIGHT - 39)) high with $((SLOTS - 1)) slots"
 unpanel
 wait_for 10 framed_at 1 1 || fail "the bar did not move back when the panel went: $BAR_FRAME"
-pass "the panel's end moved the bar back to 1, 1"
+pass "the panel's end moved the bar back to 1, 1 with its $SLOTS slots"
 
 panel left 30
 wait_for 10 framed_at 31 1 || fail "the bar did not move beside a left panel: $BAR_FRAME"
 wait_for 10 strut_left 83 1 || fail "the reservation does not reach past the bar: $(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL)"
 holds 1 framed_at 31 1 || fail "the bar did not stay beside the panel: $BAR_FRAME"
-[ "$(slots)" = "$SLOTS" ] || fail "the slots changed: $(slots)"
 pass "a new left panel moved the bar to 31, 1 and its reservation to 83"
 unpanel
 wait_for 10 framed_at 1 1 || fail "the bar did not move back when the left panel went: $BAR_FRAME"

@@ -25,10 +25,16 @@ Layout layoutBelow(int lastSlot)
     return { scrollTop, controlTop, timeTop, timeTop + 60 };
 }
 
-QRect placement(bool onLeft, const QRect &available, int height)
+int widthForFrame(int frameWidth)
 {
-    const int left = onLeft ? available.left() + 1 : available.left() + available.width() - 53;
-    return QRect(left, available.top() + 1, Width, height);
+    return Width + std::max(0, frameWidth - BorderAllowance);
+}
+
+QRect placement(bool onLeft, const QRect &available, int width, int height)
+{
+    const int left
+        = onLeft ? available.left() + 1 : available.left() + available.width() - 1 - width;
+    return QRect(left, available.top() + 1, width, height);
 }
 
 int heightForFrame(int layoutHeight, int frameHeight, const QRect &available)

@@ -12,6 +12,7 @@ namespace bar {
 inline constexpr int Width = 52; // outer width
 inline constexpr int SlotPitch = 39; // from one slot's top to the next
 inline constexpr int CaptionAllowance = 26; // outer height the layout leaves for frame and caption
+inline constexpr int BorderAllowance = 2; // outer width the layout leaves for the side borders
 
 // The index of the last slot for a bar as high as the screen: (H - 150) div 39,
 // at most 29; negative when the screen is lower than 112 pixels.
@@ -27,8 +28,14 @@ struct Layout
 };
 Layout layoutBelow(int lastSlot);
 
-// The bar's outer rectangle at the left or right edge of the available area.
-QRect placement(bool onLeft, const QRect &available, int height);
+// The outer width that keeps the client Width - BorderAllowance wide under a
+// frame whose side borders together take frameWidth pixels: a wider frame
+// grows the bar instead of cutting its controls.
+int widthForFrame(int frameWidth);
+
+// The bar's outer rectangle of width and height at the left or right edge of
+// the available area: one pixel from that edge and from the top.
+QRect placement(bool onLeft, const QRect &available, int width, int height);
 
 // The outer height that shows the whole layout under a frame whose top and
 // bottom together take frameHeight pixels, staying within the available area.

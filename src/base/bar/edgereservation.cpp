@@ -2,6 +2,7 @@
 #include "base/bar/edgereservation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorv {
 
@@ -84,6 +85,39 @@ Strut barStrut(bool onLeft, const QRect &outer, const QRect &screen, const QList
         s.rightEndY = outer.bottom();
     }
     return s;
+}
+
+QRect toDevicePixels(const QRect &logical, const QPoint &origin, qreal ratio)
+{
+    const auto scaled = [ratio](int offset) { return int(std::lround(offset * ratio)); };
+    const int left = origin.x() + scaled(logical.left() - origin.x());
+    const int top = origin.y() + scaled(logical.top() - origin.y());
+    const int right = origin.x() + scaled(logical.left() + logical.width() - origin.x());
+    const int bottom = origin.y() + scaled(logical.top() + logical.height() - origin.y());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRect toLogicalPixels(const QRect &device, const QPoint &origin, qreal ratio)
+{
+    if (ratio <= 0)
+        return device;
+    // A small tolerance: 3 device pixels at 1.5 are 2 logical ones, not 1.99.
+    const auto up = [ratio](int offset) { return int(std::ceil(offset / ratio - 1e-6)); };
+    const auto down = [ratio](int offset) { return int(std::floor(offset / ratio + 1e-6)); };
+    const int left = origin.x() + up(device.left() - origin.x());
+    const int top = origin.y() + up(device.top() - origin.y());
+    const int right = origin.x() + down(device.left() + device.width() - origin.x());
+    const int bottom = origin.y() + down(device.top() + device.height() - origin.y());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRect monitorOf(const QRect &rect, const QList<QRect> &monitors, const QRect &fallback)
+{
+    for (const QRect &monitor : monitors) {
+        if (monitor.contains(rect.center()))
+            return monitor;
+    }
+    return fallback;
 }
 
 QRect workArea(const QRect &screen, const QSize &root, const QList<Strut> &struts)

@@ -55,6 +55,17 @@ struct Strut
 Strut barStrut(bool onLeft, const QRect &outer, const QRect &screen, const QList<QRect> &screens,
                const QSize &root);
 
+// Between Qt's logical pixels and the X screen's device pixels, on a screen
+// whose top-left corner (the same in both) is origin and whose device pixel
+// ratio is ratio. A logical rectangle covers the device pixels it touches
+// most of; a device rectangle gives the logical pixels wholly inside it.
+QRect toDevicePixels(const QRect &logical, const QPoint &origin, qreal ratio);
+QRect toLogicalPixels(const QRect &device, const QPoint &origin, qreal ratio);
+
+// The monitor of monitors that holds the middle of rect; fallback when none
+// does.
+QRect monitorOf(const QRect &rect, const QList<QRect> &monitors, const QRect &fallback);
+
 // The part of screen (root coordinates) that struts leave free: each
 // reservation that overlaps the screen moves the screen's edge on its side.
 // The whole screen when the reservations would leave nothing.

@@ -35,6 +35,8 @@
 #include <QStringListModel>
 #include <QTimer>
 
+#include <cmath>
+
 namespace quorv {
 
 namespace {
@@ -68,6 +70,29 @@ public:
 private:
     ImageBox *m_box;
 };
+
+// Qt's logical pixels and the X server's device pixels of a screen.
+struct ScreenScale
+{
+    QPoint origin;
+    qreal ratio = 1;
+
+    QRect device(const QRect &logical) const { return bar::toDevicePixels(logical, origin, ratio); }
+    QRect logical(const QRect &device) const { return bar::toLogicalPixels(device, origin, ratio); }
+};
+
+ScreenScale scaleOf(const QScreen *screen)
+{
+    return { screen->geometry().topLeft(), screen->devicePixelRatio() };
+}
+
+// How long a reservation ended with zeros stays before it is deleted: long
+// enough for a window manager that reads the zeros.
+constexpr int StrutDeleteDelay = 1000;
+// How often, and how long, the bar looks where its frame is after it was
+// placed or reserved its column: window managers frame and move it later.
+constexpr int PlaceCheckDelay = 250;
+constexpr int PlaceChecks = 8;
 
 QMargins frameMarginsOf(const QWidget *w)
 {
@@ -157,15 +182,37 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     m_followScreen->setInterval(0);
     guardedConnect(m_followScreen, &QTimer::timeout, this, [this] {
         if (isVisible())
-            applyPlacement(false);
+            applyPlacement();
     });
     guardedConnect(qApp, &QGuiApplication::primaryScreenChanged, this,
                    [this](QScreen *screen) { watchPrimaryScreen(screen); });
     watchPrimaryScreen(QGuiApplication::primaryScreen());
+    // A monitor beside the bar that comes or goes changes what the bar may
+    // reserve.
+    connect(qApp, &QGuiApplication::screenAdded, m_followScreen, qOverload<>(&QTimer::start));
+    connect(qApp, &QGuiApplication::screenRemoved, m_followScreen, qOverload<>(&QTimer::start));
     // Another panel's reservation narrower than ours leaves the work area as
-    // it was: the clients and their struts are watched as well.
-    if (X11RootWatch *watch = X11RootWatch::instance())
+    // it was: the clients and their struts are watched as well, and the
+    // root's size and monitors, which Qt may report late or not at all.
+    if (X11RootWatch *watch = X11RootWatch::instance()) {
         connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
+        connect(watch, &X11RootWatch::screensChanged, m_followScreen, qOverload<>(&QTimer::start));
+    }
+    m_deleteStrut = new QTimer(this);
+    m_deleteStrut->setSingleShot(true);
+    m_deleteStrut->setInterval(StrutDeleteDelay);
+    connect(m_deleteStrut, &QTimer::timeout, this, [this] {
+        if (m_strut && m_strut->isEmpty())
+            deleteWindowStrut(this);
+    });
+    // A window manager that keeps windows out of every reservation, the
+    // bar's own included, moves the bar inward once it reserves its column,
+    // and Qt may not hear of it; nor of a frame that comes without a move:
+    // the bar looks where its frame is.
+    m_checkPlace = new QTimer(this);
+    m_checkPlace->setSingleShot(true);
+    m_checkPlace->setInterval(PlaceCheckDelay);
+    connect(m_checkPlace, &QTimer::timeout, this, &TfrmLaunch::keepPlace);
 
     // While a launched program starts, the pointer over the bar is busy.
     connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
@@ -200,9 +247,10 @@ QRect TfrmLaunch::availableGeometry() const
     if (!screen)
         return QRect(0, 0, 640, 480);
     // The work area without the bar's own reservation: counting it would move
-    // the bar inward by its own width.
-    if (const auto area = workAreaWithoutOwnStrut(this, screen->geometry()))
-        return *area;
+    // the bar inward by its own width. The reservations are device pixels.
+    const ScreenScale scale = scaleOf(screen);
+    if (const auto area = workAreaWithoutOwnStrut(this, scale.device(screen->geometry())))
+        return scale.logical(*area);
     return screen->availableGeometry();
 }
 
@@ -281,8 +329,11 @@ void TfrmLaunch::FormCreate()
             desktop().warning(this, startup.problem);
 
         static_cast<BarOptions &>(m_state) = startup.options;
-        if (m_state.KeepOnTop)
+        // On X11 the window manager is asked once the bar is mapped (showEvent):
+        // a window mapped on top stays there under some window managers.
+        if (m_state.KeepOnTop && !onX11())
             setKeepOnTop(true);
+        m_reserveEdge = m_state.KeepOnTop;
 
         // The default icon directory is the one that holds the settings file.
         const CompletedIconDir iconDir
@@ -292,6 +343,7 @@ void TfrmLaunch::FormCreate()
             m_state.SettingsChanged = true;
 
         m_state.LastSlot = checkedCast<qint16>(lastSlot);
+        m_startLastSlot = lastSlot;
         m_window = SlotWindow { 0, lastSlot + 1 };
 
         for (int i = 0; i <= lastSlot; ++i) {
@@ -325,7 +377,8 @@ void TfrmLaunch::fitSlotsToFrame(int frameHeight, const QRect &available)
     const int last = m_state.LastSlot;
     if (last < 0 || slotCount() != last + 1)
         return;
-    const int fitted = bar::lastSlotForFrame(last, frameHeight, available);
+    // At most the slots of start-up; as many as the screen has room for.
+    const int fitted = bar::lastSlotForFrame(m_startLastSlot, frameHeight, available);
     if (fitted == last)
         return;
     for (int k = last; k > fitted; --k) {
@@ -338,6 +391,19 @@ void TfrmLaunch::fitSlotsToFrame(int frameHeight, const QRect &available)
     m_state.LastSlot = checkedCast<qint16>(fitted);
     m_window.count = fitted + 1;
     layOutBelowSlots(fitted);
+    // Slots that come back show the items that follow, as the column is now.
+    std::exception_ptr failure;
+    for (int k = last + 1; k <= fitted; ++k) {
+        createSlot(k, m_panels[std::size_t(k) - 1]->y() + bar::SlotPitch);
+        try {
+            loadExposedSlot(k, m_window.itemOf(k));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmLaunch::showBar()
@@ -346,20 +412,33 @@ void TfrmLaunch::showBar()
     show();
 }
 
-void TfrmLaunch::applyPlacement(bool fitSlots)
+void TfrmLaunch::applyPlacement()
 {
     const QRect available = availableGeometry();
-    const QMargins frame = isVisible() ? frameMarginsOf(this) : QMargins();
+    const QMargins frame = isVisible() ? frameMargins() : QMargins();
     const int frameHeight = frame.top() + frame.bottom();
-    // A frame taller than the layout allows for would push the controls below
-    // the slots off the screen: the bar then has fewer slots.
-    if (fitSlots)
-        fitSlotsToFrame(frameHeight, available);
+    // A frame taller than the layout allows for, or a shorter screen, would
+    // push the controls below the slots off the screen: the bar then has
+    // fewer slots, and gets them back when there is room again.
+    fitSlotsToFrame(frameHeight, available);
     const int outerHeight = bar::heightForFrame(m_layoutHeight, frameHeight, available);
-    const QRect outer = bar::placement(m_state.BarOnLeft, available, outerHeight);
+    // Wide side borders grow the frame; the client keeps its width.
+    const int outerWidth = bar::widthForFrame(frame.left() + frame.right());
+    const QRect outer = bar::placement(m_state.BarOnLeft, available, outerWidth, outerHeight);
+    if (outer != m_placed) {
+        m_placeAgain = MaxPlaceAgain;
+        m_lastRequest.reset();
+        watchPlace();
+    }
     setFixedSize(std::max(outer.width() - frame.left() - frame.right(), 30),
                  outer.height() - frameHeight);
-    move(outer.topLeft());
+    // Qt places the frame by the frame it knows, which may be older than the
+    // window manager's word (or a dock's lost frame).
+    const QMargins known = isVisible() ? frameMarginsOf(this) : QMargins();
+    move(outer.topLeft() + QPoint(frame.left() - known.left(), frame.top() - known.top()));
+    // Qt places a dock by the frame it had.
+    if (QScreen *screen = QGuiApplication::primaryScreen(); m_asDock && screen)
+        requestFramePosition(this, scaleOf(screen).device(outer).topLeft());
     m_appliedFrame = frame;
     m_placed = outer;
     updateEdgeReservation();
@@ -372,16 +451,115 @@ void TfrmLaunch::updateEdgeReservation()
         return;
     bar::Strut strut;
     if (m_reserveEdge) {
-        QList<QRect> screens;
+        // The reservation is in device pixels, and ends at the bar's own
+        // monitor, whatever tells the monitors.
+        const ScreenScale scale = scaleOf(screen);
+        QList<QRect> monitors;
         for (const QScreen *each : QGuiApplication::screens())
-            screens << each->geometry();
-        strut = bar::barStrut(m_state.BarOnLeft, m_placed, screen->geometry(), screens,
-                              x11RootSize().value_or(screen->virtualSize()));
+            monitors << scaleOf(each).device(each->geometry());
+        if (const auto x11 = x11Monitors())
+            monitors = *x11;
+        const QRect outer = scale.device(m_placed);
+        const QRect own = bar::monitorOf(outer, monitors, scale.device(screen->geometry()));
+        strut = bar::barStrut(m_state.BarOnLeft, outer, own, monitors,
+                              x11RootSize().value_or(own.size()));
     }
-    if (m_strut == strut)
+    // Nothing to end where nothing was reserved.
+    if (m_strut == strut || (!m_strut && strut.isEmpty()))
         return;
-    if (setWindowStrut(this, strut))
+    if (setWindowStrut(this, strut)) {
         m_strut = strut;
+        if (!strut.isEmpty()) {
+            m_placeAgain = MaxPlaceAgain;
+            m_lastRequest.reset();
+            watchPlace();
+        }
+        // Zeros first, for the window managers that only see a change; then
+        // no reservation at all.
+        if (strut.isEmpty())
+            m_deleteStrut->start();
+        else
+            m_deleteStrut->stop();
+        // Without a reservation the bar is a normal window again, mapped
+        // anew: some managers lose the frame of a dock that turns normal.
+        if (strut.isEmpty() && m_asDock && setDockType(this, false)) {
+            m_asDock = false;
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible() || m_asDock)
+                    return;
+                hide();
+                show();
+            });
+        }
+    }
+}
+
+QMargins TfrmLaunch::frameMargins()
+{
+    // A dock has no frame; Qt may still count the one it had.
+    if (m_asDock)
+        return QMargins();
+    // On X11 as the window manager tells it now: Qt may have read the frame
+    // before the window manager gave its extents, and keep that.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (const auto extents = x11FrameExtents(this); extents && screen) {
+        const qreal ratio = screen->devicePixelRatio();
+        const auto logical = [ratio](int device) { return int(std::ceil(device / ratio - 1e-6)); };
+        return QMargins(logical(extents->left()), logical(extents->top()),
+                        logical(extents->right()), logical(extents->bottom()));
+    }
+    return frameMarginsOf(this);
+}
+
+void TfrmLaunch::watchPlace()
+{
+    m_placeChecks = PlaceChecks;
+    m_checkPlace->start();
+}
+
+void TfrmLaunch::keepPlace()
+{
+    if (!isVisible())
+        return;
+    if (m_placeChecks > 0) {
+        --m_placeChecks;
+        m_checkPlace->start();
+    }
+    // The frame may come or change without a move that Qt reports.
+    if (frameMargins() != m_appliedFrame) {
+        guarded([this] { applyPlacement(); });
+        return;
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!m_reserveEdge || !screen)
+        return;
+    const QPoint wanted = scaleOf(screen).device(m_placed).topLeft();
+    const std::optional<QPoint> frame = x11FramePosition(this);
+    if (!frame || *frame == wanted)
+        return;
+    // Asked again as a pager would; where the window manager refuses that
+    // too, the bar becomes a dock while it reserves its column, which such
+    // managers leave inside its own reservation. Made a dock once mapped, it
+    // keeps its frame and caption.
+    // A manager that takes the request for the client's corner rather than
+    // the frame's gets a request corrected by how far it missed.
+    QPoint request = wanted;
+    if (m_placeAgain > 0) {
+        --m_placeAgain;
+        if (m_lastRequest)
+            request = *m_lastRequest + (wanted - *frame);
+    } else if (!m_asDock) {
+        m_asDock = setDockType(this, true);
+        m_placeAgain = MaxPlaceAgain;
+        // Without its frame, which such managers take from a dock.
+        QTimer::singleShot(0, this, [this] { guarded([this] { applyPlacement(); }); });
+    } else {
+        return;
+    }
+    requestFramePosition(this, request);
+    m_lastRequest = request;
+    if (m_placeChecks == 0)
+        watchPlace();
 }
 
 void TfrmLaunch::showEvent(QShowEvent *event)
@@ -395,7 +573,13 @@ void TfrmLaunch::showEvent(QShowEvent *event)
         guarded([this] {
             clearWindowCaption(this, appTitle());
             requestPanelWindow(this);
+            // Keep on top from the settings, asked for once the window is
+            // mapped, so that every window manager also lets it go again.
+            if (m_state.KeepOnTop)
+                requestStayOnTop(this, true);
             applyPlacement();
+            // The window manager frames the window a while after mapping.
+            watchPlace();
         });
     });
 }
@@ -403,7 +587,9 @@ void TfrmLaunch::showEvent(QShowEvent *event)
 void TfrmLaunch::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible() && frameMarginsOf(this) != m_appliedFrame)
+    if (!isVisible())
+        return;
+    if (frameMargins() != m_appliedFrame)
         QTimer::singleShot(0, this, [this] { guarded([this] { applyPlacement(); }); });
 }
 

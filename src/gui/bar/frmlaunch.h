@@ -129,17 +129,26 @@ private:
     // Asks the Properties dialog with item and icon for slot k and stores
     // what OK answers.
     void askAndStore(int k, const LaunchItem &item, const Icon &icon);
-    // fitSlots: a frame taller than the layout allows for may drop slots;
-    // following a changed screen keeps the slots start-up made.
-    void applyPlacement(bool fitSlots = true);
+    // Places the bar at its side of the work area, fitted to its frame and to
+    // the screen's height, and sets its reservation.
+    void applyPlacement();
     // While the bar stays on top it reserves its column of the screen.
     void updateEdgeReservation();
+    // Looks a few times, from now on, whether the bar stayed at its place.
+    void watchPlace();
+    // Places the bar again for a frame that changed, and asks for its place
+    // again where the window manager moved it away from it while it reserves
+    // its column.
+    void keepPlace();
+    // The frame's borders as the placement counts them.
+    QMargins frameMargins();
     // Places the bar again when its screen's size or work area changed.
     void watchPrimaryScreen(QScreen *screen);
     // Places the controls below the slot lastSlot and sets the bar's height.
     void layOutBelowSlots(int lastSlot);
     // Drops the slots that a frame of frameHeight would push the controls
-    // below them off the available area for.
+    // below them off the available area for, or makes again those of
+    // start-up that there is room for once more.
     void fitSlotsToFrame(int frameHeight, const QRect &available);
 
 public:
@@ -160,9 +169,17 @@ private:
     const QStringListModel &m_runHistory;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
+    int m_startLastSlot = -1; // the last slot start-up made
     QRect m_placed; // the outer rectangle last placed
+    static constexpr int MaxPlaceAgain = 3;
+    int m_placeAgain = MaxPlaceAgain; // requests left when the window manager moves the bar
     bool m_reserveEdge = false;
+    bool m_asDock = false; // a dock while it reserves, for managers that push it inward
     std::optional<bar::Strut> m_strut; // the reservation set on the window
+    QTimer *m_deleteStrut = nullptr; // removes a reservation ended with zeros
+    QTimer *m_checkPlace = nullptr; // looks whether the bar stayed at its place
+    int m_placeChecks = 0; // looks left
+    std::optional<QPoint> m_lastRequest; // the frame position last asked for, device pixels
     QTimer *m_followScreen = nullptr;
     QMetaObject::Connection m_screenGeometry;
     QMetaObject::Connection m_screenWorkArea;

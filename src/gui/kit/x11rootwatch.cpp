@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <xcb/randr.h>
+
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -65,8 +67,20 @@ X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)
     m_startupId = atom("_NET_STARTUP_ID");
     m_clock.start();
 
-    const uint32_t rootEvents[] = { WindowEvents };
+    // The root's size comes with its ConfigureNotify; monitors that come
+    // and go with RandR's notifications.
+    const uint32_t rootEvents[] = { WindowEvents | XCB_EVENT_MASK_STRUCTURE_NOTIFY };
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, rootEvents);
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (randr && randr->present) {
+        free(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5),
+                                           nullptr));
+        m_randrEvent = randr->first_event;
+        xcb_randr_select_input(connection, m_root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE
+                                   | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                                   | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
     m_sender = xcb_generate_id(connection);
     const uint32_t senderValues[] = { 1, WindowEvents }; // override-redirect, events
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_sender, m_root, -100, -100, 1, 1, 0,
@@ -262,7 +276,18 @@ void X11RootWatch::readEvents()
 void X11RootWatch::handle(const void *generic, bool tell)
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(generic);
-    switch (event->response_type & 0x7f) {
+    const int type = event->response_type & 0x7f;
+    if (m_randrEvent != 0
+        && (type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+            || type == m_randrEvent + XCB_RANDR_NOTIFY)) {
+        Q_EMIT screensChanged();
+        return;
+    }
+    switch (type) {
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_root)
+            Q_EMIT screensChanged();
+        break;
     case XCB_PROPERTY_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window == m_root && notify->atom == m_clientList)

@@ -63,6 +63,8 @@ public:
 Q_SIGNALS:
     // A client came or went, or changed its edge reservation.
     void strutsChanged();
+    // The root window's size or the monitors changed.
+    void screensChanged();
     // Clients of the window manager that were not there before, oldest first.
     void clientsAdded(const QList<quint32> &windows);
     // A complete startup-notification message sent to the root window.
@@ -100,6 +102,7 @@ private:
     quint32 m_infoBegin = 0;
     quint32 m_info = 0;
     quint32 m_startupId = 0;
+    int m_randrEvent = 0; // RandR's first event code, 0 without RandR
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_settle = nullptr;
     QElapsedTimer m_sinceLook;

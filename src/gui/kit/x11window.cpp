@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xinerama.h>
 
 #include <vector>
 
@@ -169,6 +171,89 @@ bool requestPanelWindow(QWidget *window)
     return true;
 }
 
+bool requestFramePosition(QWidget *window, QPoint topLeft)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle() || !window->isVisible())
+        return false;
+    const xcb_atom_t moveResize = atom(connection, "_NET_MOVERESIZE_WINDOW");
+    if (moveResize == XCB_ATOM_NONE)
+        return false;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = moveResize;
+    // North-west gravity (the frame's corner), x and y given, from a pager.
+    message.data.data32[0] = XCB_GRAVITY_NORTH_WEST | (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = uint32_t(topLeft.x());
+    message.data.data32[2] = uint32_t(topLeft.y());
+    xcb_send_event(connection, 0, defaultScreen(connection)->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+std::optional<QMargins> x11FrameExtents(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    // A window that lost its frame (a dock) may keep the extents of the
+    // frame it had: they count only while the window has a parent.
+    xcb_query_tree_reply_t *tree
+        = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const bool framed = tree && tree->parent != tree->root;
+    free(tree);
+    if (!framed)
+        return QMargins();
+    const QList<quint32> extents
+        = cardinals(connection,
+                    xcb_get_property(connection, 0, id, atom(connection, "_NET_FRAME_EXTENTS"),
+                                     XCB_ATOM_CARDINAL, 0, 4),
+                    XCB_ATOM_CARDINAL);
+    if (extents.size() != 4)
+        return std::nullopt;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+std::optional<QPoint> x11FramePosition(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, id, defaultScreen(connection)->root, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint corner(reply->dst_x, reply->dst_y);
+    free(reply);
+    const QMargins extents = x11FrameExtents(window).value_or(QMargins());
+    return corner - QPoint(extents.left(), extents.top());
+}
+
+bool setDockType(QWidget *window, bool dock)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return false;
+    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t dockType = atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    if (type == XCB_ATOM_NONE || normal == XCB_ATOM_NONE || dockType == XCB_ATOM_NONE)
+        return false;
+    // Normal after the dock, as Qt lists it after a window's own type.
+    const xcb_atom_t types[] = { dockType, normal };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), type,
+                        XCB_ATOM_ATOM, 32, dock ? 2 : 1, dock ? types : types + 1);
+    xcb_flush(connection);
+    return true;
+}
+
 bool requestStayOnTop(QWidget *window, bool onTop)
 {
     if (QGuiApplication::platformName() != u"xcb" || !window->windowHandle()
@@ -202,6 +287,11 @@ bool requestStayOnTop(QWidget *window, bool onTop)
 
 namespace quorv {
 
+bool onX11()
+{
+    return x11Connection() != nullptr;
+}
+
 bool setWindowStrut(QWidget *window, const bar::Strut &strut)
 {
     xcb_connection_t *connection = x11Connection();
@@ -212,19 +302,95 @@ bool setWindowStrut(QWidget *window, const bar::Strut &strut)
     const xcb_atom_t full = atom(connection, "_NET_WM_STRUT");
     if (partial == XCB_ATOM_NONE || full == XCB_ATOM_NONE)
         return false;
-    if (strut.isEmpty()) {
-        xcb_delete_property(connection, id, partial);
-        xcb_delete_property(connection, id, full);
-    } else {
-        const std::array<quint32, 12> partialValues = strut.partial();
-        const std::array<quint32, 4> fullValues = strut.full();
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32,
-                            uint32_t(partialValues.size()), partialValues.data());
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, full, XCB_ATOM_CARDINAL, 32,
-                            uint32_t(fullValues.size()), fullValues.data());
+    // Zeros rather than no property: some window managers only look again
+    // at a reservation that changes, not at one that goes.
+    const std::array<quint32, 12> partialValues = strut.partial();
+    const std::array<quint32, 4> fullValues = strut.full();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(partialValues.size()), partialValues.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, full, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(fullValues.size()), fullValues.data());
+    xcb_flush(connection);
+    return true;
+}
+
+bool deleteWindowStrut(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    for (const char *name : { "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT" }) {
+        const xcb_atom_t property = atom(connection, name);
+        if (property != XCB_ATOM_NONE)
+            xcb_delete_property(connection, id, property);
     }
     xcb_flush(connection);
     return true;
+}
+
+namespace {
+
+QList<QRect> randrMonitors(xcb_connection_t *connection, xcb_window_t root)
+{
+    QList<QRect> monitors;
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return monitors;
+    xcb_randr_query_version_reply_t *version = xcb_randr_query_version_reply(
+        connection, xcb_randr_query_version(connection, 1, 5), nullptr);
+    const bool hasMonitors = version && (version->major_version > 1 || version->minor_version >= 5);
+    free(version);
+    if (!hasMonitors)
+        return monitors;
+    xcb_randr_get_monitors_reply_t *reply = xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, root, 1), nullptr);
+    if (!reply)
+        return monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+         xcb_randr_monitor_info_next(&it))
+        monitors << QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+    free(reply);
+    return monitors;
+}
+
+QList<QRect> xineramaHeads(xcb_connection_t *connection)
+{
+    QList<QRect> heads;
+    const xcb_query_extension_reply_t *xinerama
+        = xcb_get_extension_data(connection, &xcb_xinerama_id);
+    if (!xinerama || !xinerama->present)
+        return heads;
+    xcb_xinerama_is_active_reply_t *active
+        = xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr);
+    const bool isActive = active && active->state;
+    free(active);
+    if (!isActive)
+        return heads;
+    xcb_xinerama_query_screens_reply_t *reply = xcb_xinerama_query_screens_reply(
+        connection, xcb_xinerama_query_screens(connection), nullptr);
+    if (!reply)
+        return heads;
+    for (auto it = xcb_xinerama_query_screens_screen_info_iterator(reply); it.rem > 0;
+         xcb_xinerama_screen_info_next(&it))
+        heads << QRect(it.data->x_org, it.data->y_org, it.data->width, it.data->height);
+    free(reply);
+    return heads;
+}
+
+} // namespace
+
+std::optional<QList<QRect>> x11Monitors()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    QList<QRect> monitors = randrMonitors(connection, defaultScreen(connection)->root);
+    if (const QList<QRect> heads = xineramaHeads(connection); heads.size() > monitors.size())
+        monitors = heads;
+    if (monitors.isEmpty())
+        return std::nullopt;
+    return monitors;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "base/bar/edgereservation.h"
 
 #include <QByteArray>
+#include <QMargins>
 #include <QRect>
 
 #include <optional>
@@ -28,6 +29,28 @@ bool requestPanelWindow(QWidget *window);
 // the platform has no such request (the caller then uses Qt's window flag).
 bool requestStayOnTop(QWidget *window, bool onTop);
 
+// Asks the window manager to move a shown top-level window's frame to
+// topLeft (device pixels of the X screen) as a pager or task bar would; some
+// window managers refuse the window's own request to stand inside a
+// reservation. Returns false when the platform has no such request.
+bool requestFramePosition(QWidget *window, QPoint topLeft);
+
+// Where the window manager has put a shown top-level window's frame: the
+// top-left corner in device pixels of the X screen, by the server and the
+// window manager's _NET_FRAME_EXTENTS; nullopt when the platform is not X11.
+std::optional<QPoint> x11FramePosition(QWidget *window);
+
+// The window manager's frame around a top-level window as it tells it now
+// (_NET_FRAME_EXTENTS, device pixels): none while the window has no frame;
+// nullopt when the platform is not X11 or a frame gives no extents.
+std::optional<QMargins> x11FrameExtents(QWidget *window);
+
+// Gives a shown top-level window the window type of a dock (a panel that
+// stands inside its own reservation), or back that of a normal window. The
+// type is changed after mapping, so that the window keeps the frame it was
+// given as a normal window. Returns false when the platform is not X11.
+bool setDockType(QWidget *window, bool dock);
+
 // The X display this program is connected to (empty on other platforms).
 QByteArray x11DisplayName();
 
@@ -35,17 +58,29 @@ QByteArray x11DisplayName();
 // program's, and give it the focus, as a pager or task bar does. False when
 // the platform has no such request.
 bool requestActivation(quint64 windowId);
-// Sets a shown top-level window's reservation of the screen edges
-// (_NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, in pixels of the X screen), or
-// removes it when strut is empty. Returns false when the window has no X11
-// window yet or the platform is not X11.
-bool setWindowStrut(QWidget *window, const bar::Strut &strut);
+// Whether the application runs on an X11 display.
+bool onX11();
 
-// The size of the X screen's root window now (it changes with RandR); nullopt
-// when the platform is not X11.
+// Sets a shown top-level window's reservation of the screen edges
+// (_NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, in device pixels of the X
+// screen); an empty strut is written as zeros, which every window manager
+// takes for the end of a reservation. Returns false when the window has no
+// X11 window yet or the platform is not X11.
+bool setWindowStrut(QWidget *window, const bar::Strut &strut);
+// Removes the reservation properties altogether.
+bool deleteWindowStrut(QWidget *window);
+
+// The monitors of the X screen in device pixels: RandR's monitors, or the
+// Xinerama heads where these are more (a server that joins screens with
+// Xinerama may show RandR one large monitor); nullopt when the platform is
+// not X11 or neither extension answers.
+std::optional<QList<QRect>> x11Monitors();
+
+// The size of the X screen's root window now in device pixels (it changes
+// with RandR); nullopt when the platform is not X11.
 std::optional<QSize> x11RootSize();
 
-// The part of screen (X screen coordinates) that the edge reservations of the
+// The part of screen (X screen coordinates, device pixels) that the edge reservations of the
 // window manager's other clients leave free, leaving out window's own; nullopt
 // when the platform is not X11.
 std::optional<QRect> workAreaWithoutOwnStrut(const QWidget *window, const QRect &screen);

@@ -71,24 +71,34 @@ void TestBarLayout::placement_data()
 {
     QTest::addColumn<bool>("onLeft");
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<int>("frameWidth"); // the side borders together
     QTest::addColumn<QRect>("expected");
 
-    QTest::newRow("left") << true << QRect(0, 0, 640, 480) << QRect(1, 1, 52, 461);
-    QTest::newRow("right-640") << false << QRect(0, 0, 640, 480) << QRect(587, 1, 52, 461);
-    QTest::newRow("right-1024") << false << QRect(0, 0, 1024, 768) << QRect(971, 1, 52, 461);
+    QTest::newRow("left") << true << QRect(0, 0, 640, 480) << 2 << QRect(1, 1, 52, 461);
+    QTest::newRow("right-640") << false << QRect(0, 0, 640, 480) << 2 << QRect(587, 1, 52, 461);
+    QTest::newRow("right-1024") << false << QRect(0, 0, 1024, 768) << 2 << QRect(971, 1, 52, 461);
+    QTest::newRow("no-borders") << false << QRect(0, 0, 640, 480) << 0 << QRect(587, 1, 52, 461);
+    // Wider side borders grow the frame; the client keeps its 50 pixels and
+    // the frame its one-pixel gap at the screen edge.
+    QTest::newRow("borders-4-left") << true << QRect(0, 0, 640, 480) << 8 << QRect(1, 1, 58, 461);
+    QTest::newRow("borders-4-right")
+        << false << QRect(0, 0, 640, 480) << 8 << QRect(581, 1, 58, 461);
     // A desktop panel at the top leaves a work area that starts lower.
     QTest::newRow("work-area-below-panel")
-        << true << QRect(0, 30, 640, 450) << QRect(1, 31, 52, 461);
+        << true << QRect(0, 30, 640, 450) << 2 << QRect(1, 31, 52, 461);
     QTest::newRow("second-screen-right")
-        << false << QRect(1024, 0, 640, 480) << QRect(1611, 1, 52, 461);
+        << false << QRect(1024, 0, 640, 480) << 2 << QRect(1611, 1, 52, 461);
 }
 
 void TestBarLayout::placement()
 {
     QFETCH(bool, onLeft);
     QFETCH(QRect, available);
+    QFETCH(int, frameWidth);
     QFETCH(QRect, expected);
-    QCOMPARE(bar::placement(onLeft, available, 461), expected);
+    QCOMPARE(bar::placement(onLeft, available, bar::widthForFrame(frameWidth), 461), expected);
+    QCOMPARE(bar::widthForFrame(frameWidth) - frameWidth >= bar::Width - bar::BorderAllowance,
+             true);
 }
 
 void TestBarLayout::tallFrameGrowsTheBar_data()

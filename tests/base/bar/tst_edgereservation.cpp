@@ -49,6 +49,9 @@ private Q_SLOTS:
     void workArea();
     void ownStrutLeavesPlacementAlone();
     void propertyValues();
+    void devicePixels_data();
+    void devicePixels();
+    void monitorOfTheBar();
 };
 
 void TestEdgeReservation::barStrut_data()
@@ -183,6 +186,47 @@ void TestEdgeReservation::propertyValues()
         = Strut::fromValues(QList<quint32>(values.begin(), values.end()), QSize(1024, 768));
     QVERIFY(back);
     QCOMPARE(*back, s);
+}
+
+void TestEdgeReservation::devicePixels_data()
+{
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("logical");
+    QTest::addColumn<QRect>("device");
+
+    QTest::newRow("scale-1") << QPoint(0, 0) << 1.0 << QRect(971, 1, 52, 734)
+                             << QRect(971, 1, 52, 734);
+    // The bar on the right of a 2048-pixel screen at 192 dpi.
+    QTest::newRow("scale-2") << QPoint(0, 0) << 2.0 << QRect(971, 1, 52, 734)
+                             << QRect(1942, 2, 104, 1468);
+    QTest::newRow("scale-1.5") << QPoint(0, 0) << 1.5 << QRect(2, 2, 52, 100)
+                               << QRect(3, 3, 78, 150);
+    // A second screen keeps its origin in device pixels.
+    QTest::newRow("second-screen-2")
+        << QPoint(2048, 0) << 2.0 << QRect(2049, 1, 52, 734) << QRect(2050, 2, 104, 1468);
+}
+
+void TestEdgeReservation::devicePixels()
+{
+    QFETCH(QPoint, origin);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, logical);
+    QFETCH(QRect, device);
+    QCOMPARE(bar::toDevicePixels(logical, origin, ratio), device);
+    QCOMPARE(bar::toLogicalPixels(device, origin, ratio), logical);
+}
+
+void TestEdgeReservation::monitorOfTheBar()
+{
+    const QRect first(0, 0, 800, 600), second(800, 0, 800, 600), root(0, 0, 1600, 600);
+    QCOMPARE(bar::monitorOf(QRect(747, 1, 52, 578), { first, second }, root), first);
+    QCOMPARE(bar::monitorOf(QRect(801, 1, 52, 578), { first, second }, root), second);
+    QCOMPARE(bar::monitorOf(QRect(801, 1, 52, 578), {}, root), root);
+    // Xinerama heads beside each other: the bar on the right of the first
+    // reserves nothing, as the reservation would take the second head.
+    QVERIFY(bar::barStrut(false, QRect(747, 1, 52, 578), first, { first, second }, QSize(1600, 600))
+                .isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestEdgeReservation)

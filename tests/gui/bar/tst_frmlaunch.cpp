@@ -184,13 +184,18 @@ void TestFrmLaunch::screenLayouts()
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(30000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    // The client keeps its 50 pixels whatever the side borders (the
+    // offscreen platform's are 2 pixels each): the frame grows around it.
+    const QString borders = out.section(u"borders="_qs, 1).section(u' ', 0, 0);
     QCOMPARE(out,
-             u"slots=%1 x=1 y=1 width=52 height=%2 down=%3 up=%3 control=%4 time=%5 clock=yes"_qs
-                 .arg(slots)
+             u"slots=%1 x=1 y=1 client=50 borders=%6 height=%2 down=%3 up=%3 control=%4 time=%5 "
+             u"clock=yes"_qs.arg(slots)
                  .arg(height)
                  .arg(scrollTop)
                  .arg(controlTop)
-                 .arg(timeTop));
+                 .arg(timeTop)
+                 .arg(borders));
+    QVERIFY(borders.toInt() >= 2);
 }
 
 void TestFrmLaunch::rightSidePlacement()
@@ -1164,7 +1169,8 @@ int main(int argc, char *argv[])
         QTest::qWait(50);
         const QRect frame = bar.frameGeometry();
         QTextStream(stdout) << "slots=" << bar.slotCount() << " x=" << frame.x()
-                            << " y=" << frame.y() << " width=" << frame.width()
+                            << " y=" << frame.y() << " client=" << bar.width()
+                            << " borders=" << frame.width() - bar.width()
                             << " height=" << frame.height() << " down=" << bar.sbtnDown->y()
                             << " up=" << bar.sbtnUp->y() << " control=" << bar.btnControl->y()
                             << " time=" << bar.pnlTime->y()
