@@ -132,6 +132,11 @@ cleanup() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2> /dev/null || true
     [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2> /dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2> /dev/null || true
+    # A file system a helper of the rig mounted below the test's folders goes first.
+    local mounted
+    for mounted in $(awk -v w="$WORK/" 'index($2, w) == 1 { print $2 }' /proc/mounts); do
+        fusermount -uz "$mounted" 2> /dev/null || umount -l "$mounted" 2> /dev/null || true
+    done
     rm -rf "$WORK"
 }
 

@@ -40,6 +40,9 @@ hermetic_env() {
         WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE GTK_THEME GTK2_RC_FILES \
         GTK_RC_FILES QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING \
         BROWSER TERMINAL
+    # GIO stays local: no virtual-file-system daemons, no FUSE mount in the
+    # runtime folder (a desktop's gvfs would start them for the rig's programs).
+    export GIO_USE_VFS=local GVFS_DISABLE_FUSE=1
     # One locale for everything; a test may still set one category.
     unset LC_ALL LANGUAGE LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY \
         LC_PAPER LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
