@@ -177,7 +177,8 @@ int makeHome(const QString &root, int items)
     for (int n = 0; n < std::min(items, 64); ++n) {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(QColor::fromHsv(n * 5 % 360, 200, 220));
-        Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n));
+        if (!Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n)))
+            return 1;
     }
     QFile f(dir + QStringLiteral("quorv.ini"));
     if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
