@@ -12,6 +12,7 @@
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
+//   bench_goals find FILE PRESSES       F3 for "needle" from the start, time per press to settle
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
@@ -19,6 +20,7 @@
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "gui/editor/frmscriv.h"
+#include "gui/editor/textmemo.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 
@@ -399,6 +401,46 @@ int typeAtEnd(const QString &file, int keys)
     });
 }
 
+// Find Next (F3, the editor's shortcut) for "needle", from the start of the
+// text: each press timed until its paint and layout work is done, each checked
+// to have selected the next "needle".
+int findNext(const QString &file, int presses)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target
+            = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+        if (!target || !editor.isAncestorOf(target)) {
+            std::fprintf(stderr, "the editor's text control has no focus\n");
+            return 1;
+        }
+        FindDialog *dialog = editor.FindReplace1->findDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
+        TextMemo *memo = editor.Memo1;
+        memo->select(0, 0);
+        watch.settle();
+        std::vector<double> times;
+        const int warmUp = 3;
+        qsizetype last = -1;
+        for (int i = 0; i < warmUp + presses; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(target, Qt::Key_F3);
+            watch.settle();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (memo->selectedText() != u"needle"_qs || memo->selectionStart() <= last) {
+                std::fprintf(stderr, "press %d did not select the next match\n", i + 1);
+                return 1;
+            }
+            last = memo->selectionStart();
+            if (i >= warmUp)
+                times.push_back(ms);
+        }
+        print("find_ms", median(times));
+        print("find_max_ms", *std::max_element(times.begin(), times.end()));
+        return 0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -428,6 +470,8 @@ int main(int argc, char **argv)
         return replaceAll(args[1], args[2], args[3]);
     if (mode == u"type" && args.size() == 3)
         return typeAtEnd(args[1], args[2].toInt());
+    if (mode == u"find" && args.size() == 3)
+        return findNext(args[1], args[2].toInt());
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
     return 2;
 }
