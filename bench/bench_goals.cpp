@@ -13,6 +13,10 @@
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
 //   bench_goals find FILE PRESSES       F3 for "needle" from the start, time per press to settle
+//   bench_goals findready FILE          the editor with FILE, "needle" to find, the caret at the
+//                                       start; prints ready= and runs until ended (for keywatch)
+//   bench_goals keyfloor                a Qt window whose F3 only sets the PRIMARY selection;
+//                                       prints ready= and runs until ended (for keywatch)
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
@@ -24,7 +28,9 @@
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -441,6 +447,46 @@ int findNext(const QString &file, int presses)
     });
 }
 
+// The editor ready for F3 from outside: keywatch presses it.
+int findReady(const QString &file)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &) {
+        if (!QTest::qWaitForWindowActive(&editor)) {
+            std::fprintf(stderr, "the editor is not active\n");
+            return 1;
+        }
+        FindDialog *dialog = editor.FindReplace1->findDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
+        editor.Memo1->select(0, 0);
+        std::printf("ready=1\n");
+        std::fflush(stdout);
+        return QApplication::exec();
+    });
+}
+
+// The toolkit's own share of a key press to a selection: a window whose F3
+// sets the PRIMARY selection and does nothing else.
+int keyFloor()
+{
+    QWidget window;
+    auto *action = new QAction(&window);
+    action->setShortcut(Qt::Key_F3);
+    window.addAction(action);
+    int presses = 0;
+    QObject::connect(action, &QAction::triggered, &window, [&presses] {
+        QGuiApplication::clipboard()->setText(QString::number(++presses), QClipboard::Selection);
+    });
+    window.resize(640, 480);
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "the window is not active\n");
+        return 1;
+    }
+    std::printf("ready=1\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -472,6 +518,10 @@ int main(int argc, char **argv)
         return typeAtEnd(args[1], args[2].toInt());
     if (mode == u"find" && args.size() == 3)
         return findNext(args[1], args[2].toInt());
+    if (mode == u"findready" && args.size() == 2)
+        return findReady(args[1]);
+    if (mode == u"keyfloor" && args.size() == 1)
+        return keyFloor();
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
     return 2;
 }
