@@ -169,6 +169,14 @@ void TestKilledWrites::killedWrites()
         window = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
         writer.kill();
         writer.waitForFinished();
+        // That kill, too, may fall inside a save: the rounds begin afresh.
+        QCOMPARE(::chmod(folderName.constData(), 0755), 0);
+        for (const QString &left :
+             namesIn(folders, u".quorv-new-"_qs) + namesIn(folders, u".quorv-old"_qs))
+            QVERIFY(QFile::remove(left));
+        test::writeFile(file, versions[0]);
+        if (settings)
+            QCOMPARE(::chmod(folderName.constData(), 0555), 0);
     }
 
     Figures figures;
