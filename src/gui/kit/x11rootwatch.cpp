@@ -10,6 +10,7 @@
 
 #include <xcb/randr.h>
 
+#include <malloc.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -258,6 +259,12 @@ void X11RootWatch::readEvents()
             break;
         handle(event, true);
         free(event);
+        ++m_burst;
+    }
+    if (budget >= 0) {
+        if (m_burst >= BurstToTrim)
+            QTimer::singleShot(500, this, [] { ::malloc_trim(0); });
+        m_burst = 0;
     }
     if (xcb_connection_has_error(m_connection)) {
         m_notifier->setEnabled(false);

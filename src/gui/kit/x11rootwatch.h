@@ -109,6 +109,10 @@ private:
     bool m_listChanged = false;
     bool m_strutChanged = false;
     bool m_moreQueued = false; // a readEvents for the rest is queued
+    // Events read since the queue was last empty; after a flood the memory
+    // that its messages took on the way is given back to the system.
+    qsizetype m_burst = 0;
+    static constexpr qsizetype BurstToTrim = 100000;
     QSet<quint32> m_clients;
     startup::Assembler m_messages;
     QElapsedTimer m_clock; // for the age of unfinished messages
