@@ -43,7 +43,7 @@ void BM_LoadThirtySlotIcons(benchmark::State &state)
         slots.emplace_back(n);
     for (auto _ : state) {
         for (Slot &slot : slots)
-            loadSlotIcon(slot, item, iconDir);
+            readSlotIcon(slot, item, iconDir);
         benchmark::DoNotOptimize(slots.back().picture().isEmpty());
     }
     state.SetItemsProcessed(state.iterations() * 30);

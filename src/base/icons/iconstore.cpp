@@ -23,7 +23,7 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber)
     return iconDir + u"qicon"_qs + QString::number(itemNumber) + u".ico"_qs;
 }
 
-std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
+std::optional<QString> readSlotIcon(SlotPicture &image, const LaunchItem &item,
                                     const QString &iconDir)
 {
     if (item.IconFile.isEmpty()) {

@@ -27,7 +27,7 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber);
 // Fills the slot's picture from the item's icon file, or empties it when the
 // item has no icon. A file that cannot be opened, or that is no valid icon,
 // empties the picture and answers the missing-icon warning; it never raises.
-std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
+std::optional<QString> readSlotIcon(SlotPicture &image, const LaunchItem &item,
                                     const QString &iconDir);
 
 // Puts the dialog's icon into the slot and writes it to the slot's icon file;

@@ -68,9 +68,9 @@ QString LaunchErrorSuffix(quint32 code)
     return code <= 32 ? QStringLiteral("(undocumented error).") : QString();
 }
 
-std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName,
-                                    const LaunchOptions &options)
+std::optional<QString> startThroughShell(const QString &program, const QString &parameters,
+                                         const QString &directory, const QString &displayName,
+                                         const LaunchOptions &options)
 {
     const ShellExecuteFn &shell = shellFunction();
     const quint32 code = shell ? shell(program, parameters, directory)

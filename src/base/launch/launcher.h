@@ -29,11 +29,11 @@ QString LaunchErrorSuffix(quint32 code);
 // Starts program with parameters in directory through the shell. A code of 32
 // or less answers the one error message naming displayName; success nullopt.
 // options give the program's environment and tell what starts.
-std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName,
-                                    const LaunchOptions &options = {});
+std::optional<QString> startThroughShell(const QString &program, const QString &parameters,
+                                         const QString &directory, const QString &displayName,
+                                         const LaunchOptions &options = {});
 
-// The shell call that startProgram uses instead of shellExecuteWith (none by
+// The shell call that startThroughShell uses instead of shellExecuteWith (none by
 // default; a set one gets no options). Tests put in one that records its
 // arguments; returns the previous one.
 using ShellExecuteFn = std::function<quint32(const QString &program, const QString &parameters,

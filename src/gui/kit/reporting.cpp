@@ -30,7 +30,8 @@ void LaunchProgram(const QString &program, const QString &parameters, const QStr
         begun = true;
         return { QStringLiteral("DESKTOP_STARTUP_ID=") + id };
     };
-    if (const auto error = startProgram(program, parameters, directory, displayName, options)) {
+    if (const auto error
+        = startThroughShell(program, parameters, directory, displayName, options)) {
         if (begun)
             feedback.cancel(id);
         desktop().error(nullptr, *error);
@@ -39,7 +40,7 @@ void LaunchProgram(const QString &program, const QString &parameters, const QStr
 
 void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir)
 {
-    if (const auto warning = loadSlotIcon(image, item, iconDir))
+    if (const auto warning = readSlotIcon(image, item, iconDir))
         desktop().warning(nullptr, *warning);
 }
 
