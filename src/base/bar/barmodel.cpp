@@ -3,6 +3,7 @@
 
 #include "base/bar/barlayout.h"
 #include "base/core/checked.h"
+#include "base/core/fieldlimits.h"
 #include "base/core/text.h"
 #include "base/dialogs/controllogic.h"
 #include "base/icons/iconstore.h"
@@ -67,6 +68,15 @@ private:
 };
 
 } // namespace
+
+SplitCommand launchCommand(const LaunchItem &item, const std::optional<QString> &typed)
+{
+    SplitCommand command = SplitCommandLine(item.Command);
+    if (item.AskParams)
+        command.parameters = cutText(
+            command.parameters + QLatin1Char(' ') + typed.value_or(QString()), ShellTextMax);
+    return command;
+}
 
 BarModel::BarModel(SettingsFile &settings)
     : m_settings(settings)

@@ -6,6 +6,7 @@
 #include "base/bar/slotwindow.h"
 #include "base/core/result.h"
 #include "base/icons/icon.h"
+#include "base/launch/launcher.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,11 @@ struct ControlEffect
 std::vector<ControlEffect> applyControlOptions(BarState &state, const BarOptions &options);
 
 namespace bar {
+
+// What a click on a slot showing item starts: its command split at the first
+// blank; for an item that asks for parameters, typed (empty when the box was
+// cancelled) is appended after a blank, the whole cut to 80 characters.
+SplitCommand launchCommand(const LaunchItem &item, const std::optional<QString> &typed);
 
 // A slot that came to show another item: the icon file's warning for the user,
 // and the error of an item value that does not parse (the slot then shows an

@@ -6,8 +6,6 @@
 #include "base/bar/clock.h"
 #include "base/bar/slotkeys.h"
 #include "base/core/errors.h"
-#include "base/core/fieldlimits.h"
-#include "base/core/text.h"
 #include "base/dialogs/controllogic.h"
 #include "base/dialogs/droplogic.h"
 #include "base/launch/launcher.h"
@@ -769,13 +767,11 @@ void TfrmLaunch::pnlIcon0MouseUp(QObject *sender, Qt::MouseButton button, Qt::Ke
 void TfrmLaunch::launchSlot(int k)
 {
     const LaunchItem item = m_model.state().Items[std::size_t(k)];
-    SplitCommand command = SplitCommandLine(item.Command);
-    if (item.AskParams) {
-        const std::optional<QString> answer = desktop().inputBox(
-            this, QStringLiteral("Parameters"), QStringLiteral("Enter parameters:"), QString());
-        command.parameters = cutText(
-            command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
-    }
+    std::optional<QString> typed;
+    if (item.AskParams)
+        typed = desktop().inputBox(this, QStringLiteral("Parameters"),
+                                   QStringLiteral("Enter parameters:"), QString());
+    const SplitCommand command = bar::launchCommand(item, typed);
     LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
 }
 

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void exposedSlotReads();
     void fitColumn();
     void press();
+    void launchCommand_data();
+    void launchCommand();
     void store_data();
     void store();
     void close_data();
@@ -360,6 +362,40 @@ void TestBarModel::press()
     QCOMPARE(home.model.pressDown(2), SlotLook::Pressed);
     QCOMPARE(home.model.pressMove(2, -5, 10, 38, 38), std::optional(SlotLook::Released));
     QVERIFY(!home.model.pressUp(2));
+}
+
+// The command a slot starts, with the parameters typed for an item that asks.
+void TestBarModel::launchCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("parameters");
+
+    QTest::newRow("not-asking") << u"/bin/prog arg"_qs << false << std::optional(u"x"_qs)
+                                << u"prog"_qs << u"arg"_qs;
+    QTest::newRow("no-parameters-typed-A")
+        << u"/bin/prog"_qs << true << std::optional(u"A"_qs) << u"prog"_qs << u" A"_qs;
+    QTest::newRow("with-parameters")
+        << u"/bin/prog -x"_qs << true << std::optional(u"B C"_qs) << u"prog"_qs << u"-x B C"_qs;
+    QTest::newRow("cancel-keeps-trailing-blank")
+        << u"/bin/prog -x"_qs << true << std::optional<QString>() << u"prog"_qs << u"-x "_qs;
+    QTest::newRow("cut-to-80") << u"/bin/prog"_qs << true << std::optional(QString(100, u'p'))
+                               << u"prog"_qs << u" "_qs + QString(79, u'p');
+}
+
+void TestBarModel::launchCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, asks);
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(QString, program);
+    QFETCH(QString, parameters);
+    LaunchItem item;
+    item.Command = command;
+    item.AskParams = asks;
+    QCOMPARE(bar::launchCommand(item, typed), (SplitCommand { program, parameters }));
 }
 
 // What the Properties dialog answered, stored for the slot's ItemNumber.
