@@ -58,7 +58,8 @@ struct SlotFill
 // The bar's state apart from its window: the options, the items and icons of
 // the column of slots, the window of items they show, and the settings file
 // they come from and go to. The window shows what it answers; slot k's panel
-// and image stand for items()[k] and icon(k), tagged with window().itemOf(k).
+// and image stand for state().Items[k] and icon(k), tagged with
+// window().itemOf(k).
 class BarModel
 {
 public:
@@ -111,7 +112,8 @@ public:
 
     // The options the Control panel answered; the effects for the window.
     std::vector<ControlEffect> applyOptions(const BarOptions &options);
-    // The side or the hints as the window shows them, the settings unchanged.
+    // The side or the hints as the window shows them, without marking the
+    // settings changed.
     void setBarOnLeft(bool onLeft) { m_state.BarOnLeft = onLeft; }
     void setShowHints(bool show) { m_state.ShowHints = show; }
 
