@@ -273,9 +273,11 @@ int scroll(int items, int clicks)
         watch.settle();
         // Up moves towards higher item numbers: runs of ten Up then ten Down
         // keep the window near the start, where the icons are.
+        auto *up = bar.findChild<SpeedButton *>(u"sbtnUp"_qs);
+        auto *down = bar.findChild<SpeedButton *>(u"sbtnDown"_qs);
         std::vector<double> times;
         for (int i = 0; i < clicks + 20; ++i) {
-            SpeedButton *button = (i / 10) % 2 ? bar.sbtnDown : bar.sbtnUp;
+            SpeedButton *button = (i / 10) % 2 ? down : up;
             QElapsedTimer timer;
             timer.start();
             QTest::mouseClick(button, Qt::LeftButton);
@@ -290,7 +292,7 @@ int scroll(int items, int clicks)
             return 1;
         }
         // A click reads the entering item from the file.
-        QTest::mouseClick(bar.sbtnUp, Qt::LeftButton);
+        QTest::mouseClick(up, Qt::LeftButton);
         const int last = bar.slotCount() - 1;
         const QString entered = u"Item "_qs + QString::number(bar.slotWindow().itemOf(last));
         if (bar.state().Items[std::size_t(last)].Name != entered) {

@@ -3,7 +3,8 @@
 # defines for every target of the project.
 add_library(quorv_common INTERFACE)
 target_compile_features(quorv_common INTERFACE cxx_std_20)
-target_compile_options(quorv_common INTERFACE -Wall -Wextra)
+# A dropped Result is an error, not a warning.
+target_compile_options(quorv_common INTERFACE -Wall -Wextra -Werror=unused-result)
 target_compile_definitions(quorv_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII

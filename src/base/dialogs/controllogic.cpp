@@ -9,37 +9,6 @@
 
 namespace quorv {
 
-std::vector<ControlEffect> applyControlOptions(BarState &state, const BarOptions &options)
-{
-    using Kind = ControlEffect::Kind;
-    std::vector<ControlEffect> effects;
-
-    if (options.BarOnLeft != state.BarOnLeft) {
-        state.BarOnLeft = options.BarOnLeft;
-        state.SettingsChanged = true;
-        effects.push_back({ Kind::MoveToSide, options.BarOnLeft });
-    }
-
-    if (options.KeepOnTop != state.KeepOnTop) {
-        state.KeepOnTop = options.KeepOnTop;
-        state.SettingsChanged = true;
-        effects.push_back({ Kind::KeepOnTop, options.KeepOnTop });
-    }
-
-    if (options.ShowHints != state.ShowHints) {
-        state.ShowHints = options.ShowHints;
-        state.SettingsChanged = true;
-    }
-    effects.push_back({ Kind::HintDisplay, state.ShowHints });
-
-    if (options.IconDir != state.IconDir) {
-        effects.push_back({ Kind::IconDirWarning, false });
-        state.IconDir = storedIconDir(options.IconDir);
-        state.SettingsChanged = true;
-    }
-    return effects;
-}
-
 QString storedIconDir(const QString &typed)
 {
     QString dir = typed;

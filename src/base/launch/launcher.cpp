@@ -68,8 +68,9 @@ QString LaunchErrorSuffix(quint32 code)
     return code <= 32 ? QStringLiteral("(undocumented error).") : QString();
 }
 
-Status startProgram(const QString &program, const QString &parameters, const QString &directory,
-                    const QString &displayName, const LaunchOptions &options)
+Status startThroughShell(const QString &program, const QString &parameters,
+                         const QString &directory, const QString &displayName,
+                         const LaunchOptions &options)
 {
     const ShellExecuteFn &shell = shellFunction();
     const quint32 code = shell ? shell(program, parameters, directory)

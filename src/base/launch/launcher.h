@@ -30,10 +30,11 @@ QString LaunchErrorSuffix(quint32 code);
 // or less is the error whose message names displayName and the reason
 // (LaunchProgram shows it). options give the program's environment and tell
 // what starts.
-Status startProgram(const QString &program, const QString &parameters, const QString &directory,
-                    const QString &displayName, const LaunchOptions &options = {});
+Status startThroughShell(const QString &program, const QString &parameters,
+                         const QString &directory, const QString &displayName,
+                         const LaunchOptions &options = {});
 
-// The shell call that startProgram uses instead of shellExecuteWith (none by
+// The shell call that startThroughShell uses instead of shellExecuteWith (none by
 // default; a set one gets no options). Tests put in one that records its
 // arguments; returns the previous one.
 using ShellExecuteFn = std::function<quint32(const QString &program, const QString &parameters,

@@ -5,19 +5,13 @@
 
 #include "base/bar/clock.h"
 #include "base/bar/slotkeys.h"
-#include "base/core/checked.h"
 #include "base/core/errors.h"
-#include "base/core/fieldlimits.h"
-#include "base/core/settingsdir.h"
-#include "base/core/text.h"
+#include "base/dialogs/controllogic.h"
 #include "base/dialogs/droplogic.h"
-#include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
-#include "base/profile/settings.h"
 #include "gui/kit/artwork.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
-#include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/slotaccess.h"
 #include "gui/kit/startupfeedback.h"
@@ -43,33 +37,6 @@ namespace {
 
 constexpr int HelpContext = 10;
 constexpr int ClockInterval = 15000;
-
-// The bar's declared components. Positions are client coordinates.
-constexpr ComponentRow BarComponents[] = {
-    { ComponentKind::Panel, u"pnlTime", u"", 3, 232, 45, 34 },
-    { ComponentKind::Label, u"lblTime", u"pnlTime", 2, 2, 41, 30 },
-    { ComponentKind::PushButton, u"btnControl", u"", 2, 200, 46, 20, u"Control", u"Control panel" },
-    { ComponentKind::Panel, u"pnlIcon0", u"", 6, 0, 38, 38 },
-    { ComponentKind::Image, u"imgIcon0", u"pnlIcon0", 3, 3, 32, 32 },
-    { ComponentKind::SpeedButton, u"sbtnDown", u"", 5, 168, 20, 20, u"", u"Scroll down" },
-    { ComponentKind::SpeedButton, u"sbtnUp", u"", 25, 168, 20, 20, u"", u"Scroll up" },
-};
-
-// A slot image as the icon store sees it.
-class SlotImageRef final : public SlotPicture
-{
-public:
-    explicit SlotImageRef(ImageBox *box)
-        : m_box(box)
-    {
-    }
-    qint32 itemNumber() const override { return m_box->tag(); }
-    Icon picture() const override { return m_box->picture(); }
-    void setPicture(const Icon &icon) override { m_box->setPicture(icon); }
-
-private:
-    ImageBox *m_box;
-};
 
 // Qt's logical pixels and the X server's device pixels of a screen.
 struct ScreenScale
@@ -108,7 +75,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
-    , m_settings(settings)
+    , m_model(settings)
     , m_runHistory(runHistory)
 {
     setObjectName(QStringLiteral("frmLaunch"));
@@ -117,26 +84,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     setEnabledColour(this, { QPalette::WindowText }, Qt::black);
     resize(104, 290);
 
-    buildForm(this, BarComponents);
-    pnlTime = component<Panel>(this, u"pnlTime"_qs);
-    pnlTime->setInnerBevel(Panel::Bevel::Lowered);
-    lblTime = component<QLabel>(this, u"lblTime"_qs);
-    lblTime->setAlignment(Qt::AlignCenter);
-    lblTime->setWordWrap(true);
-    lblTime->setFont(formFont(FontFace::Serif, 9));
-    lblTime->setAccessibleName(QStringLiteral("Clock"));
-    btnControl = component<QPushButton>(this, u"btnControl"_qs);
-    btnControl->setFont(formFont(FontFace::Serif, 11));
-    sbtnDown = component<SpeedButton>(this, u"sbtnDown"_qs);
-    sbtnDown->setIcon(artwork::scrollGlyph(false));
-    sbtnDown->setEnabled(false);
-    sbtnUp = component<SpeedButton>(this, u"sbtnUp"_qs);
-    sbtnUp->setIcon(artwork::scrollGlyph(true));
-    m_panels.push_back(component<Panel>(this, u"pnlIcon0"_qs));
-    m_images.push_back(component<ImageBox>(this, u"imgIcon0"_qs));
-    m_images[0]->setAutoSize(true);
-    m_images[0]->setTag(0);
-    connectSlot(m_panels[0], m_images[0]);
+    createComponents();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -223,6 +171,56 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     });
 }
 
+void TfrmLaunch::createComponents()
+{
+    // In the order of the form: the stacking and the tab order follow it.
+    // Positions are client coordinates; the slots and the controls below them
+    // are laid out again at creation.
+    pnlTime = new Panel(this);
+    pnlTime->setObjectName(QStringLiteral("pnlTime"));
+    pnlTime->setGeometry(3, 232, 45, 34);
+    pnlTime->setInnerBevel(Panel::Bevel::Lowered);
+
+    lblTime = new QLabel(QString(), pnlTime);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    lblTime->setGeometry(2, 2, 41, 30);
+    lblTime->setAlignment(Qt::AlignCenter);
+    lblTime->setWordWrap(true);
+    lblTime->setFont(formFont(FontFace::Serif, 9));
+    lblTime->setAccessibleName(QStringLiteral("Clock"));
+
+    btnControl = new QPushButton(QStringLiteral("Control"), this);
+    btnControl->setObjectName(QStringLiteral("btnControl"));
+    btnControl->setGeometry(2, 200, 46, 20);
+    btnControl->setToolTip(QStringLiteral("Control panel"));
+    btnControl->setFont(formFont(FontFace::Serif, 11));
+
+    auto *panel = new Panel(this);
+    panel->setObjectName(QStringLiteral("pnlIcon0"));
+    panel->setGeometry(6, 0, 38, 38);
+    auto *image = new ImageBox(panel);
+    image->setObjectName(QStringLiteral("imgIcon0"));
+    image->setGeometry(3, 3, 32, 32);
+    image->setAutoSize(true);
+    image->setTag(0);
+    m_panels.push_back(panel);
+    m_images.push_back(image);
+
+    const auto scrollButton = [this](const char *name, int left, const char *hint, bool up) {
+        auto *button = new SpeedButton(this);
+        button->setObjectName(QLatin1StringView(name));
+        button->setGeometry(left, 168, 20, 20);
+        button->setToolTip(QLatin1StringView(hint));
+        button->setAccessibleName(QLatin1StringView(hint));
+        button->setIcon(artwork::scrollGlyph(up));
+        return button;
+    };
+    sbtnDown = scrollButton("sbtnDown", 5, "Scroll down", false);
+    sbtnDown->setEnabled(false);
+    sbtnUp = scrollButton("sbtnUp", 25, "Scroll up", true);
+    connectSlot(panel, image);
+}
+
 void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
 {
     disconnect(m_screenGeometry);
@@ -307,7 +305,7 @@ void TfrmLaunch::createSlot(int k, int top)
     panel->setObjectName(QStringLiteral("pnlIcon%1").arg(k));
     auto *image = new ImageBox(panel);
     image->setGeometry(3, 3, 32, 32);
-    image->setTag(m_window.itemOf(k));
+    image->setTag(m_model.window().itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
     // Tab: Control, the slots from the top, then the scroll buttons.
@@ -324,41 +322,42 @@ void TfrmLaunch::FormCreate()
     m_layoutHeight = available.height();
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
-        const SettingsFile::BarStartup startup = m_settings.readBarStartup(lastSlot);
+        const bar::BarModel::Startup startup = m_model.start(lastSlot).orThrow();
         if (!startup.problem.isEmpty())
             desktop().warning(this, startup.problem);
 
-        static_cast<BarOptions &>(m_state) = startup.options;
         // On X11 the window manager is asked once the bar is mapped (showEvent):
         // a window mapped on top stays there under some window managers.
-        if (m_state.KeepOnTop && !onX11())
+        if (m_model.state().KeepOnTop && !onX11())
             setKeepOnTop(true);
-        m_reserveEdge = m_state.KeepOnTop;
+        m_reserveEdge = m_model.state().KeepOnTop;
 
-        // The default icon directory is the one that holds the settings file.
-        const CompletedIconDir iconDir
-            = completeIconDir(startup.options.IconDir, directoryPart(m_settings.path()));
-        m_state.IconDir = iconDir.dir;
-        if (iconDir.changed)
-            m_state.SettingsChanged = true;
-
-        m_state.LastSlot = checkedCast<qint16>(lastSlot);
-        m_startLastSlot = lastSlot;
-        m_window = SlotWindow { 0, lastSlot + 1 };
-
-        for (int i = 0; i <= lastSlot; ++i) {
-            m_state.Items[std::size_t(i)] = ParseLaunchItem(startup.itemValues.value(i));
-            setSlotTexts(m_images[std::size_t(i)], m_state.Items[std::size_t(i)],
-                         m_window.itemOf(i));
-            SlotImageRef ref(m_images[std::size_t(i)]);
-            LoadSlotIcon(ref, m_state.Items[std::size_t(i)], m_state.IconDir);
+        for (int i = 0; i < int(startup.fills.size()); ++i) {
+            showSlot(i);
+            showIconWarning(startup.fills[std::size_t(i)]);
             if (i < lastSlot)
                 createSlot(i + 1, m_panels[std::size_t(i)]->y() + bar::SlotPitch);
         }
+        startup.item.orThrow();
 
         layOutBelowSlots(lastSlot);
         Timer1Timer();
     });
+}
+
+void TfrmLaunch::showSlot(int k)
+{
+    ImageBox *image = m_images[std::size_t(k)];
+    const qint32 itemNumber = m_model.window().itemOf(k);
+    image->setPicture(m_model.icon(k));
+    image->setTag(itemNumber);
+    setSlotTexts(image, m_model.state().Items[std::size_t(k)], itemNumber);
+}
+
+void TfrmLaunch::showIconWarning(const Status &icon)
+{
+    if (!icon)
+        desktop().warning(nullptr, icon.error().message());
 }
 
 void TfrmLaunch::layOutBelowSlots(int lastSlot)
@@ -374,36 +373,32 @@ void TfrmLaunch::layOutBelowSlots(int lastSlot)
 void TfrmLaunch::fitSlotsToFrame(int frameHeight, const QRect &available)
 {
     // A creation that stopped early keeps the design layout.
-    const int last = m_state.LastSlot;
-    if (last < 0 || slotCount() != last + 1)
+    if (!m_model.complete())
         return;
     // At most the slots of start-up; as many as the screen has room for.
-    const int fitted = bar::lastSlotForFrame(m_startLastSlot, frameHeight, available);
+    const int last = m_model.state().LastSlot;
+    const int fitted = bar::lastSlotForFrame(m_model.startLastSlot(), frameHeight, available);
     if (fitted == last)
         return;
-    for (int k = last; k > fitted; --k) {
+    const std::vector<bar::SlotFill> fills = m_model.fitColumn(fitted);
+    while (slotCount() > fitted + 1) {
         // Not from inside a slot's own event: nothing of it runs any more.
         delete m_panels.back(); // with its image
         m_panels.pop_back();
         m_images.pop_back();
-        m_state.Items[std::size_t(k)] = LaunchItem();
     }
-    m_state.LastSlot = checkedCast<qint16>(fitted);
-    m_window.count = fitted + 1;
     layOutBelowSlots(fitted);
     // Slots that come back show the items that follow, as the column is now.
-    std::exception_ptr failure;
+    Status failure;
     for (int k = last + 1; k <= fitted; ++k) {
         createSlot(k, m_panels[std::size_t(k) - 1]->y() + bar::SlotPitch);
-        try {
-            loadExposedSlot(k, m_window.itemOf(k));
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
+        showSlot(k);
+        const bar::SlotFill &fill = fills[std::size_t(k - last - 1)];
+        showIconWarning(fill.icon);
+        if (failure.ok() && !fill.item.ok())
+            failure = fill.item;
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.orThrow();
 }
 
 void TfrmLaunch::showBar()
@@ -424,7 +419,8 @@ void TfrmLaunch::applyPlacement()
     const int outerHeight = bar::heightForFrame(m_layoutHeight, frameHeight, available);
     // Wide side borders grow the frame; the client keeps its width.
     const int outerWidth = bar::widthForFrame(frame.left() + frame.right());
-    const QRect outer = bar::placement(m_state.BarOnLeft, available, outerWidth, outerHeight);
+    const QRect outer
+        = bar::placement(m_model.state().BarOnLeft, available, outerWidth, outerHeight);
     if (outer != m_placed) {
         m_placeAgain = MaxPlaceAgain;
         m_lastRequest.reset();
@@ -461,7 +457,7 @@ void TfrmLaunch::updateEdgeReservation()
             monitors = *x11;
         const QRect outer = scale.device(m_placed);
         const QRect own = bar::monitorOf(outer, monitors, scale.device(screen->geometry()));
-        strut = bar::barStrut(m_state.BarOnLeft, outer, own, monitors,
+        strut = bar::barStrut(m_model.state().BarOnLeft, outer, own, monitors,
                               x11RootSize().value_or(own.size()));
     }
     // Nothing to end where nothing was reserved.
@@ -575,7 +571,7 @@ void TfrmLaunch::showEvent(QShowEvent *event)
             requestPanelWindow(this);
             // Keep on top from the settings, asked for once the window is
             // mapped, so that every window manager also lets it go again.
-            if (m_state.KeepOnTop)
+            if (m_model.state().KeepOnTop)
                 requestStayOnTop(this, true);
             applyPlacement();
             // The window manager frames the window a while after mapping.
@@ -595,13 +591,13 @@ void TfrmLaunch::moveEvent(QMoveEvent *event)
 
 void TfrmLaunch::moveToSide(bool onLeft)
 {
-    m_state.BarOnLeft = onLeft;
+    m_model.setBarOnLeft(onLeft);
     applyPlacement();
 }
 
 void TfrmLaunch::applyControlOptions(const BarOptions &options)
 {
-    for (const ControlEffect &effect : quorv::applyControlOptions(m_state, options)) {
+    for (const ControlEffect &effect : m_model.applyOptions(options)) {
         switch (effect.kind) {
         case ControlEffect::Kind::MoveToSide:
             moveToSide(effect.on);
@@ -639,7 +635,7 @@ void TfrmLaunch::setKeepOnTop(bool onTop)
 
 void TfrmLaunch::setShowHints(bool show)
 {
-    m_state.ShowHints = show;
+    m_model.setShowHints(show);
 }
 
 bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
@@ -675,7 +671,7 @@ bool TfrmLaunch::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
     }
-    if (event->type() == QEvent::ToolTip && !m_state.ShowHints && watched->isWidgetType()) {
+    if (event->type() == QEvent::ToolTip && !m_model.state().ShowHints && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget == this || isAncestorOf(widget))
             return true;
@@ -689,74 +685,28 @@ void TfrmLaunch::Timer1Timer()
     lblTime->setAccessibleDescription(lblTime->text());
 }
 
-void TfrmLaunch::loadExposedSlot(int k, qint32 itemNumber)
+void TfrmLaunch::showScroll(Result<bar::BarModel::Scroll> scrolled)
 {
-    // A value that does not parse must not leave the slot showing its
-    // neighbour's item under the new ItemNumber: the slot shows an empty item,
-    // the rest of the click completes, and then the error is reported.
-    std::exception_ptr failure;
-    LaunchItem item;
-    try {
-        item = ParseLaunchItem(m_settings.readItemValue(itemNumber));
-    } catch (const Error &) {
-        failure = std::current_exception();
-        item = LaunchItem();
-    }
-    LaunchItem &slot = m_state.Items[std::size_t(k)];
-    slot = item;
-    setSlotTexts(m_images[std::size_t(k)], slot, itemNumber);
-    SlotImageRef ref(m_images[std::size_t(k)]);
-    LoadSlotIcon(ref, slot, m_state.IconDir);
-    if (failure)
-        std::rethrow_exception(failure);
+    const bar::BarModel::Scroll scroll = std::move(scrolled).orThrow();
+    if (!scroll.moved)
+        return;
+    for (int k = 0; k < slotCount(); ++k)
+        showSlot(k);
+    // A value that does not parse leaves the exposed slot empty; the rest of
+    // the click completes, and then the error is reported.
+    showIconWarning(scroll.fill.icon);
+    sbtnDown->setEnabled(m_model.window().downEnabled());
+    scroll.fill.item.orThrow();
 }
 
 void TfrmLaunch::sbtnUpClick()
 {
-    const int last = m_state.LastSlot;
-    if (last < 0 || slotCount() != last + 1)
-        return;
-    m_window.up();
-    for (int k = 0; k < last; ++k) {
-        m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) + 1]->picture());
-        m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) + 1];
-        m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
-    }
-    m_images[std::size_t(last)]->setTag(m_window.itemOf(last));
-    std::exception_ptr failure;
-    try {
-        loadExposedSlot(last, m_window.itemOf(last));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    sbtnDown->setEnabled(m_window.downEnabled());
-    if (failure)
-        std::rethrow_exception(failure);
+    showScroll(m_model.scrollUp());
 }
 
 void TfrmLaunch::sbtnDownClick()
 {
-    const int last = m_state.LastSlot;
-    if (last < 0 || slotCount() != last + 1 || !m_window.downEnabled())
-        return;
-    m_window.down();
-    for (int k = last; k >= 1; --k) {
-        m_images[std::size_t(k)]->setPicture(m_images[std::size_t(k) - 1]->picture());
-        m_state.Items[std::size_t(k)] = m_state.Items[std::size_t(k) - 1];
-        setSlotTexts(m_images[std::size_t(k)], m_state.Items[std::size_t(k)], m_window.itemOf(k));
-        m_images[std::size_t(k)]->setTag(m_window.itemOf(k));
-    }
-    m_images[0]->setTag(m_window.first);
-    std::exception_ptr failure;
-    try {
-        loadExposedSlot(0, m_window.first);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    sbtnDown->setEnabled(m_window.downEnabled());
-    if (failure)
-        std::rethrow_exception(failure);
+    showScroll(m_model.scrollDown());
 }
 
 void TfrmLaunch::btnControlClick()
@@ -764,7 +714,7 @@ void TfrmLaunch::btnControlClick()
     if (!m_askControl)
         return;
     if (const std::optional<BarOptions> chosen
-        = m_askControl(m_state, dialogPlace(60, 450, 138).topLeft()))
+        = m_askControl(m_model.state(), dialogPlace(60, 450, 138).topLeft()))
         applyControlOptions(*chosen);
 }
 
@@ -789,15 +739,14 @@ void TfrmLaunch::pnlIcon0MouseDown(QObject *sender, Qt::MouseButton, Qt::Keyboar
 {
     const Slot slot = ResolveSlot(sender);
     captureMouse(slot.panel);
-    setLook(slot, slotPressDown(m_state.Items[std::size_t(slot.index)]));
+    setLook(slot, m_model.pressDown(slot.index));
 }
 
 void TfrmLaunch::pnlIcon0MouseMove(QObject *sender, Qt::KeyboardModifiers, int x, int y)
 {
     const Slot slot = ResolveSlot(sender);
     const Panel *panel = slot.panel;
-    if (const auto look = slotPressMove(m_state.Items[std::size_t(slot.index)], x, y,
-                                        panel->width(), panel->height()))
+    if (const auto look = m_model.pressMove(slot.index, x, y, panel->width(), panel->height()))
         setLook(slot, *look);
 }
 
@@ -806,7 +755,7 @@ void TfrmLaunch::pnlIcon0MouseUp(QObject *sender, Qt::MouseButton button, Qt::Ke
 {
     releaseMouseCapture();
     const Slot slot = ResolveSlot(sender);
-    if (!slotPressUp(m_state.Items[std::size_t(slot.index)]))
+    if (!m_model.pressUp(slot.index))
         return;
     setLook(slot, SlotLook::Released);
     if (button == Qt::LeftButton)
@@ -817,27 +766,25 @@ void TfrmLaunch::pnlIcon0MouseUp(QObject *sender, Qt::MouseButton button, Qt::Ke
 
 void TfrmLaunch::launchSlot(int k)
 {
-    const LaunchItem item = m_state.Items[std::size_t(k)];
-    SplitCommand command = SplitCommandLine(item.Command);
-    if (item.AskParams) {
-        const std::optional<QString> answer = desktop().inputBox(
-            this, QStringLiteral("Parameters"), QStringLiteral("Enter parameters:"), QString());
-        command.parameters = cutText(
-            command.parameters + QLatin1Char(' ') + answer.value_or(QString()), ShellTextMax);
-    }
+    const LaunchItem item = m_model.state().Items[std::size_t(k)];
+    std::optional<QString> typed;
+    if (item.AskParams)
+        typed = desktop().inputBox(this, QStringLiteral("Parameters"),
+                                   QStringLiteral("Enter parameters:"), QString());
+    const SplitCommand command = bar::launchCommand(item, typed);
     LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const
 {
     const QRect available = availableGeometry();
-    const int left = m_state.BarOnLeft ? leftOnLeftSide : available.width() - rightOffset;
+    const int left = m_model.state().BarOnLeft ? leftOnLeftSide : available.width() - rightOffset;
     return QRect(available.left() + left, available.top() + top, 0, 0);
 }
 
 void TfrmLaunch::editSlot(int k)
 {
-    askAndStore(k, m_state.Items[std::size_t(k)], m_images[std::size_t(k)]->picture());
+    askAndStore(k, m_model.state().Items[std::size_t(k)], m_model.icon(k));
 }
 
 void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
@@ -865,29 +812,18 @@ void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
 {
     if (!m_askProperties)
         return;
-    ImageBox *image = m_images[std::size_t(k)];
     const std::optional<props::Edited> edited
         = m_askProperties(item, icon, dialogPlace(60, 480, 100).topLeft());
     if (!edited)
         return;
-    // A settings file that start-up refused takes no item: the slot and its
-    // icon file stay as they were.
-    m_settings.checkItemWritable();
-
-    m_state.Items[std::size_t(k)] = edited->item;
-    setSlotTexts(image, edited->item, image->tag());
-    const QString value = FormatLaunchItem(edited->item);
-    SlotImageRef ref(image);
-    StoreSlotIcon(ref, edited->icon, m_state.IconDir).orThrow();
-    m_settings.writeItemValue(image->tag(), value);
+    const Status stored = m_model.storeItem(k, edited->item, edited->icon);
+    showSlot(k);
+    stored.orThrow();
 }
 
 void TfrmLaunch::FormClose()
 {
-    std::optional<BarOptions> options;
-    if (m_state.SettingsChanged)
-        options = static_cast<const BarOptions &>(m_state);
-    m_settings.writeClose(options, m_runHistory.stringList());
+    m_model.close(m_runHistory.stringList()).orThrow();
 }
 
 void TfrmLaunch::closeEvent(QCloseEvent *event)

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "base/bar/barlayout.h"
+#include "base/bar/barmodel.h"
 #include "base/bar/barstate.h"
 #include "base/bar/edgereservation.h"
 #include "base/bar/pressstate.h"
 #include "base/bar/slotwindow.h"
-#include "base/dialogs/controllogic.h"
 #include "base/dialogs/propslogic.h"
 
 #include <QPointer>
@@ -40,7 +40,8 @@ using PropertiesAsker
     = std::function<std::optional<props::Edited>(const LaunchItem &, const Icon &, QPoint)>;
 
 // The bar window: a column of icon slots at a screen edge, two scroll
-// buttons, the Control button and a clock.
+// buttons, the Control button and a clock. It shows what its model (the
+// options, items and icons, the settings file) answers.
 class TfrmLaunch : public QWidget
 {
     Q_OBJECT
@@ -62,10 +63,12 @@ public:
     void setControlAsker(ControlAsker ask) { m_askControl = std::move(ask); }
     void setPropertiesAsker(PropertiesAsker ask) { m_askProperties = std::move(ask); }
 
-    BarState &state() { return m_state; }
-    const BarState &state() const { return m_state; }
-    const SlotWindow &slotWindow() const { return m_window; }
+    // What the bar shows.
+    const BarState &state() const { return m_model.state(); }
+    const SlotWindow &slotWindow() const { return m_model.window(); }
+    int slotCount() const { return int(m_panels.size()); }
 
+protected:
     // Handlers.
     void Timer1Timer();
     void sbtnUpClick();
@@ -87,10 +90,15 @@ public:
     void moveToSide(bool onLeft);
     void setKeepOnTop(bool onTop);
     void setShowHints(bool show);
-    // Filters the tool-tip events of the bar and its controls while hints are off.
+    // Filters the tool-tip events of the bar and its controls while hints are
+    // off, and takes the slots' keys.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Components.
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    // Components, made in createComponents.
     QTimer *Timer1 = nullptr;
     Panel *pnlTime = nullptr;
     QLabel *lblTime = nullptr;
@@ -99,12 +107,8 @@ public:
     SpeedButton *sbtnUp = nullptr;
     Panel *slotPanel(int k) const;
     ImageBox *slotImage(int k) const;
-    int slotCount() const { return int(m_panels.size()); }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    bar::BarModel &model() { return m_model; }
 
 private:
     struct Slot
@@ -113,15 +117,20 @@ private:
         ImageBox *image;
         int index;
     };
+    void createComponents();
     Slot ResolveSlot(QObject *sender) const;
     void setLook(const Slot &slot, SlotLook look);
     void createSlot(int k, int top);
     void connectSlot(Panel *panel, ImageBox *image);
+    // Slot k as the model has it: its ItemNumber, item texts and icon.
+    void showSlot(int k);
+    // A slot's icon warning, and the slots after a scroll click.
+    static void showIconWarning(const Status &icon);
+    void showScroll(Result<bar::BarModel::Scroll> scrolled);
     // While the mouse is captured to a slot's panel after a press on its
     // image, the panel's events are the image's, in its coordinates: the
     // sender that a move or release of sender stands for.
     MouseWidget *capturedSender(MouseWidget *sender, int &x, int &y) const;
-    void loadExposedSlot(int k, qint32 itemNumber);
     void launchSlot(int k);
     void editSlot(int k);
     // A file dropped on slot k: the Properties dialog, filled in from it.
@@ -150,26 +159,20 @@ private:
     // below them off the available area for, or makes again those of
     // start-up that there is room for once more.
     void fitSlotsToFrame(int frameHeight, const QRect &available);
-
-public:
     // The place of a dialog opened from the bar: left as given when the bar is
     // on the left, screen width less rightOffset when it is on the right.
     QRect dialogPlace(int leftOnLeftSide, int rightOffset, int top) const;
     QRect availableGeometry() const;
 
-private:
-    BarState m_state;
-    SlotWindow m_window;
+    bar::BarModel m_model;
     std::vector<Panel *> m_panels;
     std::vector<ImageBox *> m_images;
     QPointer<MouseWidget> m_pressedOn; // the sender of the press in hand
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
-    SettingsFile &m_settings;
     const QStringListModel &m_runHistory;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
-    int m_startLastSlot = -1; // the last slot start-up made
     QRect m_placed; // the outer rectangle last placed
     static constexpr int MaxPlaceAgain = 3;
     int m_placeAgain = MaxPlaceAgain; // requests left when the window manager moves the bar

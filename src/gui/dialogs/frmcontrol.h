@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/dialogs/controllogic.h"
+#include "base/profile/baroptions.h"
 #include "gui/kit/desktop.h"
 
 #include <QDialog>

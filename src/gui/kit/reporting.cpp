@@ -30,7 +30,8 @@ void LaunchProgram(const QString &program, const QString &parameters, const QStr
         begun = true;
         return { QStringLiteral("DESKTOP_STARTUP_ID=") + id };
     };
-    if (const Status started = startProgram(program, parameters, directory, displayName, options);
+    if (const Status started
+        = startThroughShell(program, parameters, directory, displayName, options);
         !started) {
         if (begun)
             feedback.cancel(id);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/bar/barmodel.h"
 #include "base/dialogs/controllogic.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/profile/settings.h"
-#include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
+#include "testbar.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -88,7 +88,7 @@ void TestAccessibility::slotsFollowScrollingAndEdits()
     test::ScriptedDesktop desktop;
     SettingsFile settings(home.ini());
     QStringListModel history;
-    TfrmLaunch bar(settings, history);
+    test::TestBar bar(settings, history);
     int asked = 0;
     bar.setPropertiesAsker([&](const LaunchItem &item, const Icon &icon, QPoint) {
         ++asked;
@@ -146,7 +146,7 @@ void TestAccessibility::barControls()
     test::ScriptedDesktop desktop;
     SettingsFile settings(home.ini());
     QStringListModel history;
-    TfrmLaunch bar(settings, history);
+    test::TestBar bar(settings, history);
     bar.FormCreate();
     QCOMPARE(nameOf(bar.sbtnUp), u"Scroll up"_qs);
     QCOMPARE(nameOf(bar.sbtnDown), u"Scroll down"_qs);

@@ -5,9 +5,9 @@
 #include "base/launch/launcher.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
-#include "gui/bar/frmlaunch.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
+#include "testbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,7 +203,7 @@ void TestFrmLaunch::rightSidePlacement()
     Home home;
     home.write("[Quorvell]\nBarOnLeft=0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(bar.frameGeometry(), QRect(587, 1, 52, 461));
@@ -237,7 +237,7 @@ void TestFrmLaunch::iconDirAtClose()
     iconDir.replace(u"<home>"_qs, home.dir());
 
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.state().IconDir, iconDir);
     QCOMPARE(bar.state().SettingsChanged, optionsWritten);
@@ -273,7 +273,7 @@ void TestFrmLaunch::longSettingsDirectoryStaysInUse()
     SettingsFile settings(dir + u"quorv.ini"_qs);
     QStringListModel history;
     for (int run = 0; run < 2; ++run) {
-        TfrmLaunch bar(settings, history);
+        test::TestBar bar(settings, history);
         bar.FormCreate();
         QCOMPARE(bar.state().IconDir, dir);
         QCOMPARE(colourOf(bar.slotImage(0)), QColor(Qt::red));
@@ -294,7 +294,7 @@ void TestFrmLaunch::runHistoryWrittenAtClose()
     home.write("[Quorvell]\nIconDir=/icons/\n[QuorvHist]\nCommandLine0=A\nCommandLine1=B\n"
                "CommandLine2=C\nCommandLine3=D\nCommandLine9=Z\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     // The application loads the history when it makes the Control panel.
     home.history.setStringList(home.settings.readRunHistory());
@@ -318,7 +318,7 @@ void TestFrmLaunch::failedCloseWriteKeepsBarOpen()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     // The settings directory turns into a regular file: every write is refused,
@@ -341,7 +341,7 @@ void TestFrmLaunch::damagedItemAtStartStopsCreation()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=a,,0,,A,0\nProgClick1=b,,0,,B,0\n"
                "ProgClick2=c,,x,,C,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(desktop.messageTexts(), QStringList(u"'x' is not a valid integer value."_qs));
@@ -364,7 +364,7 @@ void TestFrmLaunch::unreadableSettingsFileWarnsAtStart()
     QCOMPARE(::truncate(QFile::encodeName(home.ini()).constData(), ProfileFile::MaxFileSize + 1),
              0);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
@@ -384,7 +384,7 @@ void TestFrmLaunch::slotsShowItemsAndIcons()
     home.icon(0, Qt::red);
     home.icon(2, Qt::green); // a stale file: item 2 has no icon
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
     for (int k = 0; k < 9; ++k) {
@@ -406,7 +406,7 @@ void TestFrmLaunch::scrollingKeepsTagsConsecutive()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     const QString clicks = u"UUDUUUDDDDDUDU"_qs;
     for (const QChar c : clicks) {
@@ -433,7 +433,7 @@ void TestFrmLaunch::scrollUpReadsOneItemAndIcon()
     home.icon(0, Qt::red);
     home.icon(9, Qt::blue);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
 
@@ -462,7 +462,7 @@ void TestFrmLaunch::missingIconWarnsEachTimeItEnters()
     Home home;
     home.write("[Quorvell]\nIconDir=/nonexistent/\nProgClick0=a,a,0,,Lost,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(
@@ -488,7 +488,7 @@ void TestFrmLaunch::damagedValueScrollingIn()
     home.write(
         "[Quorvell]\nIconDir=/icons/\nProgClick1=one,,0,,One,0\nProgClick8=eight,,0,,Eight,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     if (!fromAbove)
         bar.sbtnUp->click();
@@ -519,7 +519,7 @@ void TestFrmLaunch::hintsSwitchedOff()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\nShowHints=0\nProgClick0=a,,0,,Named,0\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QVERIFY(!bar.state().ShowHints);
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
@@ -562,7 +562,7 @@ void TestFrmLaunch::pressSequences()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick1=/bin/prog arg,,0,/srv/data/,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -608,7 +608,7 @@ void TestFrmLaunch::doubleClickLaunchesTwice()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=/bin/prog,,0,,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -645,7 +645,7 @@ void TestFrmLaunch::askParameters()
     test::ScriptedDesktop desktop;
     desktop.inputAnswers.push_back(answer);
     RecordingShell shell;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -663,7 +663,7 @@ void TestFrmLaunch::emptySlotReportsFileNotFound()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -719,7 +719,7 @@ void TestFrmLaunch::editSlotAfterScrolling()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick8=old,old,0,,Old,0\n"_qs).toUtf8());
     home.icon(8, Qt::gray);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(
         answerProps(asked,
@@ -762,7 +762,7 @@ void TestFrmLaunch::editCancelledChangesNothing()
     home.icon(0, Qt::red);
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(asked, std::nullopt));
     bar.FormCreate();
@@ -788,7 +788,7 @@ void TestFrmLaunch::editWithEmptyIcon()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick0=a,a,0,,A,0\n"_qs).toUtf8());
     home.icon(0, Qt::red);
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(
         answerProps(asked, props::Edited { item(u"B"_qs, u"b"_qs, QString(), 0), Icon() }));
@@ -816,7 +816,7 @@ void TestFrmLaunch::editWithUnwritableIconDir()
     home.write((u"[Quorvell]\nIconDir="_qs + blocked + u"/\nProgClick0=a,,0,,A,0\n"_qs).toUtf8());
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(
         asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
@@ -839,7 +839,7 @@ void TestFrmLaunch::refusedSettingsFileStoresNothingAndCloses()
     Home home;
     QVERIFY(QDir().mkdir(home.ini()));
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(
         asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
@@ -891,7 +891,7 @@ void TestFrmLaunch::lockedFolderAtClose()
     home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 200ms);
@@ -942,10 +942,10 @@ struct ControlAnswers
 
 // A shown bar with a complete icon directory: it starts without a change of
 // its own.
-std::unique_ptr<TfrmLaunch> shownBar(Home &home, ControlAnswers &panel)
+std::unique_ptr<test::TestBar> shownBar(Home &home, ControlAnswers &panel)
 {
     home.write("[Quorvell]\nIconDir=" + home.dir().toUtf8() + "\n");
-    auto bar = std::make_unique<TfrmLaunch>(home.settings, home.history);
+    auto bar = std::make_unique<test::TestBar>(home.settings, home.history);
     bar->setControlAsker(panel.asker());
     bar->FormCreate();
     bar->showBar();
@@ -979,15 +979,12 @@ void TestFrmLaunch::controlAskedWithOptions()
     const auto bar = shownBar(home, panel);
     QVERIFY(bar);
 
-    BarState &state = bar->state();
-    state.BarOnLeft = onLeft;
-    state.KeepOnTop = onTop;
-    state.ShowHints = hints;
-    state.IconDir = u"/home/u/Icons/"_qs;
-    bar->btnControl->click();
     const BarOptions expected {
         .BarOnLeft = onLeft, .KeepOnTop = onTop, .ShowHints = hints, .IconDir = u"/home/u/Icons/"_qs
     };
+    // The model has the options; the window is left as it was.
+    (void)bar->model().applyOptions(expected);
+    bar->btnControl->click();
     QCOMPARE(panel.asked, QList<BarOptions> { expected });
     QCOMPARE(panel.places, QList<QPoint> { place });
 }
@@ -1144,7 +1141,7 @@ void TestFrmLaunch::helpKey()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    TfrmLaunch bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     bar.showBar();
     bar.activateWindow();
@@ -1160,7 +1157,7 @@ int main(int argc, char *argv[])
         test::ScriptedDesktop desktop;
         SettingsFile settings(SettingsFile::defaultPath());
         QStringListModel history;
-        TfrmLaunch bar(settings, history);
+        test::TestBar bar(settings, history);
         bar.FormCreate();
         bar.showBar();
         // The offscreen platform frames windows too: the bar fits its frame to

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
-#include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
+#include "testbar.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -79,9 +79,9 @@ PropertiesAsker answerProps(QList<PropsAsked> &asked, bool confirm)
     };
 }
 
-std::unique_ptr<TfrmLaunch> shownBar(Home &home)
+std::unique_ptr<test::TestBar> shownBar(Home &home)
 {
-    auto bar = std::make_unique<TfrmLaunch>(home.settings, home.history);
+    auto bar = std::make_unique<test::TestBar>(home.settings, home.history);
     bar->FormCreate();
     bar->showBar();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(bar.get())); }();
@@ -156,18 +156,18 @@ struct Drag
     }
 };
 
-QPoint centreOf(const TfrmLaunch &bar, int k)
+QPoint centreOf(const test::TestBar &bar, int k)
 {
     return bar.slotPanel(k)->geometry().center();
 }
 
-bool pressedLook(const TfrmLaunch &bar, int k)
+bool pressedLook(const test::TestBar &bar, int k)
 {
     return bar.slotPanel(k)->outerBevel() == Panel::Bevel::Lowered
         && bar.slotImage(k)->pos() == QPoint(4, 4);
 }
 
-bool raisedLook(const TfrmLaunch &bar, int k)
+bool raisedLook(const test::TestBar &bar, int k)
 {
     return bar.slotPanel(k)->outerBevel() == Panel::Bevel::Raised
         && bar.slotImage(k)->pos() == QPoint(3, 3);
