@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "base/icons/iconstore.h"
-#include "gui/kit/reporting.h"
 #include "support/iconfixtures.h"
-#include "support/scripteddesktop.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +34,6 @@ private:
     qint32 m_number;
     Icon m_picture;
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 LaunchItem itemWithIcon(const QString &name)
 {
@@ -126,30 +119,26 @@ void TestIconStore::emptyIconFileTouchesNothing_data()
 void TestIconStore::emptyIconFileTouchesNothing()
 {
     QFETCH(QByteArray, stale);
-    ScriptedDesktop desktop;
     const QString path = m_iconDir + u"qicon4.ico"_qs;
     QVERIFY(writeBytes(path, stale));
     FakeSlot slot(4);
     slot.setPicture(someIcon());
     LaunchItem item = itemWithIcon(u"Editor"_qs);
     item.IconFile.clear();
-    LoadSlotIcon(slot, item, m_iconDir);
+    QVERIFY(!loadSlotIcon(slot, item, m_iconDir));
     QVERIFY(slot.picture().isEmpty());
-    QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(path), stale);
 }
 
 void TestIconStore::loadsTheFileOfTheItemNumber()
 {
-    ScriptedDesktop desktop;
     const Icon stored(markedImage(32, QColor(0, 128, 255)));
     stored.save(m_iconDir + u"qicon105.ico"_qs);
     Icon(markedImage(32, Qt::red)).save(m_iconDir + u"qicon10.ico"_qs);
     FakeSlot slot(105);
-    LoadSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir);
+    QVERIFY(!loadSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir));
     QCOMPARE(slot.picture().image().convertToFormat(QImage::Format_ARGB32),
              stored.image().convertToFormat(QImage::Format_ARGB32));
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestIconStore::unreadableFileWarnsOnceNamingItem_data()
@@ -166,7 +155,6 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, asDirectory);
-    ScriptedDesktop desktop;
     const QString path = m_iconDir + u"qicon7.ico"_qs;
     if (asDirectory)
         QVERIFY(QDir().mkpath(path));
@@ -174,12 +162,12 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
         QVERIFY(writeBytes(path, content));
     FakeSlot slot(7);
     slot.setPicture(someIcon());
-    LoadSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
+    // One warning, shown by the bar as a warning box titled Quorvell
+    // (tests/gui/kit/tst_reporting.cpp).
+    const auto warning
+        = loadSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
     QVERIFY(slot.picture().isEmpty());
-    QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
-    QCOMPARE(desktop.messages[0].text, warningFor(u"Spreadsheet Program 1234"_qs));
+    QCOMPARE(warning.value_or(u"<no warning>"_qs), warningFor(u"Spreadsheet Program 1234"_qs));
 }
 
 void TestIconStore::storeEmptyIconKeepsOldFile()
@@ -206,10 +194,8 @@ void TestIconStore::storeReplacesFile()
     const Icon icon = someIcon();
     StoreSlotIcon(slot, icon, m_iconDir);
     QCOMPARE(slot.picture(), icon);
-    ScriptedDesktop desktop;
     FakeSlot reread(105);
-    LoadSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir);
-    QVERIFY(desktop.messages.isEmpty());
+    QVERIFY(!loadSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir));
     QCOMPARE(reread.picture().image().convertToFormat(QImage::Format_ARGB32),
              icon.image().convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(QDir(m_iconDir).entryList(QDir::Files),

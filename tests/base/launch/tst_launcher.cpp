@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/launch/launcher.h"
 #include "base/launch/shellexecute.h"
-#include "gui/kit/reporting.h"
-#include "support/scripteddesktop.h"
+#include "support/shellcalls.h"
 
 #include <QTest>
 
 using namespace quorv;
-
-namespace {
-
-struct ShellCall
-{
-    QString program, parameters, directory;
-};
-
-} // namespace
+using quorv::test::ShellCall;
 
 class TestLauncher : public QObject
 {
@@ -136,21 +127,17 @@ void TestLauncher::errorMessage()
     QFETCH(QString, suffix);
     QCOMPARE(LaunchErrorSuffix(code), suffix);
 
-    test::ScriptedDesktop desktop;
     QList<ShellCall> calls;
     setShellExecute([&](const QString &p, const QString &a, const QString &d) {
         calls.append({ p, a, d });
         return code;
     });
-    LaunchProgram(u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
+    // The one error, shown by the bar as an error box titled Quorvell with OK
+    // (tests/gui/kit/tst_reporting.cpp).
+    const auto error = startProgram(u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].kind, MessageKind::Error);
-    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
-    QCOMPARE(desktop.messages[0].buttons, MessageButtons::Ok);
-    QCOMPARE(desktop.messages[0].text,
+    QCOMPARE(error.value_or(u"<no error>"_qs),
              u"Quorvell encountered an error attempting to launch My Editor"_qs + suffix);
-    QVERIFY(desktop.unscripted.isEmpty());
 }
 
 void TestLauncher::successShowsNothing_data()
@@ -168,20 +155,17 @@ void TestLauncher::successShowsNothing_data()
 void TestLauncher::successShowsNothing()
 {
     QFETCH(quint32, code);
-    test::ScriptedDesktop desktop;
     int calls = 0;
     setShellExecute([&](const QString &, const QString &, const QString &) {
         ++calls;
         return code;
     });
-    LaunchProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs);
+    QVERIFY(!startProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs));
     QCOMPARE(calls, 1);
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLauncher::passesArgumentsUnchanged()
 {
-    test::ScriptedDesktop desktop;
     QList<ShellCall> calls;
     const auto previous
         = setShellExecute([&](const QString &p, const QString &a, const QString &d) {
@@ -189,25 +173,21 @@ void TestLauncher::passesArgumentsUnchanged()
               return 42u;
           });
     QVERIFY(previous); // the real shell call was installed
-    LaunchProgram(u"vi"_qs, u"  'a b' $HOME "_qs, u"/home/u/x y"_qs, u"Vi"_qs);
-    LaunchProgram(QString(), QString(), QString(), QString());
+    QVERIFY(!startProgram(u"vi"_qs, u"  'a b' $HOME "_qs, u"/home/u/x y"_qs, u"Vi"_qs));
+    QVERIFY(!startProgram(QString(), QString(), QString(), QString()));
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].program, u"vi"_qs);
     QCOMPARE(calls[0].parameters, u"  'a b' $HOME "_qs);
     QCOMPARE(calls[0].directory, u"/home/u/x y"_qs);
     QCOMPARE(calls[1].program, QString()); // no check before the shell call
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLauncher::emptyProgramWithRealShell()
 {
-    test::ScriptedDesktop desktop;
     const SplitCommand split = SplitCommandLine(QString());
-    LaunchProgram(split.program, split.parameters, QString(), u"Empty"_qs);
     QCOMPARE(
-        desktop.messageTexts(),
-        QStringList {
-            u"Quorvell encountered an error attempting to launch Empty : (file not found)."_qs });
+        startProgram(split.program, split.parameters, QString(), u"Empty"_qs).value_or(QString()),
+        u"Quorvell encountered an error attempting to launch Empty : (file not found)."_qs);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
