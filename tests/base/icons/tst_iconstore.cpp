@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "base/icons/iconstore.h"
+#include "support/fakeicons.h"
 #include "support/iconfixtures.h"
 #include "support/testfiles.h"
 
@@ -13,36 +14,6 @@ using namespace quorv;
 using namespace quorv::test;
 
 namespace {
-
-class FakeSlot : public SlotPicture
-{
-public:
-    explicit FakeSlot(qint32 number)
-        : m_number(number)
-    {
-    }
-    qint32 itemNumber() const override { return m_number; }
-    Icon picture() const override { return m_picture; }
-    void setPicture(const Icon &icon) override
-    {
-        m_picture = icon;
-        ++sets;
-    }
-    int sets = 0;
-
-private:
-    qint32 m_number;
-    Icon m_picture;
-};
-
-LaunchItem itemWithIcon(const QString &name)
-{
-    LaunchItem item;
-    item.Command = u"/usr/bin/editor"_qs;
-    item.IconFile = u"/usr/share/editor.ico"_qs;
-    item.Name = name;
-    return item;
-}
 
 QString warningFor(const QString &name)
 {

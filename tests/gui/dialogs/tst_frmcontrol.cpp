@@ -38,9 +38,7 @@ QString settingsPath()
 
 void writeSettings(const QByteArray &content)
 {
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
+    test::writeFile(settingsPath(), content);
 }
 
 QByteArrayList settingsLines()

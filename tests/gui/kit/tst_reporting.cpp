@@ -2,6 +2,7 @@
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "gui/kit/reporting.h"
+#include "support/fakeicons.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 #include "support/shellcalls.h"
@@ -11,30 +12,6 @@
 
 using namespace quorv;
 using namespace quorv::test;
-
-namespace {
-
-class FakeSlot : public SlotPicture
-{
-public:
-    qint32 itemNumber() const override { return 7; }
-    Icon picture() const override { return m_picture; }
-    void setPicture(const Icon &icon) override { m_picture = icon; }
-
-private:
-    Icon m_picture;
-};
-
-LaunchItem itemWithIcon(const QString &name)
-{
-    LaunchItem item;
-    item.Command = u"/usr/bin/editor"_qs;
-    item.IconFile = u"/usr/share/editor.ico"_qs;
-    item.Name = name;
-    return item;
-}
-
-} // namespace
 
 // The base layer's answers (tests/base: the texts) as the boxes the user sees.
 class TestReporting : public QObject
@@ -63,12 +40,12 @@ void TestReporting::unreadableIconWarnsOnce()
     if (!content.isNull())
         QVERIFY(writeBytes(iconDir + u"qicon7.ico"_qs, content));
     const LaunchItem item = itemWithIcon(u"Spreadsheet Program 1234"_qs);
-    FakeSlot answered;
+    FakeSlot answered(7);
     const std::optional<QString> warning = loadSlotIcon(answered, item, iconDir);
     QVERIFY(warning);
 
     ScriptedDesktop desktop;
-    FakeSlot slot;
+    FakeSlot slot(7);
     LoadSlotIcon(slot, item, iconDir);
     QVERIFY(slot.picture().isEmpty());
     QCOMPARE(desktop.messages.size(), 1);
@@ -84,7 +61,7 @@ void TestReporting::readableIconShowsNothing()
     const Icon stored(markedImage(32, QColor(0, 128, 255)));
     stored.save(iconDir + u"qicon7.ico"_qs);
     ScriptedDesktop desktop;
-    FakeSlot slot;
+    FakeSlot slot(7);
     LoadSlotIcon(slot, itemWithIcon(u"Mail"_qs), iconDir);
     QVERIFY(!slot.picture().isEmpty());
     QVERIFY(desktop.messages.isEmpty());
