@@ -14,12 +14,7 @@ WINDOWS=${WINDOWS:-65000}
 RATE=${RATE:-100}
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 HEIGHT=713
 # framed_at X Y: the bar's frame stands at X, Y with the screen's height less Y.
 framed_at() {

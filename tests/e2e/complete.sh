@@ -11,11 +11,9 @@ PROGRAM=$1
 start_x 1024 768
 new_home
 mkdir -p "$WORK/bin" "$WORK/share/applications"
-cat > "$WORK/bin/qvrecord" <<SH
-#!/bin/sh
+stub qvrecord <<SH
 printf '%s\n' "\$@" > "$WORK/ran.tmp" && mv "$WORK/ran.tmp" "$WORK/ran"
 SH
-chmod +x "$WORK/bin/qvrecord"
 cat > "$WORK/share/applications/qvmark-recorder.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application

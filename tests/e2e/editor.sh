@@ -14,12 +14,7 @@
 PROGRAM=$(realpath "$1")
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 
 # Printing to a file writes print.pdf into the program's directory.
 cd "$WORK"
@@ -27,18 +22,8 @@ cd "$WORK"
 wait_for 15 find_bar || fail "the bar did not show"
 wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
 
-# focused WINDOW: the window manager made WINDOW active and the program has
-# taken the input focus there (it takes it itself, after the manager asked),
-# so typed keys reach it.
-# The focus must stay a moment: on a loaded machine the manager's activation
-# can come before the program has taken the focus to its field.
-focused() {
-    local i
-    for i in 1 2 3; do
-        active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ] || return 1
-        sleep 0.1
-    done
-}
+# A window is focused when the focus stays a moment (lib.sh's focused).
+FOCUS_CHECKS=3
 
 # open_editor FILE: View/Edit of FILE from the Control panel; sets EDITOR.
 open_editor() {

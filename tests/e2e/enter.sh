@@ -9,18 +9,11 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
+bar_home
 mkdir -p "$WORK/bin"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "started \$*" > "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
 
 "$PROGRAM" & APP_PID=$!
 wait_for 15 find_bar || fail "the bar did not show"

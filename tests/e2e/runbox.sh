@@ -11,16 +11,12 @@ ROUNDS=${2:-12}
 
 start_x 1024 768
 new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$WORK/bin" "$WORK/share/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bare_xdg
+mkdir -p "$WORK/bin" "$WORK/share/applications"
 # The recorder: its arguments, one a line.
-cat > "$WORK/bin/qvark" <<SH
-#!/bin/sh
+stub qvark <<SH
 printf '%s\n' "\$@" > "$WORK/ran.tmp" && mv "$WORK/ran.tmp" "$WORK/ran"
 SH
-chmod +x "$WORK/bin/qvark"
 printf 'a note\n' > "$WORK/qvnotes.txt"
 cat > "$CONF/quorv.ini" <<INI
 [Quorvell]

@@ -12,12 +12,7 @@ XPROBE=$2
 MOVES=${MOVES:-20}
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 
 "$PROGRAM" & APP_PID=$!
 wait_for 15 find_bar || fail "the bar did not show"

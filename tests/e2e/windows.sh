@@ -12,10 +12,7 @@ PROGRAM=$1
 
 start_x 1024 768
 new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bare_xdg
 printf 'first line\nsecond line\n' > "$WORK/notes.txt"
 cat > "$CONF/quorv.ini" <<INI
 [Quorvell]
