@@ -24,9 +24,7 @@ CommandLine1=
 CommandLine2=/bin/true
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 open_control() {
     # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.

@@ -18,9 +18,7 @@ bar_home
 
 # Printing to a file writes print.pdf into the program's directory.
 cd "$WORK"
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # A window is focused when the focus stays a moment (lib.sh's focused).
 FOCUS_CHECKS=3

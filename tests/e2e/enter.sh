@@ -15,9 +15,7 @@ stub mark <<SH
 echo "started \$*" > "$WORK/marked"
 SH
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # activate TITLE: waits for the program's window TITLE and makes it active.
 activate() {

@@ -24,9 +24,7 @@ export PATH="$WORK/bin:$PATH"
 
 accessibility_bus
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge"
+start_bar
 xdotool windowactivate --sync "$BAR" 2> /dev/null || true
 wait_for 10 focused "$BAR" || fail "the bar did not take the focus"
 

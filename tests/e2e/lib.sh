@@ -129,6 +129,14 @@ new_home() {
     mkdir -p "$CONF"
 }
 
+# start_bar [X]: starts $PROGRAM (APP_PID) and waits for its bar (BAR) framed
+# and fitted at X, 1 (the left edge when not given).
+start_bar() {
+    "$PROGRAM" & APP_PID=$!
+    wait_for 15 find_bar || fail "the bar did not show"
+    wait_for 10 bar_at "${1:-1}" || fail "the bar was not placed at ${1:-1}, 1: ${BAR_FRAME:-no frame}"
+}
+
 # bare_xdg: system XDG folders of the test's own that start empty (no MIME
 # database, no icon theme, no system configuration), cache and runtime folders
 # of its own, and no desktop session.

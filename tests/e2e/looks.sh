@@ -12,9 +12,7 @@ start_x 1024 768
 bar_home
 bare_xdg
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # The Properties dialog of slot 0; the focus in Name leaves Browse disabled.
 xdotool mousemove --window "$BAR" 20 20 click 3

@@ -21,9 +21,7 @@ export PATH="$WORK/bin:/usr/bin:/bin"
 # Slot 0's image sizes itself to its picture: it needs one to be pressed.
 convert -size 32x32 xc:red "$CONF/qicon0.ico"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Slot 0: the panel at 6, 0 of the bar, 38 x 38; pressed, its image stands at
 # 4, 4 of the panel, that is at 10, 4 of the bar.

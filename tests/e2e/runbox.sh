@@ -26,9 +26,7 @@ CommandLine0=$WORK/qvnotes.txt
 INI
 export PATH="$WORK/bin:/usr/bin:/bin"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # open_run_box: the Control panel open and active, the focus in the Run box,
 # its text selected (the box keeps the last command between openings).

@@ -65,9 +65,7 @@ unpanel() {
     wait "$PANEL_PID" 2> /dev/null || true
 }
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 971 || fail "bar not at the right edge: ${BAR_FRAME:-no frame}"
+start_bar 971
 read -r _ _ _ HEIGHT <<<"$BAR_FRAME"
 SLOTS=$(slots)
 [ "$SLOTS" = 16 ] || fail "$SLOTS slots at start on a 768-pixel screen"

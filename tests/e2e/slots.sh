@@ -19,9 +19,7 @@ exit 0
 SH
 export PATH="$WORK/bin:$PATH"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Left click on slot 0 (panel at 6,0, 38 x 38).
 xdotool mousemove --window "$BAR" 20 20 click 1

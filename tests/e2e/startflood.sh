@@ -28,9 +28,7 @@ exec sleep 60
 SH
 export PATH="$WORK/bin:$PATH"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Slot 0: a program that never answers; another client says it is done.
 pointer() { "$XPROBE" cursor; }

@@ -70,9 +70,7 @@ convert -size 32x32 xc:'#20c050' "$CONF/qicon3.ico"
 
 "$XPROBE" startup-watch > "$WORK/startup.log" & WATCH_PID=$!
 wait_for 10 grep -qx ready "$WORK/startup.log" || fail "the startup watch did not start"
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # new_message ID: sets NEW to the "new:" message for ID.
 new_message() { NEW=$(grep '^new: ' "$WORK/startup.log" | grep -F " ID=$1" | sed -n 1p); [ -n "$NEW" ]; }

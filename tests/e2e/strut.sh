@@ -19,9 +19,7 @@ ShowHints=1
 IconDir=$CONF/
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # A maximised window of another program.
 xmessage -name probe -title probe "a maximised window" & PROBE_PID=$!

@@ -23,9 +23,7 @@ IconDir=$CONF/
 CommandLine0=$WORK/notes.txt
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 states() { xprop -id "$BAR" _NET_WM_STATE 2> /dev/null; }
 panel_states() { states | grep -q _NET_WM_STATE_SKIP_TASKBAR && states | grep -q _NET_WM_STATE_SKIP_PAGER; }
