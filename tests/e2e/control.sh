@@ -26,15 +26,6 @@ INI
 
 start_bar
 
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
-
 open_control
 pass "the Control button opened Quorvell Control"
 # The right side and keep on top by their mnemonics, then OK.

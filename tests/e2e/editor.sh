@@ -25,15 +25,7 @@ FOCUS_CHECKS=3
 
 # open_editor FILE: View/Edit of FILE from the Control panel; sets EDITOR.
 open_editor() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    local control
-    control=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$control" 2> /dev/null || true
-    wait_for 10 focused "$control" || fail "the Control panel did not become active"
-    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
-    xdotool type --delay 5 "$1"
-    xdotool key --delay 50 Tab Tab Tab Return
+    view_edit "$1"
     local title="Scrivlet/W - ${1##*/}"
     wait_for 10 has_window "$title" || fail "no editor window titled '$title'"
     EDITOR=$(window_named "$title")

@@ -137,6 +137,25 @@ start_bar() {
     wait_for 10 bar_at "${1:-1}" || fail "the bar was not placed at ${1:-1}, 1: ${BAR_FRAME:-no frame}"
 }
 
+# open_control: a click on the bar's Control button (at 25, 660 of the bar on a
+# 768-pixel screen) opens the Control panel (CONTROL), which takes the focus.
+open_control() {
+    xdotool mousemove --window "$BAR" 25 660 click 1
+    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
+    CONTROL=$(window_named 'Quorvell Control')
+    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
+    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+}
+
+# view_edit FILE: View/Edit of FILE from the Control panel (open_control), its
+# name typed in the Run box.
+view_edit() {
+    open_control
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
+    xdotool type --delay 5 "$1"
+    xdotool key --delay 50 Tab Tab Tab Return
+}
+
 # bare_xdg: system XDG folders of the test's own that start empty (no MIME
 # database, no icon theme, no system configuration), cache and runtime folders
 # of its own, and no desktop session.
@@ -286,14 +305,14 @@ focused() {
 # shown WINDOW: the window is mapped and viewable.
 shown() { ! gone "$1"; }
 
-# bar_at X: the bar's frame stands at X, 1 (the window manager has framed it
-# and the bar has fitted itself to the frame).
+# bar_at X [Y]: the bar's frame stands at X, Y (1 when not given): the window
+# manager has framed it and the bar has fitted itself to the frame.
 bar_at() {
     local fx fy fw fh
     xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
     read -r fx fy fw fh < <(frame_geometry "$BAR")
     BAR_FRAME="$fx $fy $fw $fh"
-    [ "$fx $fy $fw" = "$1 1 52" ]
+    [ "$fx $fy $fw" = "$1 ${2:-1} 52" ]
 }
 
 # children: "id width height x y" of every window inside the bar, absolute.

@@ -31,11 +31,7 @@ start_bar
 # open_run_box: the Control panel open and active, the focus in the Run box,
 # its text selected (the box keeps the last command between openings).
 open_run_box() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+    open_control
     xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab ctrl+a
 }
 # ran ARGS: the recorder ran with these arguments (one a line).

@@ -51,19 +51,11 @@ wait_for 10 probe_spans 0 1024 || fail "the probe is not maximised over the whol
 strut none || fail "a reservation without Keep on top: $STRUT"
 pass "without Keep on top the maximised window takes the whole width"
 
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
+# options KEYS...: opens the Control panel, presses KEYS and OK.
+options() {
     # Without Keep on top the maximised window may cover the bar.
     wmctrl -i -a "$BAR"
     wait_for 10 active "$BAR" || fail "the bar did not come to the front"
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
-# options KEYS...: opens the Control panel, presses KEYS and OK.
-options() {
     open_control
     xdotool key --delay 150 "$@" Return
     wait_for 10 gone "$CONTROL" || fail "OK did not close the panel"

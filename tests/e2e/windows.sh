@@ -49,15 +49,6 @@ wait_for 10 reserved || fail "the second desktop's work area starts at $(second_
 pass "on the second desktop the bar is shown and its column reserved"
 wmctrl -s 0
 wait_for 10 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= 0$'" || fail "no way back to desktop 0"
-
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
 # stacked_above A B: window A stands above window B (the window manager's
 # stacking list runs from the bottom up).
 stacked_above() {
