@@ -315,6 +315,16 @@ bar_at() {
     [ "$fx $fy $fw" = "$1 ${2:-1} 52" ]
 }
 
+# strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent);
+# sets STRUT.
+strut() {
+    local value
+    value=$(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL 2> /dev/null | sed -E 's/.*= //; s/,//g')
+    case "$value" in *"not found"*) value=none ;; esac
+    STRUT="$value"
+    [ "$value" = "$1" ]
+}
+
 # children: "id width height x y" of every window inside the bar, absolute.
 children() {
     xwininfo -tree -id "$BAR" | awk '/^ +0x/ {

@@ -34,14 +34,6 @@ probe_spans() {
     PROBE_FRAME="$x $y $w $h"
     [ "$x $w" = "$1 $2" ]
 }
-# strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent).
-strut() {
-    local value
-    value=$(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL 2> /dev/null | sed -E 's/.*= //; s/,//g')
-    case "$value" in *"not found"*) value=none ;; esac
-    STRUT="$value"
-    [ "$value" = "$1" ]
-}
 full_strut() {
     local value
     value=$(xprop -id "$BAR" _NET_WM_STRUT 2> /dev/null | sed -E 's/.*= //; s/,//g')
