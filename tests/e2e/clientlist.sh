@@ -14,21 +14,8 @@ WINDOWS=${WINDOWS:-65000}
 RATE=${RATE:-100}
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 HEIGHT=713
-# framed_at X Y: the bar's frame stands at X, Y with the screen's height less Y.
-framed_at() {
-    local fx fy fw fh
-    xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
-    read -r fx fy fw fh < <(frame_geometry "$BAR")
-    BAR_FRAME="$fx $fy $fw $fh"
-    [ "$fx $fy $fw" = "$1 $2 52" ]
-}
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 rss() { awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$APP_PID/status"; }
@@ -50,7 +37,7 @@ wait_for 30 find_bar || fail "the bar did not show"
 shown_after=$(($(milliseconds) - started))
 echo "start to the bar shown with $WINDOWS windows in the client list: $shown_after ms"
 [ "$shown_after" -lt 5000 ] || fail "the bar took $shown_after ms to show"
-wait_for 10 framed_at 31 1 || fail "the bar is not beside the panel: ${BAR_FRAME:-no frame}"
+wait_for 10 bar_at 31 1 || fail "the bar is not beside the panel: ${BAR_FRAME:-no frame}"
 wait_for 10 listed || fail "the window manager's list replaced the flood"
 echo "resident memory after the start: $(rss) MiB"
 [ "$(rss)" -lt 150 ] || fail "the bar holds $(rss) MiB"
@@ -73,7 +60,7 @@ trap 'kill $CLIENTS_PID $PANEL_PID $TOP_PID 2> /dev/null || true; cleanup' EXIT
 wait_for 10 test -s "$WORK/top.id" || fail "the top panel did not start"
 managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(cat "$WORK/top.id")"; }
 wait_for 10 managed || fail "the window manager did not take the top panel"
-wait_for 10 framed_at 31 41 \
+wait_for 10 bar_at 31 41 \
     || fail "the bar did not move below a new top panel: $BAR_FRAME; list $(xprop -root _NET_CLIENT_LIST | cut -c1-120), work area $(xprop -root _NET_WORKAREA | cut -c1-80)"
 holds 3 shown "$BAR"
 share=$((($(ticks) - before) * 1000 / $(getconf CLK_TCK) * 100 / ($(milliseconds) - from)))

@@ -11,11 +11,9 @@ PROGRAM=$1
 start_x 1024 768
 new_home
 mkdir -p "$WORK/bin" "$WORK/share/applications"
-cat > "$WORK/bin/qvrecord" <<SH
-#!/bin/sh
+stub qvrecord <<SH
 printf '%s\n' "\$@" > "$WORK/ran.tmp" && mv "$WORK/ran.tmp" "$WORK/ran"
 SH
-chmod +x "$WORK/bin/qvrecord"
 cat > "$WORK/share/applications/qvmark-recorder.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -31,15 +29,9 @@ INI
 export PATH="$WORK/bin:$PATH"
 export XDG_DATA_DIRS="$WORK/share:$XDG_DATA_DIRS"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
 # Framed and fitted to its frame: the Control button is where it is clicked.
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
-xdotool mousemove --window "$BAR" 25 660 click 1
-wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-CONTROL=$(window_named 'Quorvell Control')
-xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+start_bar
+open_control
 
 # The Run box in the panel's tab order, then the start of the name.
 xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab

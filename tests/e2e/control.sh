@@ -24,18 +24,7 @@ CommandLine1=
 CommandLine2=/bin/true
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
-
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
+start_bar
 
 open_control
 pass "the Control button opened Quorvell Control"

@@ -19,25 +19,20 @@ PROGRAM=$1
 DRAGSOURCE=$2
 
 start_x 1024 768
-new_home
+bar_home
 mkdir -p "$WORK/bin" "$WORK/apps" "$WORK/run"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "\$(pwd) \$@" > "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
 # opener records the files it is asked to open; x-terminal-emulator records
 # how it is asked to run a program. Both come first on PATH, so that what is
 # installed does not answer.
-cat > "$WORK/bin/opener" <<SH
-#!/bin/sh
+stub opener <<SH
 printf '%s\\n' "\$@" > "$WORK/opened"
 SH
-cat > "$WORK/bin/x-terminal-emulator" <<SH
-#!/bin/sh
+stub x-terminal-emulator <<SH
 printf '%s\\n' "\$@" > "$WORK/terminal"
 SH
-chmod +x "$WORK/bin/opener" "$WORK/bin/x-terminal-emulator"
 export PATH="$WORK/bin:$PATH"
 # Only the test's own applications and associations, with the system's MIME
 # database to know file types.
@@ -69,11 +64,6 @@ Exec=mark --new %U --title %c %k
 Path=$WORK/run
 Icon=quorv-writer
 DESKTOP
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
 
 # A Terminal=true entry, and files whose names hold blanks, a line break, and
 # a byte that is not UTF-8.

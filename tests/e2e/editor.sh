@@ -14,43 +14,18 @@
 PROGRAM=$(realpath "$1")
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 
 # Printing to a file writes print.pdf into the program's directory.
 cd "$WORK"
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
-# focused WINDOW: the window manager made WINDOW active and the program has
-# taken the input focus there (it takes it itself, after the manager asked),
-# so typed keys reach it.
-# The focus must stay a moment: on a loaded machine the manager's activation
-# can come before the program has taken the focus to its field.
-focused() {
-    local i
-    for i in 1 2 3; do
-        active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ] || return 1
-        sleep 0.1
-    done
-}
+# A window is focused when the focus stays a moment (lib.sh's focused).
+FOCUS_CHECKS=3
 
 # open_editor FILE: View/Edit of FILE from the Control panel; sets EDITOR.
 open_editor() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    local control
-    control=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$control" 2> /dev/null || true
-    wait_for 10 focused "$control" || fail "the Control panel did not become active"
-    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
-    xdotool type --delay 5 "$1"
-    xdotool key --delay 50 Tab Tab Tab Return
+    view_edit "$1"
     local title="Scrivlet/W - ${1##*/}"
     wait_for 10 has_window "$title" || fail "no editor window titled '$title'"
     EDITOR=$(window_named "$title")

@@ -9,22 +9,13 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
+bar_home
 mkdir -p "$WORK/bin"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "started \$*" > "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # activate TITLE: waits for the program's window TITLE and makes it active.
 activate() {

@@ -11,19 +11,10 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
+bar_home 'ProgClick0=/bin/true,,0,,True,0' '[QuorvHist]' 'CommandLine0=ls -l'
 mkdir -p "$WORK/bin"
-printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/mytool"
-chmod +x "$WORK/bin/mytool"
+stub mytool <<< 'exit 0'
 export PATH="$WORK/bin:$PATH"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-ProgClick0=/bin/true,,0,,True,0
-[QuorvHist]
-CommandLine0=ls -l
-INI
 cp "$CONF/quorv.ini" "$WORK/before.ini"
 
 HOLDER=

@@ -26,12 +26,7 @@ XML
     echo "$WORK/rc.xml"
 }
 
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 export QT_USE_NATIVE_WINDOWS=1
 for screen in 1024x774 1680x1050 1024x768; do
     SCREEN_H=${screen#*x}

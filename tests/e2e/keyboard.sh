@@ -12,12 +12,9 @@ ATSPI="$(dirname "$0")/tools/atspi.py"
 
 start_x 1024 768
 new_home
-mkdir -p "$WORK/bin"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "\$1" >> "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
 export PATH="$WORK/bin:$PATH"
 {
     echo "[Quorvell]"
@@ -25,20 +22,9 @@ export PATH="$WORK/bin:$PATH"
     for n in $(seq 0 40); do echo "ProgClick$n=mark $n,,0,,Item $n,0"; done
 } > "$CONF/quorv.ini"
 
-# A session bus with the accessibility bus of its own, as a desktop has them.
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3> "$WORK/bus.address" 4> "$WORK/bus.pid"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_PID=$(head -n 1 "$WORK/bus.pid")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-system_xdg /usr/libexec/at-spi-bus-launcher --launch-immediately > "$WORK/atspi.log" 2>&1 &
-BUS_PID=$!
-trap 'kill "$BUS_PID" "$DBUS_PID" 2> /dev/null || true; cleanup' EXIT
+accessibility_bus
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge"
+start_bar
 xdotool windowactivate --sync "$BAR" 2> /dev/null || true
 wait_for 10 focused "$BAR" || fail "the bar did not take the focus"
 

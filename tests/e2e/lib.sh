@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the end-to-end tests: a virtual X server with a window
-# manager, a private settings home, and polling with a deadline.
+# manager, a private settings home, stub programs, an accessibility bus, and
+# polling with a deadline.
 set -eEuo pipefail
 trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND" >&2' ERR
 
@@ -128,7 +129,81 @@ new_home() {
     mkdir -p "$CONF"
 }
 
+# start_bar [X]: starts $PROGRAM (APP_PID) and waits for its bar (BAR) framed
+# and fitted at X, 1 (the left edge when not given).
+start_bar() {
+    "$PROGRAM" & APP_PID=$!
+    wait_for 15 find_bar || fail "the bar did not show"
+    wait_for 10 bar_at "${1:-1}" || fail "the bar was not placed at ${1:-1}, 1: ${BAR_FRAME:-no frame}"
+}
+
+# open_control: a click on the bar's Control button (at 25, 660 of the bar on a
+# 768-pixel screen) opens the Control panel (CONTROL), which takes the focus.
+open_control() {
+    xdotool mousemove --window "$BAR" 25 660 click 1
+    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
+    CONTROL=$(window_named 'Quorvell Control')
+    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
+    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+}
+
+# view_edit FILE: View/Edit of FILE from the Control panel (open_control), its
+# name typed in the Run box.
+view_edit() {
+    open_control
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
+    xdotool type --delay 5 "$1"
+    xdotool key --delay 50 Tab Tab Tab Return
+}
+
+# bare_xdg: system XDG folders of the test's own that start empty (no MIME
+# database, no icon theme, no system configuration), cache and runtime folders
+# of its own, and no desktop session.
+bare_xdg() {
+    export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
+    export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# bar_home [LINE...]: a settings home (new_home) whose quorv.ini puts the bar
+# at the left edge with its icons in the settings folder, then the LINEs.
+bar_home() {
+    new_home
+    {
+        printf '[Quorvell]\nBarOnLeft=1\nIconDir=%s/\n' "$CONF"
+        [ $# -eq 0 ] || printf '%s\n' "$@"
+    } > "$CONF/quorv.ini"
+}
+
+# stub NAME < BODY: a shell script NAME in $WORK/bin, for the program under
+# test to start, that runs BODY (standard input):
+#     stub mark <<SH
+#     echo "\$1" >> "$WORK/marked"
+#     SH
+stub() {
+    mkdir -p "$WORK/bin"
+    { echo '#!/bin/sh'; cat; } > "$WORK/bin/$1"
+    chmod +x "$WORK/bin/$1"
+}
+
+# accessibility_bus: a session bus with the accessibility bus of its own, as a
+# desktop has them, for the program and the test's AT-SPI client; both end
+# with the test.
+accessibility_bus() {
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3> "$WORK/bus.address" 4> "$WORK/bus.pid"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_PID=$(head -n 1 "$WORK/bus.pid")
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    system_xdg /usr/libexec/at-spi-bus-launcher --launch-immediately > "$WORK/atspi.log" 2>&1 &
+    BUS_PID=$!
+}
+
 cleanup() {
+    [ -n "${BUS_PID:-}" ] && kill "$BUS_PID" 2> /dev/null || true
+    [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2> /dev/null || true
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2> /dev/null || true
     [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2> /dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2> /dev/null || true
@@ -215,19 +290,39 @@ gone() { ! xwininfo -id "$1" 2> /dev/null | grep -q IsViewable; }
 active() { [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ]; }
 # focused WINDOW: the window manager made it active and the program took the
 # X input focus (Qt takes it itself, after the window manager's request), so
-# keys go to it.
-focused() { active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
+# keys go to it. With FOCUS_CHECKS=N the focus must stay for N checks a tenth
+# of a second apart: on a loaded machine the manager's activation can come
+# before the program has taken the focus to its field.
+focused() {
+    local checks=${FOCUS_CHECKS:-1}
+    while :; do
+        active "$1" && [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ] || return 1
+        checks=$((checks - 1))
+        [ "$checks" -gt 0 ] || return 0
+        sleep 0.1
+    done
+}
 # shown WINDOW: the window is mapped and viewable.
 shown() { ! gone "$1"; }
 
-# bar_at X: the bar's frame stands at X, 1 (the window manager has framed it
-# and the bar has fitted itself to the frame).
+# bar_at X [Y]: the bar's frame stands at X, Y (1 when not given): the window
+# manager has framed it and the bar has fitted itself to the frame.
 bar_at() {
     local fx fy fw fh
     xprop -id "$BAR" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' || return 1
     read -r fx fy fw fh < <(frame_geometry "$BAR")
     BAR_FRAME="$fx $fy $fw $fh"
-    [ "$fx $fy $fw" = "$1 1 52" ]
+    [ "$fx $fy $fw" = "$1 ${2:-1} 52" ]
+}
+
+# strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent);
+# sets STRUT.
+strut() {
+    local value
+    value=$(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL 2> /dev/null | sed -E 's/.*= //; s/,//g')
+    case "$value" in *"not found"*) value=none ;; esac
+    STRUT="$value"
+    [ "$value" = "$1" ]
 }
 
 # children: "id width height x y" of every window inside the bar, absolute.

@@ -9,16 +9,10 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-printf '[Quorvell]\nBarOnLeft=1\nIconDir=%s/\n' "$CONF" > "$CONF/quorv.ini"
+bar_home
+bare_xdg
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # The Properties dialog of slot 0; the focus in Name leaves Browse disabled.
 xdotool mousemove --window "$BAR" 20 20 click 3

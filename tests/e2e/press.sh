@@ -10,30 +10,18 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$WORK/bin" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+bar_home "ProgClick0=$WORK/bin/mark slot0,$WORK/bin/mark,0,$WORK/,Mark,0" \
+    "ProgClick1=$WORK/bin/mark slot1,,0,$WORK/,Mark,0"
+bare_xdg
+mkdir -p "$WORK/bin"
+stub mark <<SH
 echo "\$1" >> "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
 export PATH="$WORK/bin:/usr/bin:/bin"
 # Slot 0's image sizes itself to its picture: it needs one to be pressed.
 convert -size 32x32 xc:red "$CONF/qicon0.ico"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-ProgClick0=$WORK/bin/mark slot0,$WORK/bin/mark,0,$WORK/,Mark,0
-ProgClick1=$WORK/bin/mark slot1,,0,$WORK/,Mark,0
-INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Slot 0: the panel at 6, 0 of the bar, 38 x 38; pressed, its image stands at
 # 4, 4 of the panel, that is at 10, 4 of the bar.

@@ -13,8 +13,7 @@ PROGRAM=$1
 start_x 1024 768
 new_home
 mkdir -p "$WORK/bin"
-printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/mytool"
-chmod +x "$WORK/bin/mytool"
+stub mytool <<< 'exit 0'
 export PATH="$WORK/bin:$PATH"
 
 # state: what the settings folder holds, quorv.ini's bytes included.

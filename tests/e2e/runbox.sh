@@ -11,16 +11,12 @@ ROUNDS=${2:-12}
 
 start_x 1024 768
 new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$WORK/bin" "$WORK/share/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bare_xdg
+mkdir -p "$WORK/bin" "$WORK/share/applications"
 # The recorder: its arguments, one a line.
-cat > "$WORK/bin/qvark" <<SH
-#!/bin/sh
+stub qvark <<SH
 printf '%s\n' "\$@" > "$WORK/ran.tmp" && mv "$WORK/ran.tmp" "$WORK/ran"
 SH
-chmod +x "$WORK/bin/qvark"
 printf 'a note\n' > "$WORK/qvnotes.txt"
 cat > "$CONF/quorv.ini" <<INI
 [Quorvell]
@@ -30,18 +26,12 @@ CommandLine0=$WORK/qvnotes.txt
 INI
 export PATH="$WORK/bin:/usr/bin:/bin"
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # open_run_box: the Control panel open and active, the focus in the Run box,
 # its text selected (the box keeps the last command between openings).
 open_run_box() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
+    open_control
     xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab ctrl+a
 }
 # ran ARGS: the recorder ran with these arguments (one a line).

@@ -42,19 +42,6 @@ cmp -s "$CONF/quorv.ini" "$WORK/old.ini" || fail "quorv.ini was not put back: $(
 pass "a half-written quorv.ini got its old contents back at start"
 chmod 755 "$CONF"
 
-# open_editor FILE: View/Edit of FILE from the Control panel.
-open_editor() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    local control
-    control=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$control" 2> /dev/null || true
-    wait_for 10 focused "$control" || fail "the Control panel did not become active"
-    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Tab
-    xdotool type --delay 5 "$1"
-    xdotool key --delay 50 Tab Tab Tab Return
-}
-
 # box: a "Quorvell" message box is up and active; sets BOX.
 box() {
     BOX=$(window_named Quorvell)
@@ -74,7 +61,7 @@ focus_editor() {
 # 2. A file with the copy of an interrupted save: the editor says so first.
 printf 'new half\nold half\n' > "$WORK/notes.txt"
 printf 'old whole\nold half\n' > "$WORK/notes.txt.quorv-old"
-open_editor "$WORK/notes.txt"
+view_edit "$WORK/notes.txt"
 wait_for 10 box || fail "no word of the copy when the file was opened"
 xdotool key Return
 wait_for 10 gone "$BOX" || fail "the notice did not close"
@@ -88,7 +75,7 @@ wait_for 10 gone "$EDITOR" || fail "Exit did not close the editor"
 # 3. Another program changes the file while it is open.
 printf 'first\n' > "$WORK/shared.txt"
 printf 'half a save' > "$WORK/shared.txt.quorv-new-Ab12Cd"
-open_editor "$WORK/shared.txt"
+view_edit "$WORK/shared.txt"
 wait_for 10 editor_shown shared.txt || fail "no editor for shared.txt"
 focus_editor
 xdotool type --delay 5 "mine "

@@ -65,9 +65,7 @@ unpanel() {
     wait "$PANEL_PID" 2> /dev/null || true
 }
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 971 || fail "bar not at the right edge: ${BAR_FRAME:-no frame}"
+start_bar 971
 read -r _ _ _ HEIGHT <<<"$BAR_FRAME"
 SLOTS=$(slots)
 [ "$SLOTS" = 16 ] || fail "$SLOTS slots at start on a 768-pixel screen"
@@ -96,13 +94,6 @@ resolution 1024x768
 wait_for 10 framed_at 971 1 || fail "the bar did not come back to 971: $BAR_FRAME"
 
 # The panels' tests, at the left edge.
-open_control() {
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
 open_control
 xdotool key --delay 150 alt+l Return
 wait_for 10 gone "$CONTROL" || fail "OK did not close the panel"

@@ -12,16 +12,9 @@ XPROBE=$2
 MOVES=${MOVES:-20}
 
 start_x 1024 768
-new_home
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-INI
+bar_home
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Slot 1 (panel at 6,39, 38 x 38) in root coordinates.
 bx=$(xwininfo -id "$BAR" | awk '/Absolute upper-left X/ {print $4}')

@@ -9,28 +9,17 @@
 PROGRAM=$1
 
 start_x 1024 768
-new_home
+bar_home "ProgClick0=$WORK/bin/mark hello there,,0,$WORK/,Mark,0"
 mkdir -p "$WORK/bin"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "\$@" > "$WORK/marked"
 SH
-cat > "$WORK/bin/mytool" <<SH
-#!/bin/sh
+stub mytool <<SH
 exit 0
 SH
-chmod +x "$WORK/bin/mark" "$WORK/bin/mytool"
 export PATH="$WORK/bin:$PATH"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-ProgClick0=$WORK/bin/mark hello there,,0,$WORK/,Mark,0
-INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Left click on slot 0 (panel at 6,0, 38 x 38).
 xdotool mousemove --window "$BAR" 20 20 click 1

@@ -18,27 +18,17 @@ ldd "$PROGRAM" | grep -q libasan && SANITIZED=1
 MESSAGES=${MESSAGES:-$([ -n "$SANITIZED" ] && echo 200000 || echo 1000000)}
 
 start_x 1024 768
-new_home
+bar_home "ProgClick0=silent,,0,$WORK/,Silent Tool,0"
 unset DESKTOP_STARTUP_ID
 mkdir -p "$WORK/bin"
-cat > "$WORK/bin/silent" <<SH
-#!/bin/sh
+stub silent <<SH
 echo \$\$ > "$WORK/silent.pid"
 printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/silent.id"
 exec sleep 60
 SH
-chmod +x "$WORK/bin/silent"
 export PATH="$WORK/bin:$PATH"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-ProgClick0=silent,,0,$WORK/,Silent Tool,0
-INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # Slot 0: a program that never answers; another client says it is done.
 pointer() { "$XPROBE" cursor; }

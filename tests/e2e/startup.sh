@@ -13,32 +13,31 @@ PROGRAM=$1
 XPROBE=$2
 
 start_x 1024 768
-new_home
+bar_home "ProgClick0=silent,,0,$WORK/,Silent Tool,0" \
+    "ProgClick1=notes.txt,,0,$WORK/,Notes,0" \
+    "ProgClick2=quiet,$WORK/quiet.desktop,0,$WORK/,Quiet,0" \
+    "ProgClick3=classy,$WORK/classy.desktop,0,$WORK/,Classy,0"
 unset DESKTOP_STARTUP_ID
 mkdir -p "$WORK/bin" "$XDG_DATA_HOME/applications"
 # silent records its startup id and never shows a window.
-cat > "$WORK/bin/silent" <<SH
-#!/bin/sh
+stub silent <<SH
 echo \$\$ > "$WORK/silent.pid"
 printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/silent.id"
 exec sleep 60
 SH
 # viewer records its id and shows a window that carries it.
-cat > "$WORK/bin/viewer" <<SH
-#!/bin/sh
+stub viewer <<SH
 printf '%s' "\$DESKTOP_STARTUP_ID" > "$WORK/viewer.id"
 exec "$XPROBE" window viewer
 SH
 # quiet and classy record their id, or "unset".
 for name in quiet classy; do
-    cat > "$WORK/bin/$name" <<SH
-#!/bin/sh
+    stub "$name" <<SH
 echo \$\$ > "$WORK/$name.pid"
 printf '%s' "\${DESKTOP_STARTUP_ID-unset}" > "$WORK/$name.id"
 exec sleep 60
 SH
 done
-chmod +x "$WORK/bin/silent" "$WORK/bin/viewer" "$WORK/bin/quiet" "$WORK/bin/classy"
 export PATH="$WORK/bin:$PATH"
 cat > "$XDG_DATA_HOME/applications/quorv-viewer.desktop" <<ENTRY
 [Desktop Entry]
@@ -65,24 +64,13 @@ StartupWMClass=Classy-Window
 ENTRY
 printf '[Default Applications]\ntext/plain=quorv-viewer.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
 echo notes > "$WORK/notes.txt"
-cat > "$CONF/quorv.ini" <<INI
-[Quorvell]
-BarOnLeft=1
-IconDir=$CONF/
-ProgClick0=silent,,0,$WORK/,Silent Tool,0
-ProgClick1=notes.txt,,0,$WORK/,Notes,0
-ProgClick2=quiet,$WORK/quiet.desktop,0,$WORK/,Quiet,0
-ProgClick3=classy,$WORK/classy.desktop,0,$WORK/,Classy,0
-INI
 # The items made from entries keep them as their icon files; their icons.
 convert -size 32x32 xc:'#2050c0' "$CONF/qicon2.ico"
 convert -size 32x32 xc:'#20c050' "$CONF/qicon3.ico"
 
 "$XPROBE" startup-watch > "$WORK/startup.log" & WATCH_PID=$!
 wait_for 10 grep -qx ready "$WORK/startup.log" || fail "the startup watch did not start"
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "the bar was not placed: ${BAR_FRAME:-no frame}"
+start_bar
 
 # new_message ID: sets NEW to the "new:" message for ID.
 new_message() { NEW=$(grep '^new: ' "$WORK/startup.log" | grep -F " ID=$1" | sed -n 1p); [ -n "$NEW" ]; }

@@ -19,9 +19,7 @@ ShowHints=1
 IconDir=$CONF/
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 # A maximised window of another program.
 xmessage -name probe -title probe "a maximised window" & PROBE_PID=$!
@@ -36,14 +34,6 @@ probe_spans() {
     PROBE_FRAME="$x $y $w $h"
     [ "$x $w" = "$1 $2" ]
 }
-# strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent).
-strut() {
-    local value
-    value=$(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL 2> /dev/null | sed -E 's/.*= //; s/,//g')
-    case "$value" in *"not found"*) value=none ;; esac
-    STRUT="$value"
-    [ "$value" = "$1" ]
-}
 full_strut() {
     local value
     value=$(xprop -id "$BAR" _NET_WM_STRUT 2> /dev/null | sed -E 's/.*= //; s/,//g')
@@ -53,19 +43,11 @@ wait_for 10 probe_spans 0 1024 || fail "the probe is not maximised over the whol
 strut none || fail "a reservation without Keep on top: $STRUT"
 pass "without Keep on top the maximised window takes the whole width"
 
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
+# options KEYS...: opens the Control panel, presses KEYS and OK.
+options() {
     # Without Keep on top the maximised window may cover the bar.
     wmctrl -i -a "$BAR"
     wait_for 10 active "$BAR" || fail "the bar did not come to the front"
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
-# options KEYS...: opens the Control panel, presses KEYS and OK.
-options() {
     open_control
     xdotool key --delay 150 "$@" Return
     wait_for 10 gone "$CONTROL" || fail "OK did not close the panel"

@@ -12,11 +12,9 @@ PROGRAM=$1
 start_x 1024 768
 new_home
 mkdir -p "$WORK/bin"
-cat > "$WORK/bin/mark" <<SH
-#!/bin/sh
+stub mark <<SH
 echo "started \$*" > "$WORK/marked"
 SH
-chmod +x "$WORK/bin/mark"
 
 # open_box BOX: opens BOX in the running program and waits until it is active.
 open_box() {

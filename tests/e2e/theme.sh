@@ -10,13 +10,10 @@ PROGRAM=$1
 
 start_x 1024 768
 new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$WORK/bin" "$WORK/share/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bare_xdg
+mkdir -p "$WORK/bin" "$WORK/share/applications"
 export PATH="$WORK/bin:/usr/bin:/bin"
-printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/qvfm"
-chmod +x "$WORK/bin/qvfm"
+stub qvfm <<< 'exit 0'
 cat > "$WORK/share/applications/pcmanfm.desktop" <<ENTRY
 [Desktop Entry]
 Type=Application

@@ -12,10 +12,7 @@ PROGRAM=$1
 
 start_x 1024 768
 new_home
-export XDG_DATA_DIRS="$WORK/share" XDG_CONFIG_DIRS="$WORK/xdg" XDG_CACHE_HOME="$WORK/cache"
-export XDG_RUNTIME_DIR="$WORK/run" XDG_CURRENT_DESKTOP=
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bare_xdg
 printf 'first line\nsecond line\n' > "$WORK/notes.txt"
 cat > "$CONF/quorv.ini" <<INI
 [Quorvell]
@@ -26,9 +23,7 @@ IconDir=$CONF/
 CommandLine0=$WORK/notes.txt
 INI
 
-"$PROGRAM" & APP_PID=$!
-wait_for 15 find_bar || fail "the bar did not show"
-wait_for 10 bar_at 1 || fail "bar not at the left edge: ${BAR_FRAME:-no frame}"
+start_bar
 
 states() { xprop -id "$BAR" _NET_WM_STATE 2> /dev/null; }
 panel_states() { states | grep -q _NET_WM_STATE_SKIP_TASKBAR && states | grep -q _NET_WM_STATE_SKIP_PAGER; }
@@ -54,15 +49,6 @@ wait_for 10 reserved || fail "the second desktop's work area starts at $(second_
 pass "on the second desktop the bar is shown and its column reserved"
 wmctrl -s 0
 wait_for 10 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= 0$'" || fail "no way back to desktop 0"
-
-open_control() {
-    # The Control button: left 2, width 46, at top 651 on a 768-pixel screen.
-    xdotool mousemove --window "$BAR" 25 660 click 1
-    wait_for 10 has_window 'Quorvell Control' || fail "no Control panel"
-    CONTROL=$(window_named 'Quorvell Control')
-    xdotool windowactivate --sync "$CONTROL" 2> /dev/null || true
-    wait_for 10 focused "$CONTROL" || fail "the Control panel did not take the focus"
-}
 # stacked_above A B: window A stands above window B (the window manager's
 # stacking list runs from the bottom up).
 stacked_above() {

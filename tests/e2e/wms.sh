@@ -52,14 +52,6 @@ framed_right() {
     BAR_FRAME="$fx $fy $fw $fh, client $cw wide"
     [ "$((fx + fw)) $fy" = "1023 1" ] && fitted "$fw" "$cw"
 }
-# strut VALUES: the bar's _NET_WM_STRUT_PARTIAL is VALUES ("none" for absent).
-strut() {
-    local value
-    value=$(xprop -id "$BAR" _NET_WM_STRUT_PARTIAL 2> /dev/null | sed -E 's/.*= //; s/,//g')
-    case "$value" in *"not found"*) value=none ;; esac
-    STRUT="$value"
-    [ "$value" = "$1" ]
-}
 # reserves SIDE: the bar's reservation is its frame's column as the frame is
 # now (a bar may still become a dock, without its frame).
 reserves() {

@@ -17,14 +17,9 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QStringList entries(const QString &dir)
 {

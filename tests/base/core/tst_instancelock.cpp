@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/instancelock.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
 using namespace std::chrono_literals;
 
 class TestInstanceLock : public QObject
@@ -28,12 +30,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What a path is, without following a link: kind, size, inode and for a link
 // its target; for comparing before and after.

@@ -3,6 +3,7 @@
 #include "base/core/errors.h"
 #include "base/icons/icon.h"
 #include "support/iconfixtures.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,6 @@ namespace {
 QRgb at(const Icon &icon, int x, int y)
 {
     return icon.image().convertToFormat(QImage::Format_ARGB32).pixel(x, y);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void poke32(QByteArray &b, qsizetype at, quint32 v)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "base/icons/iconstore.h"
-#include "gui/kit/reporting.h"
+#include "support/fakeicons.h"
 #include "support/iconfixtures.h"
-#include "support/scripteddesktop.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,42 +14,6 @@ using namespace quorv;
 using namespace quorv::test;
 
 namespace {
-
-class FakeSlot : public SlotPicture
-{
-public:
-    explicit FakeSlot(qint32 number)
-        : m_number(number)
-    {
-    }
-    qint32 itemNumber() const override { return m_number; }
-    Icon picture() const override { return m_picture; }
-    void setPicture(const Icon &icon) override
-    {
-        m_picture = icon;
-        ++sets;
-    }
-    int sets = 0;
-
-private:
-    qint32 m_number;
-    Icon m_picture;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-LaunchItem itemWithIcon(const QString &name)
-{
-    LaunchItem item;
-    item.Command = u"/usr/bin/editor"_qs;
-    item.IconFile = u"/usr/share/editor.ico"_qs;
-    item.Name = name;
-    return item;
-}
 
 QString warningFor(const QString &name)
 {
@@ -126,30 +90,26 @@ void TestIconStore::emptyIconFileTouchesNothing_data()
 void TestIconStore::emptyIconFileTouchesNothing()
 {
     QFETCH(QByteArray, stale);
-    ScriptedDesktop desktop;
     const QString path = m_iconDir + u"qicon4.ico"_qs;
     QVERIFY(writeBytes(path, stale));
     FakeSlot slot(4);
     slot.setPicture(someIcon());
     LaunchItem item = itemWithIcon(u"Editor"_qs);
     item.IconFile.clear();
-    QVERIFY(readSlotIcon(slot, item, m_iconDir));
+    QVERIFY(readSlotIcon(slot, item, m_iconDir).ok());
     QVERIFY(slot.picture().isEmpty());
-    QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(path), stale);
 }
 
 void TestIconStore::loadsTheFileOfTheItemNumber()
 {
-    ScriptedDesktop desktop;
     const Icon stored(markedImage(32, QColor(0, 128, 255)));
     QVERIFY(stored.save(m_iconDir + u"qicon105.ico"_qs));
     QVERIFY(Icon(markedImage(32, Qt::red)).save(m_iconDir + u"qicon10.ico"_qs));
     FakeSlot slot(105);
-    QVERIFY(readSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir));
+    QVERIFY(readSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir).ok());
     QCOMPARE(slot.picture().image().convertToFormat(QImage::Format_ARGB32),
              stored.image().convertToFormat(QImage::Format_ARGB32));
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestIconStore::unreadableFileWarnsOnceNamingItem_data()
@@ -166,7 +126,6 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, asDirectory);
-    ScriptedDesktop desktop;
     const QString path = m_iconDir + u"qicon7.ico"_qs;
     if (asDirectory)
         QVERIFY(QDir().mkpath(path));
@@ -174,19 +133,12 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
         QVERIFY(writeBytes(path, content));
     FakeSlot slot(7);
     slot.setPicture(someIcon());
+    // One warning, shown by the bar as a warning box titled Quorvell
+    // (tests/gui/kit/tst_reporting.cpp).
     const Status read = readSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
-    QVERIFY(!read);
-    QCOMPARE(read.error().message(), warningFor(u"Spreadsheet Program 1234"_qs));
     QVERIFY(slot.picture().isEmpty());
-    QVERIFY(desktop.messages.isEmpty());
-    // The reporting form shows that text in one warning box.
-    slot.setPicture(someIcon());
-    LoadSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
-    QVERIFY(slot.picture().isEmpty());
-    QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
-    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
-    QCOMPARE(desktop.messages[0].text, warningFor(u"Spreadsheet Program 1234"_qs));
+    QCOMPARE(read.ok() ? u"<no warning>"_qs : read.error().message(),
+             warningFor(u"Spreadsheet Program 1234"_qs));
 }
 
 void TestIconStore::storeEmptyIconKeepsOldFile()
@@ -214,7 +166,7 @@ void TestIconStore::storeReplacesFile()
     QVERIFY(StoreSlotIcon(slot, icon, m_iconDir));
     QCOMPARE(slot.picture(), icon);
     FakeSlot reread(105);
-    QVERIFY(readSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir));
+    QVERIFY(readSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir).ok());
     QCOMPARE(reread.picture().image().convertToFormat(QImage::Format_ARGB32),
              icon.image().convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(QDir(m_iconDir).entryList(QDir::Files),

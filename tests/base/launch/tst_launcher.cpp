@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/launch/launcher.h"
 #include "base/launch/shellexecute.h"
-#include "gui/kit/reporting.h"
-#include "support/scripteddesktop.h"
+#include "support/shellcalls.h"
 
 #include <QTest>
 
 using namespace quorv;
+using quorv::test::ShellCall;
 
 namespace {
 
-struct ShellCall
+// A start's error message, or fallback when it started.
+QString messageOr(const Status &started, const QString &fallback = {})
 {
-    QString program, parameters, directory;
-};
+    return started.ok() ? fallback : started.error().message();
+}
 
 } // namespace
 
@@ -136,27 +137,18 @@ void TestLauncher::errorMessage()
     QFETCH(QString, suffix);
     QCOMPARE(LaunchErrorSuffix(code), suffix);
 
-    test::ScriptedDesktop desktop;
     QList<ShellCall> calls;
     setShellExecute([&](const QString &p, const QString &a, const QString &d) {
         calls.append({ p, a, d });
         return code;
     });
-    LaunchProgram(u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
+    // The one error, shown by the bar as an error box titled Quorvell with OK
+    // (tests/gui/kit/tst_reporting.cpp).
+    const Status error
+        = startThroughShell(u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].kind, MessageKind::Error);
-    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
-    QCOMPARE(desktop.messages[0].buttons, MessageButtons::Ok);
-    QCOMPARE(desktop.messages[0].text,
+    QCOMPARE(messageOr(error, u"<no error>"_qs),
              u"Quorvell encountered an error attempting to launch My Editor"_qs + suffix);
-    QVERIFY(desktop.unscripted.isEmpty());
-    // The base call answers that text as its error and shows nothing.
-    const Status started = startThroughShell(u"edit"_qs, QString(), QString(), u"My Editor"_qs);
-    QVERIFY(!started);
-    QCOMPARE(started.error().message(),
-             u"Quorvell encountered an error attempting to launch My Editor"_qs + suffix);
-    QCOMPARE(desktop.messages.size(), 1);
 }
 
 void TestLauncher::successShowsNothing_data()
@@ -174,22 +166,17 @@ void TestLauncher::successShowsNothing_data()
 void TestLauncher::successShowsNothing()
 {
     QFETCH(quint32, code);
-    test::ScriptedDesktop desktop;
     int calls = 0;
     setShellExecute([&](const QString &, const QString &, const QString &) {
         ++calls;
         return code;
     });
-    LaunchProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs);
-    QCOMPARE(calls, 1);
     QVERIFY(startThroughShell(u"edit"_qs, QString(), QString(), u"Ed"_qs).ok());
-    QCOMPARE(calls, 2);
-    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(calls, 1);
 }
 
 void TestLauncher::passesArgumentsUnchanged()
 {
-    test::ScriptedDesktop desktop;
     QList<ShellCall> calls;
     const auto previous
         = setShellExecute([&](const QString &p, const QString &a, const QString &d) {
@@ -197,25 +184,20 @@ void TestLauncher::passesArgumentsUnchanged()
               return 42u;
           });
     QVERIFY(previous); // the real shell call was installed
-    LaunchProgram(u"vi"_qs, u"  'a b' $HOME "_qs, u"/home/u/x y"_qs, u"Vi"_qs);
-    LaunchProgram(QString(), QString(), QString(), QString());
+    QVERIFY(startThroughShell(u"vi"_qs, u"  'a b' $HOME "_qs, u"/home/u/x y"_qs, u"Vi"_qs).ok());
+    QVERIFY(startThroughShell(QString(), QString(), QString(), QString()).ok());
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].program, u"vi"_qs);
     QCOMPARE(calls[0].parameters, u"  'a b' $HOME "_qs);
     QCOMPARE(calls[0].directory, u"/home/u/x y"_qs);
     QCOMPARE(calls[1].program, QString()); // no check before the shell call
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLauncher::emptyProgramWithRealShell()
 {
-    test::ScriptedDesktop desktop;
     const SplitCommand split = SplitCommandLine(QString());
-    LaunchProgram(split.program, split.parameters, QString(), u"Empty"_qs);
-    QCOMPARE(
-        desktop.messageTexts(),
-        QStringList {
-            u"Quorvell encountered an error attempting to launch Empty : (file not found)."_qs });
+    QCOMPARE(messageOr(startThroughShell(split.program, split.parameters, QString(), u"Empty"_qs)),
+             u"Quorvell encountered an error attempting to launch Empty : (file not found)."_qs);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

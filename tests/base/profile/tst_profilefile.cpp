@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
 #include "base/profile/profilefile.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,21 +14,10 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
+using quorv::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A reader over bytes, as a file gives them, counting what it gave.
 ProfileScan::Reader readerOf(const QByteArray &bytes, qsizetype &given)
@@ -438,7 +428,7 @@ void TestProfileFile::unreadableFileIsNeverWrittenOver()
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else {
-        writeAll(path, "[S]\nK=v\n");
+        writeFile(path, "[S]\nK=v\n");
         QCOMPARE(::truncate(name.constData(), ProfileFile::MaxFileSize + 1), 0);
     }
     struct stat before

@@ -21,21 +21,10 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
+using quorv::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QStringList entries(const QString &dir)
 {
@@ -211,7 +200,7 @@ void TestSettings::readsOptions()
 {
     QFETCH(QByteArray, file);
     QFETCH(BarOptions, expected);
-    writeAll(m_path, file);
+    writeFile(m_path, file);
     QCOMPARE(SettingsFile(m_path).readBarStartup(-1).options, expected);
 }
 
@@ -219,7 +208,7 @@ void TestSettings::readsBarStartupItems()
 {
     QByteArray file = UsedFile;
     file.replace("ProgClick3=/usr/bin/htop,,0,,Processes,0\n", "ProgClick3=\n");
-    writeAll(m_path, file + "[Quorvell]\nProgClick6=in a repeated section\n");
+    writeFile(m_path, file + "[Quorvell]\nProgClick6=in a repeated section\n");
     const auto startup = SettingsFile(m_path).readBarStartup(6);
     QCOMPARE(startup.itemValues,
              (QStringList { u"/usr/bin/xterm,/usr/bin/xterm,0,/home/ana/,Terminal,0"_qs,
@@ -243,7 +232,7 @@ void TestSettings::largeFileReadsAndWrites()
         file += "ProgClick" + QByteArray::number(n) + "=" + itemValue(n) + "\n";
     file += "BarOnLeft=0\nKeepOnTop=1\n[QuorvHist]\nCommandLine0=ls -l\n";
     QVERIFY(file.size() > 12 * 1024 * 1024);
-    writeAll(m_path, file);
+    writeFile(m_path, file);
 
     SettingsFile settings(m_path);
     const auto startup = settings.readBarStartup(2);
@@ -260,7 +249,7 @@ void TestSettings::largeFileReadsAndWrites()
 
 void TestSettings::tooLargeFileGivesDefaultsAndAProblem()
 {
-    writeAll(m_path, "[Quorvell]\nBarOnLeft=0\nProgClick0=/bin/true,,0,,True,0\n");
+    writeFile(m_path, "[Quorvell]\nBarOnLeft=0\nProgClick0=/bin/true,,0,,True,0\n");
     QCOMPARE(::truncate(QFile::encodeName(m_path).constData(), qint64(256) * 1024 * 1024 + 1), 0);
     const auto startup = SettingsFile(m_path).readBarStartup(0);
     QCOMPARE(startup.options, BarOptions());
@@ -295,13 +284,13 @@ void TestSettings::readsRunHistory()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, expected);
-    writeAll(m_path, file);
+    writeFile(m_path, file);
     QCOMPARE(SettingsFile(m_path).readRunHistory(), expected);
 }
 
 void TestSettings::itemValueRoundTrip()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     SettingsFile settings(m_path);
     settings.writeItemValue(2, u"/usr/bin/vi todo.txt,,0,/home/ana/,Todo,1"_qs);
     settings.writeItemValue(17, u"/usr/bin/gedit,,0,,Editor,0"_qs);
@@ -373,7 +362,7 @@ void TestSettings::closeWrites()
     QFETCH(QStringList, history);
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
-        writeAll(m_path, before);
+        writeFile(m_path, before);
     SettingsFile settings(m_path);
     settings.writeClose(withOptions ? std::optional(options(false, true, false, u"/icons/"_qs))
                                     : std::nullopt,
@@ -404,7 +393,7 @@ void TestSettings::iconDirThatWouldReadBackElsewhere()
 {
     QFETCH(QString, iconDir);
     QFETCH(bool, written);
-    writeAll(m_path, "[Quorvell]\nIconDir=\n");
+    writeFile(m_path, "[Quorvell]\nIconDir=\n");
     SettingsFile(m_path).writeClose(options(false, true, false, iconDir), {});
     const QByteArray expected = written
         ? "[Quorvell]\nIconDir=" + iconDir.toUtf8() + "\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n"
@@ -414,9 +403,9 @@ void TestSettings::iconDirThatWouldReadBackElsewhere()
 
 void TestSettings::historyReadThenClosed()
 {
-    writeAll(m_path,
-             "[QuorvHist]\nCommandLine0=\nCommandLine1=/usr/bin/vi notes\nCommandLine2="
-                 + QByteArray(100, 'x') + "\n");
+    writeFile(m_path,
+              "[QuorvHist]\nCommandLine0=\nCommandLine1=/usr/bin/vi notes\nCommandLine2="
+                  + QByteArray(100, 'x') + "\n");
     SettingsFile settings(m_path);
     const QStringList history = settings.readRunHistory();
     QCOMPARE(history, (QStringList { u"/usr/bin/vi notes"_qs, QString(80, QLatin1Char('x')) }));
@@ -445,7 +434,7 @@ void TestSettings::refusedWrite()
     QFETCH(QString, operation);
     // The settings directory is a regular file: refused for root too.
     const QString notADirectory = m_dir->filePath(u"quorvell"_qs);
-    writeAll(notADirectory, "not a directory\n");
+    writeFile(notADirectory, "not a directory\n");
     SettingsFile settings(notADirectory + u"/quorv.ini");
     QCOMPARE(settings.readItemValue(0), u",,0,,"_qs);
     try {
@@ -463,7 +452,7 @@ void TestSettings::refusedWrite()
 
 void TestSettings::writeKeepsPermissions()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const QByteArray name = QFile::encodeName(m_path);
     QCOMPARE(::chmod(name.constData(), 0640), 0);
     SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs);
@@ -479,7 +468,7 @@ void TestSettings::writeReplacesSymlinkTarget()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(u"real"_qs));
     const QString target = m_dir->filePath(u"real/quorv.ini"_qs);
-    writeAll(target, UsedFile);
+    writeFile(target, UsedFile);
     QVERIFY(QFile::link(u"real/quorv.ini"_qs, m_path));
     SettingsFile settings(m_path);
     settings.writeClose(std::nullopt, { u"ls"_qs });
@@ -494,14 +483,14 @@ void TestSettings::writeReplacesSymlinkTarget()
 
 void TestSettings::failedWriteAtEveryOffsetKeepsOldFile()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const BarOptions changed = options(true, false, false, u"/home/ana/icons/"_qs);
     const QStringList history { u"/usr/bin/vi README.TXT"_qs, u"make -C /home/ana/src all"_qs,
                                 u"/usr/bin/zip -r backup.zip /home/ana/docs"_qs };
     // The content the close writes, found on a copy.
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(u"quorv.ini"_qs);
-    writeAll(copy, UsedFile);
+    writeFile(copy, UsedFile);
     SettingsFile(copy).writeClose(changed, history);
     const QByteArray newContent = readAll(copy);
     QVERIFY(newContent != UsedFile);
@@ -537,7 +526,7 @@ void TestSettings::failedWriteAtEveryOffsetKeepsOldFile()
 
 void TestSettings::interruptedWritesComplete()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     // Every other call is interrupted, and the others write one byte at a time.
     bool interrupt = true;
     int interrupted = 0;
@@ -563,7 +552,7 @@ void TestSettings::interruptedWritesComplete()
 void TestSettings::concurrentWritersLoseNoKey()
 {
     constexpr int Keys = 400;
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     pid_t children[2];
     for (int writer = 0; writer < 2; ++writer) {
         children[writer] = ::fork();
@@ -612,7 +601,7 @@ void TestSettings::fileNobodyMayWriteIsKept_data()
 void TestSettings::fileNobodyMayWriteIsKept()
 {
     QFETCH(int, mode);
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const QByteArray name = QFile::encodeName(m_path);
     QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
     // Root ignores the bits; the program does not.
@@ -638,7 +627,7 @@ void TestSettings::unwritableFolderWritesInPlace()
 {
     QTemporaryDir temp;
     test::EnvOverride tmpdir("TMPDIR", temp.path());
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const QByteArray name = QFile::encodeName(m_path);
     const QByteArray dir = QFile::encodeName(m_dir->path());
     struct stat before
@@ -671,7 +660,7 @@ void TestSettings::failedInPlaceWriteKeepsOldFile()
 {
     QTemporaryDir temp;
     test::EnvOverride tmpdir("TMPDIR", temp.path());
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const QByteArray dir = QFile::encodeName(m_dir->path());
     QCOMPARE(::chmod(dir.constData(), 0555), 0);
     // The copy is written whole (its writes come first), then one write of the
@@ -727,7 +716,7 @@ void TestSettings::interruptedInPlaceWriteUndoneAtStart()
     QByteArray mixed = UsedFile;
     mixed.replace("[Quorvell]\nBarOnLeft=0", "[Quorvell]\nBarOnLeft=1");
     mixed.chop(20);
-    writeAll(m_path, mixed);
+    writeFile(m_path, mixed);
     const QString copy = inPlaceCopyNames(m_path).at(place);
     test::writeFile(copy, UsedFile);
     if (!folderWritable)
@@ -768,7 +757,7 @@ void TestSettings::copyThatCannotBePutBackIsReadAndNamed()
 // other names are not.
 void TestSettings::staleNewFilesRemoved()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const QStringList stale { u"quorv.ini.quorv-new-a1B2c3"_qs, u"quorv.ini.quorv-new-zzzzzz"_qs };
     const QStringList others { u"quorv.ini.quorv-new-a1B2c3d"_qs,
                                u"quorv.ini.quorv-new-ab"_qs,
@@ -777,7 +766,7 @@ void TestSettings::staleNewFilesRemoved()
                                u"quorv.ini.quorv-old-a1B2c3"_qs,
                                u"xquorv.ini.quorv-new-a1B2c3"_qs };
     for (const QString &name : stale + others)
-        writeAll(m_dir->filePath(name), "half a file");
+        writeFile(m_dir->filePath(name), "half a file");
     SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
     QStringList expected = others;
     expected << u"quorv.ini"_qs;
@@ -787,7 +776,7 @@ void TestSettings::staleNewFilesRemoved()
 
 void TestSettings::directoryFlushedAfterRename()
 {
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     struct stat dirInfo
     {
     };
@@ -837,12 +826,12 @@ void TestSettings::refusedAtStartIsNeverWritten()
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"too-large") {
-        writeAll(m_path, small);
+        writeFile(m_path, small);
         QCOMPARE(::truncate(name.constData(), qint64(256) * 1024 * 1024 + 1), 0);
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads every file");
-        writeAll(m_path, small);
+        writeFile(m_path, small);
         QCOMPARE(::chmod(name.constData(), 0), 0);
     }
     const auto describe = [&] {
@@ -915,7 +904,7 @@ void TestSettings::lockedFolderFailsTheWriteInTime()
     using namespace std::chrono_literals;
     QFETCH(QString, operation);
     QFETCH(bool, terminating);
-    writeAll(m_path, UsedFile);
+    writeFile(m_path, UsedFile);
     const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 300ms);
     const auto terminationWait = DirectoryLock::setTerminationWait(100ms);
     const int holder

@@ -2,6 +2,7 @@
 #include "base/core/atomicfile.h"
 #include "base/core/errors.h"
 #include "base/text/textfile.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,23 +16,12 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
+using quorv::test::writeFile;
 
 Q_DECLARE_METATYPE(quorv::TextFormat)
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString &path)
 {
@@ -327,7 +317,7 @@ void TestTextFile::createsNewFile()
 void TestTextFile::replacesKeepingPermissions()
 {
     const QString path = m_dir.filePath(u"perm.txt"_qs);
-    writeBytes(path, "old\n");
+    writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     saveTextFile(path, "NEW\n");
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
@@ -339,7 +329,7 @@ void TestTextFile::keepsHardLink()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
     const QString link = dir.filePath(u"b.txt"_qs);
-    writeBytes(path, "old\n");
+    writeFile(path, "old\n");
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
     const ino_t inode = statOf(path).st_ino;
 
@@ -356,7 +346,7 @@ void TestTextFile::writesThroughSymbolicLink()
     QTemporaryDir dir;
     const QString target = dir.filePath(u"target.txt"_qs);
     const QString link = dir.filePath(u"link.txt"_qs);
-    writeBytes(target, "old\n");
+    writeFile(target, "old\n");
     QVERIFY(QFile::link(target, link));
     saveTextFile(link, "NEW\n");
     QVERIFY(QFileInfo(link).isSymLink());
@@ -369,7 +359,7 @@ void TestTextFile::keepsOwnerOfAnotherUsersFile()
         QSKIP("needs root to give a file to another user");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"theirs.txt"_qs);
-    writeBytes(path, "old\n");
+    writeFile(path, "old\n");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
     saveTextFile(path, "NEW\n");
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
@@ -382,7 +372,7 @@ void TestTextFile::refusesReadOnlyFile()
 {
     // Root may write any file: the mode bits still make it read-only to us.
     const QString path = m_dir.filePath(u"readonly.txt"_qs);
-    writeBytes(path, "old\n");
+    writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
     QCOMPARE(raisedMessage<FileCreateError>([&] { saveTextFile(path, "NEW\n"); }),
              u"Cannot create file "_qs + path);
@@ -394,7 +384,7 @@ void TestTextFile::refusedBySystem_data()
     QTest::addColumn<QString>("path");
     QVERIFY(m_dir.isValid());
     const QString plain = m_dir.filePath(u"plain.txt"_qs);
-    writeBytes(plain, "old\n");
+    writeFile(plain, "old\n");
     QTest::newRow("path-under-a-regular-file") << plain + u"/new.txt"_qs;
     QTest::newRow("missing-directory") << m_dir.filePath(u"nowhere/new.txt"_qs);
     QTest::newRow("a-directory") << m_dir.path();
@@ -424,7 +414,7 @@ void TestTextFile::failedWriteKeepsOldFile()
     QFETCH(bool, hardLinked);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
-    writeBytes(path, "old contents\n");
+    writeFile(path, "old contents\n");
     QStringList files { u"a.txt"_qs };
     if (hardLinked) {
         QVERIFY(::link(QFile::encodeName(path).constData(),
@@ -456,7 +446,7 @@ void TestTextFile::stampsOfLoadAndSave()
     QFETCH(bool, hardLinked);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
-    writeBytes(path, "old\n");
+    writeFile(path, "old\n");
     if (hardLinked)
         QVERIFY(::link(QFile::encodeName(path).constData(),
                        QFile::encodeName(dir.filePath(u"b.txt"_qs)).constData())
@@ -495,7 +485,7 @@ void TestTextFile::interruptedSavesCopyStays()
     QFETCH(bool, hardLinked);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
-    writeBytes(path, "half NEW, half old\n");
+    writeFile(path, "half NEW, half old\n");
     QStringList files { u"a.txt"_qs, u"a.txt.quorv-old"_qs };
     if (hardLinked) {
         QVERIFY(::link(QFile::encodeName(path).constData(),
@@ -504,9 +494,9 @@ void TestTextFile::interruptedSavesCopyStays()
         files << u"b.txt"_qs;
     }
     const QString copy = path + u".quorv-old"_qs;
-    writeBytes(copy, "old contents\n");
-    writeBytes(path + u".quorv-new-Ab12Cd"_qs, "half a new file");
-    writeBytes(copy + u".quorv-new-Ab12Cd"_qs, "half a copy");
+    writeFile(copy, "old contents\n");
+    writeFile(path + u".quorv-new-Ab12Cd"_qs, "half a new file");
+    writeFile(copy + u".quorv-new-Ab12Cd"_qs, "half a copy");
     const QString link = dir.filePath(u"link.txt"_qs);
     QVERIFY(QFile::link(path, link));
     files << u"link.txt"_qs;

@@ -3,6 +3,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
+#include "support/barhome.h"
 #include "support/scripteddesktop.h"
 #include "testbar.h"
 
@@ -38,25 +39,11 @@ QString descriptionOf(QWidget *widget)
     return accessibleText(widget, QAccessible::Description);
 }
 
-class Home
+// The bar's home, which is also the configuration home of the dialogs.
+class Home : public test::BarHome
 {
 public:
-    Home()
-    {
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        QDir().mkpath(dir());
-    }
-    QString dir() const { return m_dir.path() + u"/quorvell/"_qs; }
-    QString ini() const { return dir() + u"quorv.ini"_qs; }
-    void write(const QByteArray &text) const
-    {
-        QFile f(dir() + u"quorv.ini"_qs);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-
-private:
-    QTemporaryDir m_dir;
+    Home() { qputenv("XDG_CONFIG_HOME", root().toUtf8()); }
 };
 
 } // namespace
@@ -86,9 +73,7 @@ void TestAccessibility::slotsFollowScrollingAndEdits()
                   u"\nProgClick3=xeyes,,0,,,0\n"_qs)
                    .toUtf8());
     test::ScriptedDesktop desktop;
-    SettingsFile settings(home.ini());
-    QStringListModel history;
-    test::TestBar bar(settings, history);
+    test::TestBar bar(home.settings, home.history);
     int asked = 0;
     bar.setPropertiesAsker([&](const LaunchItem &item, const Icon &icon, QPoint) {
         ++asked;
@@ -144,9 +129,7 @@ void TestAccessibility::barControls()
     Home home;
     home.write("[Quorvell]\n");
     test::ScriptedDesktop desktop;
-    SettingsFile settings(home.ini());
-    QStringListModel history;
-    test::TestBar bar(settings, history);
+    test::TestBar bar(home.settings, home.history);
     bar.FormCreate();
     QCOMPARE(nameOf(bar.sbtnUp), u"Scroll up"_qs);
     QCOMPARE(nameOf(bar.sbtnDown), u"Scroll down"_qs);

@@ -6,7 +6,9 @@
 #include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
 #include "gui/kit/components.h"
+#include "support/barhome.h"
 #include "support/scripteddesktop.h"
+#include "support/shellcalls.h"
 #include "testbar.h"
 
 #include <QCheckBox>
@@ -26,70 +28,15 @@
 #include <unistd.h>
 
 using namespace quorv;
+using Home = quorv::test::BarHome;
+using quorv::test::RecordingShell;
 
 namespace {
-
-// A settings directory of its own for each test, with helpers to prepare and
-// read quorv.ini and the icon files, and the settings file and run history
-// that the application hands to the bar.
-class Home
-{
-    QTemporaryDir m_dir;
-
-public:
-    Home() { QDir().mkpath(dir()); }
-    QString dir() const { return m_dir.path() + u"/quorvell/"_qs; }
-    QString ini() const { return dir() + u"quorv.ini"_qs; }
-    void write(const QByteArray &text) const
-    {
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray read() const
-    {
-        QFile f(ini());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void icon(int n, QColor colour) const
-    {
-        QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(colour);
-        QVERIFY(Icon(image).save(dir() + u"qicon%1.ico"_qs.arg(n)));
-    }
-
-    SettingsFile settings { ini() };
-    QStringListModel history;
-};
 
 QColor colourOf(const ImageBox *image)
 {
     return image->picture().isEmpty() ? QColor() : image->picture().image().pixelColor(16, 16);
 }
-
-struct ShellCall
-{
-    QString program, parameters, directory;
-};
-
-// Records the launches instead of starting anything.
-class RecordingShell
-{
-public:
-    RecordingShell()
-    {
-        m_previous = setShellExecute([this](const QString &p, const QString &a, const QString &d) {
-            calls << ShellCall { p, a, d };
-            return answer;
-        });
-    }
-    ~RecordingShell() { setShellExecute(m_previous); }
-    QList<ShellCall> calls;
-    quint32 answer = 42;
-
-private:
-    ShellExecuteFn m_previous;
-};
 
 } // namespace
 

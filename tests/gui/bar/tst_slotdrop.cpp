@@ -3,6 +3,7 @@
 #include "base/profile/settings.h"
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
+#include "support/barhome.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
 #include "testbar.h"
@@ -22,16 +23,13 @@ using namespace quorv::test;
 
 namespace {
 
-// A settings directory and a folder of dropped files of its own, with a
-// desktop entry whose icon comes from an icon theme.
-class Home
+// The bar's home with a folder of dropped files, with a desktop entry whose
+// icon comes from an icon theme.
+class Home : public test::BarHome
 {
-    QTemporaryDir m_dir;
-
 public:
     Home()
     {
-        QDir().mkpath(dir());
         QImage yellow(32, 32, QImage::Format_ARGB32);
         yellow.fill(Qt::yellow);
         writeFile(path(u"icons/drop/index.theme"_qs),
@@ -45,19 +43,7 @@ public:
                   "Exec=sh -c \"exit 0\" %U %i\nPath=/tmp\nIcon=quorv-writer\n");
         write("[Quorvell]\nIconDir=" + dir().toUtf8() + "\nProgClick1=old,,0,,Old,0\n");
     }
-    QString path(const QString &name) const { return m_dir.path() + u'/' + name; }
-    QString dir() const { return path(u"quorvell/"_qs); }
-    QString ini() const { return dir() + u"quorv.ini"_qs; }
     QString entry() const { return path(u"apps/writer.desktop"_qs); }
-    void write(const QByteArray &text) const { writeFile(ini(), text); }
-    QByteArray read() const
-    {
-        QFile f(ini());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    SettingsFile settings { ini() };
-    QStringListModel history;
 };
 
 struct PropsAsked

@@ -6,6 +6,7 @@
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
 #include "support/scripteddesktop.h"
+#include "support/shellcalls.h"
 #include "support/testfiles.h"
 
 #include <QAbstractItemView>
@@ -26,14 +27,9 @@
 #include <memory>
 
 using namespace quorv;
+using quorv::test::ShellCall;
 
 namespace {
-
-struct ShellCall
-{
-    QString program, parameters, directory;
-    friend bool operator==(const ShellCall &, const ShellCall &) = default;
-};
 
 QString settingsPath()
 {
@@ -42,9 +38,7 @@ QString settingsPath()
 
 void writeSettings(const QByteArray &content)
 {
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
+    test::writeFile(settingsPath(), content);
 }
 
 QByteArrayList settingsLines()
@@ -100,8 +94,6 @@ BarOptions withSide(BarOptions options, int index)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ShellCall)
 
 class TestFrmControl : public QObject
 {

@@ -3,8 +3,10 @@
 #include "base/core/text.h"
 #include "base/text/noncharacters.h"
 #include "gui/editor/frmscriv.h"
+#include "support/iconfixtures.h"
 #include "support/printedpdf.h"
 #include "support/scripteddesktop.h"
+#include "support/testfiles.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -32,21 +34,10 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
+using quorv::test::writeBytes;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
 
 // Characters that a text control may take for line ends, marks of its own or
 // invalid bytes.

@@ -30,16 +30,11 @@
 #include <unistd.h>
 
 using namespace quorv;
+using quorv::test::readAll;
 
 namespace {
 
 enum class Case { Settings, EditorInPlace, EditorReplacing };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 int envNumber(const char *name, int fallback)
 {

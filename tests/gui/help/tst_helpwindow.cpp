@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/qtdesktop.h"
 #include "gui/help/helpbook.h"
 #include "gui/help/helpwindow.h"
 
@@ -276,11 +275,11 @@ void TestHelpWindow::belongsToTheModalWindowThatAsked()
 
 void TestHelpWindow::desktopOpensTheWindow()
 {
-    QtDesktop desktop;
+    // The desktop's help request opens the window over the window it came from.
     QDialog editor;
     editor.setModal(true);
     editor.show();
-    desktop.showHelp(&editor, HelpRequest::forTopic(u"The_Text_Editor"_qs));
+    HelpWindow::open(&editor, HelpRequest::forTopic(u"The_Text_Editor"_qs), book());
     QVERIFY(HelpWindow::current());
     QCOMPARE(HelpWindow::current()->parentWidget(), &editor);
     QCOMPARE(HelpWindow::current()->currentTopic()->id, u"The_Text_Editor"_qs);

@@ -3,6 +3,7 @@
 
 #include "base/core/errors.h"
 #include "base/dialogs/propslogic.h"
+#include "base/icons/iconstore.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,6 +20,39 @@ inline Icon numberedIcon(int n)
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(QColor::fromHsv((n * 47) % 360, 200, 100 + n % 100));
     return Icon(image);
+}
+
+// A slot's picture without a window: the item number it shows, and the
+// picture it was last given.
+class FakeSlot : public SlotPicture
+{
+public:
+    explicit FakeSlot(qint32 number)
+        : m_number(number)
+    {
+    }
+    qint32 itemNumber() const override { return m_number; }
+    Icon picture() const override { return m_picture; }
+    void setPicture(const Icon &icon) override
+    {
+        m_picture = icon;
+        ++sets;
+    }
+    int sets = 0;
+
+private:
+    qint32 m_number;
+    Icon m_picture;
+};
+
+// An item of an editor named name whose icon comes from an icon file.
+inline LaunchItem itemWithIcon(const QString &name)
+{
+    LaunchItem item;
+    item.Command = QStringLiteral("/usr/bin/editor");
+    item.IconFile = QStringLiteral("/usr/share/editor.ico");
+    item.Name = name;
+    return item;
 }
 
 // Icon files and libraries by name, standing in for Icon::load and

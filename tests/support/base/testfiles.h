@@ -13,6 +13,14 @@ namespace quorv::test {
 inline constexpr auto Exe = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 inline constexpr auto NoExe = QFile::ReadOwner | QFile::WriteOwner;
 
+// The bytes of a file; "<unreadable>" for one that cannot be read, so that a
+// missing file never passes for an empty one.
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 // Writes a file, its directories included; permissions are set when given.
 inline void writeFile(const QString &path, const QByteArray &bytes,
                       QFile::Permissions permissions = {})
