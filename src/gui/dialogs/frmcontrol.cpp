@@ -4,6 +4,7 @@
 
 #include "base/core/fieldlimits.h"
 #include "base/launch/launcher.h"
+#include "base/profile/baroptions.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
@@ -216,15 +217,20 @@ void TfrmControl::FormCreate(const QStringList &history)
     cboRunFile->setEditText(QString());
 }
 
-BarOptions TfrmControl::options(const BarOptions &asked) const
+// Each option has its field: an option added to BarOptions does not compile
+// until the panel fills and reads its field too.
+static_assert(detail::memberCount<BarOptions>() == 4,
+              "every option of BarOptions needs its field in the Control panel");
+
+BarOptions TfrmControl::options() const
 {
-    BarOptions options = asked;
-    // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right"; the panel always has one.
-    options.BarOnLeft = rdoBarPos->itemIndex() == 0;
-    options.KeepOnTop = chkBarOnTop->isChecked();
-    options.ShowHints = chkHints->isChecked();
-    options.IconDir = edtIconDir->text();
-    return options;
+    return BarOptions {
+        // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right"; the panel always has one.
+        .BarOnLeft = rdoBarPos->itemIndex() == 0,
+        .KeepOnTop = chkBarOnTop->isChecked(),
+        .ShowHints = chkHints->isChecked(),
+        .IconDir = edtIconDir->text(),
+    };
 }
 
 std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint place)
@@ -237,7 +243,7 @@ std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint pla
 
     if (desktop().execModal(this) != QDialog::Accepted)
         return std::nullopt;
-    return options(current);
+    return options();
 }
 
 void TfrmControl::FormActivate()

@@ -90,9 +90,8 @@ private:
 
     void returnedFromMessageBox() override;
 
-    // The options as the fields hold them; an option without a field keeps
-    // what the panel was asked with.
-    BarOptions options(const BarOptions &asked) const;
+    // The options as the fields hold them.
+    BarOptions options() const;
     // A button with a modal result: the result is set, the handler runs, and
     // the dialog closes through done() even when the handler failed.
     // Places the editor's window where the panel stands, beside the bar.
