@@ -38,7 +38,8 @@ std::vector<FormRow<FindDialog>> FindDialog::components(Kind kind)
     const std::array<int, 4> text = gridRows({ true, replace, true, true });
     const std::array<int, 4> button = gridRows({ true, replace, replace, true });
     // Grid cells: column, row, columns and rows spanned. The rows stand in
-    // Tab order: the texts, the options, then the buttons.
+    // Tab order: the texts, the options, then the buttons. (An array, then
+    // copied: GCC 12 fails on a vector made from these rows' braced list.)
     const FormRow<F> all[] = {
         { &F::lblFindText, u"lblFindText", { 0, text[FindTextLine], 1, 1 }, u"Fi&nd what:" },
         { &F::edtFindText, u"edtFindText", { 1, text[FindTextLine], 2, 1 } },

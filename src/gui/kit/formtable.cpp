@@ -86,8 +86,7 @@ QGridLayout *gridOf(QWidget *parent)
 namespace detail {
 
 ComponentBuilder::ComponentBuilder(QWidget *form, Placement placement)
-    : m_form(form)
-    , m_placement(placement)
+    : m_placement(placement)
 {
     if (placement == Placement::Grid)
         gridOf(form)->setSizeConstraint(QLayout::SetFixedSize);

@@ -34,7 +34,8 @@ namespace quorv {
 // objectName; the parent is another row's name, or empty for the form itself.
 // A label without a buddy of its own whose caption has a mnemonic is the buddy
 // of the next row's component. A component with a hint but no caption is named
-// by its hint.
+// by its hint. The rows find each other by name; FormRow below is the same
+// table with the form's members in place of the names.
 enum class ComponentKind {
     Panel, // Panel
     Label, // QLabel
@@ -168,7 +169,6 @@ public:
                  const char16_t *caption, const char16_t *hint, bool ownBuddy);
 
 private:
-    QWidget *m_form;
     Placement m_placement;
     QLabel *m_pendingLabel = nullptr;
 };
