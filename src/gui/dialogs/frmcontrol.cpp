@@ -4,6 +4,7 @@
 
 #include "base/core/fieldlimits.h"
 #include "base/launch/launcher.h"
+#include "base/profile/baroptions.h"
 #include "gui/kit/components.h"
 #include "gui/kit/formtable.h"
 #include "gui/kit/guard.h"
@@ -36,25 +37,93 @@ constexpr int ListItemHeight = 15;
 // report the focus its grab took away.
 constexpr qint64 ListGrabSettleMs = 2000;
 
-// The panel's declared components. Positions are client coordinates.
-constexpr ComponentRow ControlComponents[] = {
-    { ComponentKind::RadioGroup, u"rdoBarPos", u"", 8, 8, 121, 57, u"Bar on &left\nBar on &right" },
-    { ComponentKind::Panel, u"pnlBarOnTop", u"", 144, 14, 121, 52 },
-    { ComponentKind::CheckBox, u"chkBarOnTop", u"pnlBarOnTop", 8, 8, 105, 17, u"Keep on &top" },
-    { ComponentKind::CheckBox, u"chkHints", u"pnlBarOnTop", 8, 28, 105, 17, u"Show &hints" },
-    { ComponentKind::Label, u"lblIconDir", u"", 8, 72, 0, 0, u"Icon Directory", u"",
-      u"edtIconDir" },
-    { ComponentKind::Edit, u"edtIconDir", u"", 8, 88, 257, 22 },
-    { ComponentKind::Label, u"lblName", u"", 8, 120, 0, 0, u"Quorvell v1.0" },
-    { ComponentKind::PaintBox, u"PaintBox1", u"", 0, 192, 361, 17 },
-    { ComponentKind::ComboBox, u"cboRunFile", u"", 8, 216, 353, 23 },
-    { ComponentKind::PushButton, u"btnRunFile", u"", 8, 248, 89, 25, u"Run" },
-    { ComponentKind::PushButton, u"btnBrowse", u"", 136, 248, 89, 25, u"Browse" },
-    { ComponentKind::PushButton, u"btnEditFile", u"", 264, 248, 89, 25, u"View/Edit" },
-    { ComponentKind::OkButton, u"btnOK", u"", 280, 16, 81, 27, u"OK" },
-    { ComponentKind::CancelButton, u"btnCancel", u"", 280, 48, 81, 27, u"Cancel" },
-    { ComponentKind::HelpButton, u"btnHelp", u"", 280, 80, 81, 27, u"Help" },
+// The panel's lines, top to bottom. Each starts its gap below the line above
+// it; the client area ends below the last one.
+enum CheckLine { KeepOnTopLine, HintsLine };
+// The check boxes in pnlBarOnTop.
+constexpr LineColumn CheckLines({ { 8, 17 }, { 3, 17 } }, 7);
+enum PanelLine {
+    OptionsLine,
+    IconDirLabelLine,
+    IconDirLine,
+    AboutLine,
+    DividerLine,
+    RunLine,
+    RunButtonsLine
 };
+// The side, with pnlBarOnTop 6 pixels lower beside it; the icon directory;
+// the about line with the space below it; the divider; the Run box and its
+// buttons.
+constexpr LineColumn Lines({ { 8, 6 + CheckLines.height() },
+                             { 6, 16 },
+                             { 0, 22 },
+                             { 10, 72 },
+                             { 0, 17 },
+                             { 7, 23 },
+                             { 9, 25 } },
+                           14);
+enum ButtonLine { OkLine, CancelLine, HelpLine };
+// OK, Cancel and Help at the right, beside the options.
+constexpr LineColumn Buttons({ { 16, 27 }, { 5, 27 }, { 5, 27 } }, 0);
+constexpr QSize ClientSize(368, Lines.height());
+
+} // namespace
+
+std::span<const FormRow<TfrmControl>> TfrmControl::components()
+{
+    using F = TfrmControl;
+    // Positions are client coordinates.
+    static constexpr FormRow<F> Rows[] = {
+        { &F::rdoBarPos,
+          u"rdoBarPos",
+          { 8, Lines[OptionsLine], 121, 57 },
+          u"Bar on &left\nBar on &right" },
+        { .member = &F::pnlBarOnTop,
+          .name = u"pnlBarOnTop",
+          .place = { 144, Lines[OptionsLine] + 6, 121, CheckLines.height() } },
+        { .member = &F::chkBarOnTop,
+          .name = u"chkBarOnTop",
+          .place = { 8, CheckLines[KeepOnTopLine], 105, 17 },
+          .caption = u"Keep on &top",
+          .parent = &F::pnlBarOnTop },
+        { .member = &F::chkHints,
+          .name = u"chkHints",
+          .place = { 8, CheckLines[HintsLine], 105, 17 },
+          .caption = u"Show &hints",
+          .parent = &F::pnlBarOnTop },
+        { .member = &F::lblIconDir,
+          .name = u"lblIconDir",
+          .place = { 8, Lines[IconDirLabelLine], 0, 0 },
+          .caption = u"Icon Directory",
+          .buddy = &F::edtIconDir },
+        { &F::edtIconDir, u"edtIconDir", { 8, Lines[IconDirLine], 257, 22 } },
+        { &F::lblName, u"lblName", { 8, Lines[AboutLine], 0, 0 }, u"Quorvell v1.0" },
+        { &F::PaintBox1, u"PaintBox1", { 0, Lines[DividerLine], 361, 17 } },
+        { &F::cboRunFile, u"cboRunFile", { 8, Lines[RunLine], 353, 23 } },
+        { &F::btnRunFile, u"btnRunFile", { 8, Lines[RunButtonsLine], 89, 25 }, u"Run" },
+        { &F::btnBrowse, u"btnBrowse", { 136, Lines[RunButtonsLine], 89, 25 }, u"Browse" },
+        { &F::btnEditFile, u"btnEditFile", { 264, Lines[RunButtonsLine], 89, 25 }, u"View/Edit" },
+        { .member = &F::btnOK,
+          .name = u"btnOK",
+          .place = { 280, Buttons[OkLine], 81, 27 },
+          .caption = u"OK",
+          .glyph = StandardGlyph::Ok },
+        { .member = &F::btnCancel,
+          .name = u"btnCancel",
+          .place = { 280, Buttons[CancelLine], 81, 27 },
+          .caption = u"Cancel",
+          .glyph = StandardGlyph::Cancel },
+        { .member = &F::btnHelp,
+          .name = u"btnHelp",
+          .place = { 280, Buttons[HelpLine], 81, 27 },
+          .caption = u"Help",
+          .glyph = StandardGlyph::Help },
+    };
+    static_assert(wellFormed(Rows));
+    return Rows;
+}
+
+namespace {
 
 // List items of the Run box, 15 pixels high.
 class RunListDelegate final : public QStyledItemDelegate
@@ -79,28 +148,19 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     setWindowTitle(QStringLiteral("Quorvell Control"));
     setFont(formFont(FontFace::Sans, 12));
     setEnabledColour(this, { QPalette::WindowText }, Qt::black);
-    setFixedSize(368, 287);
+    setFixedSize(ClientSize);
 
-    buildForm(this, ControlComponents);
-    rdoBarPos = component<RadioGroup>(this, u"rdoBarPos"_qs);
-    pnlBarOnTop = component<Panel>(this, u"pnlBarOnTop"_qs);
+    buildForm(this, components());
     pnlBarOnTop->setOuterBevel(Panel::Bevel::Lowered);
     pnlBarOnTop->setInnerBevel(Panel::Bevel::Raised);
-    chkBarOnTop = component<QCheckBox>(this, u"chkBarOnTop"_qs);
-    chkHints = component<QCheckBox>(this, u"chkHints"_qs);
-    lblIconDir = component<QLabel>(this, u"lblIconDir"_qs);
     lblIconDir->adjustSize();
-    edtIconDir = component<QLineEdit>(this, u"edtIconDir"_qs);
     limitTyping(edtIconDir, IconDirMax);
-    lblName = component<QLabel>(this, u"lblName"_qs);
     QFont nameFont = formFont(FontFace::Serif, 19);
     nameFont.setItalic(true);
     lblName->setFont(nameFont);
     setEnabledColour(lblName, { QPalette::WindowText }, QColor(0, 0, 128));
     lblName->adjustSize();
-    PaintBox1 = component<QWidget>(this, u"PaintBox1"_qs);
     PaintBox1->installEventFilter(this);
-    cboRunFile = component<QComboBox>(this, u"cboRunFile"_qs);
     cboRunFile->setModel(&m_runHistory);
     limitTyping(cboRunFile, RunTextMax);
     cboRunFile->setItemDelegate(new RunListDelegate(cboRunFile));
@@ -110,12 +170,6 @@ TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
     m_lists = { completer->popup(), cboRunFile->view()->window() };
     for (QObject *list : std::as_const(m_lists))
         list->installEventFilter(this);
-    btnRunFile = component<QPushButton>(this, u"btnRunFile"_qs);
-    btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
-    btnEditFile = component<QPushButton>(this, u"btnEditFile"_qs);
-    btnOK = component<QPushButton>(this, u"btnOK"_qs);
-    btnCancel = component<QPushButton>(this, u"btnCancel"_qs);
-    btnHelp = component<QPushButton>(this, u"btnHelp"_qs);
     btnOK->setDefault(true);
     m_defaultButton = btnOK;
 
@@ -163,15 +217,20 @@ void TfrmControl::FormCreate(const QStringList &history)
     cboRunFile->setEditText(QString());
 }
 
-BarOptions TfrmControl::options(const BarOptions &asked) const
+// Each option has its field: an option added to BarOptions does not compile
+// until the panel fills and reads its field too.
+static_assert(detail::memberCount<BarOptions>() == 4,
+              "every option of BarOptions needs its field in the Control panel");
+
+BarOptions TfrmControl::options() const
 {
-    BarOptions options = asked;
-    // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right"; the panel always has one.
-    options.BarOnLeft = rdoBarPos->itemIndex() == 0;
-    options.KeepOnTop = chkBarOnTop->isChecked();
-    options.ShowHints = chkHints->isChecked();
-    options.IconDir = edtIconDir->text();
-    return options;
+    return BarOptions {
+        // rdoBarPos: 0 "Bar on &left", 1 "Bar on &right"; the panel always has one.
+        .BarOnLeft = rdoBarPos->itemIndex() == 0,
+        .KeepOnTop = chkBarOnTop->isChecked(),
+        .ShowHints = chkHints->isChecked(),
+        .IconDir = edtIconDir->text(),
+    };
 }
 
 std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint place)
@@ -184,7 +243,7 @@ std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint pla
 
     if (desktop().execModal(this) != QDialog::Accepted)
         return std::nullopt;
-    return options(current);
+    return options();
 }
 
 void TfrmControl::FormActivate()

@@ -4,6 +4,7 @@
 #include "base/dialogs/controllogic.h"
 #include "base/profile/baroptions.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/formtable.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -53,22 +55,15 @@ public:
     // The editor window that View/Edit opens.
     void setEditor(EditorOpener editor) { m_editor = std::move(editor); }
 
-    // The options as the fields hold them; an option without a field keeps
-    // what the panel was asked with.
-    BarOptions options(const BarOptions &asked) const;
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
-    // Handlers.
-    void FormActivate();
-    void PaintBox1Paint();
-    void cboRunFileChange();
-    void btnRunFileClick();
-    void btnBrowseClick();
-    void btnEditFileClick();
-    void btnHelpClick();
+private:
+    // The panel's components, made by its table.
+    static std::span<const FormRow<TfrmControl>> components();
 
-    void returnedFromMessageBox() override;
-
-    // Components.
     RadioGroup *rdoBarPos = nullptr;
     Panel *pnlBarOnTop = nullptr;
     QCheckBox *chkBarOnTop = nullptr;
@@ -85,20 +80,19 @@ public:
     QPushButton *btnCancel = nullptr;
     QPushButton *btnHelp = nullptr;
 
-    // What the file-open dialog keeps between its runs.
-    struct OpenDialogState
-    {
-        QString fileName;
-        int filterIndex = 0;
-    };
-    const OpenDialogState &OpenDialog1() const { return m_openDialog; }
+    // Handlers.
+    void FormActivate();
+    void PaintBox1Paint();
+    void cboRunFileChange();
+    void btnRunFileClick();
+    void btnBrowseClick();
+    void btnEditFileClick();
+    void btnHelpClick();
 
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void returnedFromMessageBox() override;
 
-private:
+    // The options as the fields hold them.
+    BarOptions options() const;
     // A button with a modal result: the result is set, the handler runs, and
     // the dialog closes through done() even when the handler failed.
     // Places the editor's window where the panel stands, beside the bar.
@@ -112,6 +106,12 @@ private:
     EditorOpener m_editor;
     // The button Enter presses: OK, and Run from the first change of the Run box.
     QPushButton *m_defaultButton = nullptr;
+    // What the file-open dialog keeps between its runs.
+    struct OpenDialogState
+    {
+        QString fileName;
+        int filterIndex = 0;
+    };
     OpenDialogState m_openDialog;
     bool m_skipActivation = false;
     // The lists of the Run box (popup windows), whether one is shown and when

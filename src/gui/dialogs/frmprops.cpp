@@ -25,50 +25,93 @@ namespace quorv {
 namespace {
 
 constexpr int HelpContext = 20;
-constexpr QSize ClientSize(397, 281);
-
-// The dialog's declared components. Positions are client coordinates.
-constexpr ComponentRow PropsComponents[] = {
-    { ComponentKind::Label, u"lblName", u"", 16, 8, 120, 16, u"Name:", u"", u"edtName" },
-    { ComponentKind::Edit, u"edtName", u"", 16, 24, 249, 25 },
-    { ComponentKind::Label, u"lblCommand", u"", 16, 56, 120, 16, u"Command Line:", u"",
-      u"edtCommand" },
-    { ComponentKind::Edit, u"edtCommand", u"", 16, 72, 369, 25 },
-    { ComponentKind::Label, u"lblWrkDir", u"", 16, 104, 120, 16, u"Working Directory:", u"",
-      u"edtWrkDir" },
-    { ComponentKind::Edit, u"edtWrkDir", u"", 16, 120, 369, 25 },
-    { ComponentKind::Label, u"lblIconFile", u"", 16, 152, 120, 16, u"Icon File:", u"",
-      u"edtIconFile" },
-    { ComponentKind::Edit, u"edtIconFile", u"", 16, 168, 369, 25 },
-    { ComponentKind::Image, u"imgIcon", u"", 136, 200, 32, 32 },
-    { ComponentKind::PushButton, u"btnBrowse", u"", 304, 16, 81, 33, u"Browse" },
-    { ComponentKind::PushButton, u"btnChIcon", u"", 16, 200, 105, 33, u"Change Icon" },
-    { ComponentKind::PushButton, u"btnClear", u"", 16, 240, 105, 33, u"Clear All" },
-    { ComponentKind::CheckBox, u"chkParams", u"", 216, 208, 169, 17, u"Ask For Parameters" },
-    { ComponentKind::HelpButton, u"btnHelp", u"", 128, 240, 81, 33, u"&Help" },
-    { ComponentKind::CancelButton, u"btnCancel", u"", 216, 240, 81, 33, u"Cancel" },
-    { ComponentKind::OkButton, u"btnOK", u"", 304, 240, 81, 33, u"OK" },
+// The dialog's lines, top to bottom: each field is a label line with its
+// edit right below it; each line starts its gap below the one above it, and
+// the client area ends below the last one.
+enum Line {
+    NameLabelLine,
+    NameLine,
+    CommandLabelLine,
+    CommandLine,
+    WrkDirLabelLine,
+    WrkDirLine,
+    IconFileLabelLine,
+    IconFileLine,
+    IconLine,
+    ButtonsLine
 };
-
-// What the user may type into each field, in characters.
-constexpr struct
-{
-    const char16_t *name;
-    int maxChars;
-} TypingLimits[] = {
-    { u"edtName", NameMax },
-    { u"edtCommand", CommandEditMax },
-    { u"edtWrkDir", WorkDirMax },
-    { u"edtIconFile", IconFileEditMax },
-};
-
-// The Tab key's order; btnBrowse takes the focus by the mouse only.
-constexpr const char16_t *TabOrder[] = {
-    u"edtName",   u"edtCommand", u"edtWrkDir", u"edtIconFile", u"btnChIcon",
-    u"chkParams", u"btnClear",   u"btnHelp",   u"btnCancel",   u"btnOK",
-};
+constexpr LineColumn Lines({ { 8, 16 },
+                             { 0, 25 },
+                             { 7, 16 },
+                             { 0, 25 },
+                             { 7, 16 },
+                             { 0, 25 },
+                             { 7, 16 },
+                             { 0, 25 },
+                             { 7, 33 },
+                             { 7, 33 } },
+                           8);
+constexpr QSize ClientSize(397, Lines.height());
 
 } // namespace
+
+std::span<const FormRow<TfrmProps>> TfrmProps::components()
+{
+    using F = TfrmProps;
+    // Positions are client coordinates.
+    static constexpr FormRow<F> Rows[] = {
+        { .member = &F::lblName,
+          .name = u"lblName",
+          .place = { 16, Lines[NameLabelLine], 120, 16 },
+          .caption = u"Name:",
+          .buddy = &F::edtName },
+        { &F::edtName, u"edtName", { 16, Lines[NameLine], 249, 25 } },
+        { .member = &F::lblCommand,
+          .name = u"lblCommand",
+          .place = { 16, Lines[CommandLabelLine], 120, 16 },
+          .caption = u"Command Line:",
+          .buddy = &F::edtCommand },
+        { &F::edtCommand, u"edtCommand", { 16, Lines[CommandLine], 369, 25 } },
+        { .member = &F::lblWrkDir,
+          .name = u"lblWrkDir",
+          .place = { 16, Lines[WrkDirLabelLine], 120, 16 },
+          .caption = u"Working Directory:",
+          .buddy = &F::edtWrkDir },
+        { &F::edtWrkDir, u"edtWrkDir", { 16, Lines[WrkDirLine], 369, 25 } },
+        { .member = &F::lblIconFile,
+          .name = u"lblIconFile",
+          .place = { 16, Lines[IconFileLabelLine], 120, 16 },
+          .caption = u"Icon File:",
+          .buddy = &F::edtIconFile },
+        { &F::edtIconFile, u"edtIconFile", { 16, Lines[IconFileLine], 369, 25 } },
+        { &F::imgIcon, u"imgIcon", { 136, Lines[IconLine], 32, 32 } },
+        // Beside the Name field, from 8 below its label's top to its edit's bottom.
+        { &F::btnBrowse, u"btnBrowse", { 304, Lines[NameLabelLine] + 8, 81, 33 }, u"Browse" },
+        { &F::btnChIcon, u"btnChIcon", { 16, Lines[IconLine], 105, 33 }, u"Change Icon" },
+        { &F::btnClear, u"btnClear", { 16, Lines[ButtonsLine], 105, 33 }, u"Clear All" },
+        { &F::chkParams,
+          u"chkParams",
+          { 216, Lines[IconLine] + 8, 169, 17 },
+          u"Ask For Parameters" },
+        { .member = &F::btnHelp,
+          .name = u"btnHelp",
+          .place = { 128, Lines[ButtonsLine], 81, 33 },
+          .caption = u"&Help",
+          .glyph = StandardGlyph::Help },
+        { .member = &F::btnCancel,
+          .name = u"btnCancel",
+          .place = { 216, Lines[ButtonsLine], 81, 33 },
+          .caption = u"Cancel",
+          .glyph = StandardGlyph::Cancel },
+        { .member = &F::btnOK,
+          .name = u"btnOK",
+          .place = { 304, Lines[ButtonsLine], 81, 33 },
+          .caption = u"OK",
+          .glyph = StandardGlyph::Ok },
+    };
+    static_assert(wellFormed(Rows));
+    return Rows;
+}
 
 TfrmProps::TfrmProps(QWidget *parent)
     : QDialog(parent,
@@ -82,25 +125,19 @@ TfrmProps::TfrmProps(QWidget *parent)
                      Qt::black);
     setFixedSize(ClientSize);
 
-    buildForm(this, PropsComponents);
-    edtName = component<QLineEdit>(this, u"edtName"_qs);
-    edtCommand = component<QLineEdit>(this, u"edtCommand"_qs);
-    edtWrkDir = component<QLineEdit>(this, u"edtWrkDir"_qs);
-    edtIconFile = component<QLineEdit>(this, u"edtIconFile"_qs);
-    imgIcon = component<ImageBox>(this, u"imgIcon"_qs);
-    chkParams = component<QCheckBox>(this, u"chkParams"_qs);
-    btnBrowse = component<QPushButton>(this, u"btnBrowse"_qs);
-    btnChIcon = component<QPushButton>(this, u"btnChIcon"_qs);
-    btnClear = component<QPushButton>(this, u"btnClear"_qs);
-    btnHelp = component<QPushButton>(this, u"btnHelp"_qs);
-    btnCancel = component<QPushButton>(this, u"btnCancel"_qs);
-    btnOK = component<QPushButton>(this, u"btnOK"_qs);
-
-    for (const auto &limit : TypingLimits)
-        limitTyping(component<QLineEdit>(this, QString::fromUtf16(limit.name)), limit.maxChars);
-    for (std::size_t i = 1; i < std::size(TabOrder); ++i)
-        setTabOrder(component<QWidget>(this, QString::fromUtf16(TabOrder[i - 1])),
-                    component<QWidget>(this, QString::fromUtf16(TabOrder[i])));
+    buildForm(this, components());
+    // What the user may type into each field, in characters.
+    for (const auto &[edit, maxChars] :
+         { std::pair { edtName, NameMax }, std::pair { edtCommand, CommandEditMax },
+           std::pair { edtWrkDir, WorkDirMax }, std::pair { edtIconFile, IconFileEditMax } })
+        limitTyping(edit, maxChars);
+    // The Tab key's order; btnBrowse takes the focus by the mouse only.
+    QWidget *const tabOrder[] = {
+        edtName,   edtCommand, edtWrkDir, edtIconFile, btnChIcon,
+        chkParams, btnClear,   btnHelp,   btnCancel,   btnOK,
+    };
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     btnBrowse->setEnabled(false);
     btnBrowse->setFocusPolicy(Qt::ClickFocus);
     btnOK->setDefault(true);

@@ -3,11 +3,13 @@
 
 #include "base/dialogs/propslogic.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/formtable.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <optional>
+#include <span>
 
 class QCheckBox;
 class QLineEdit;
@@ -42,20 +44,36 @@ public:
     // Where previews come from; the system's by default (tests put in their own).
     void setIconSource(props::IconSource source) { m_source = std::move(source); }
 
+    // Every way of ending the dialog (OK, Cancel, Esc, the close box) comes
+    // here; FormCloseQuery may refuse.
+    void done(int result) override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The dialog's components, made by its table.
+    static std::span<const FormRow<TfrmProps>> components();
+
+    QLabel *lblName = nullptr;
     QLineEdit *edtName = nullptr;
+    QLabel *lblCommand = nullptr;
     QLineEdit *edtCommand = nullptr;
+    QLabel *lblWrkDir = nullptr;
     QLineEdit *edtWrkDir = nullptr;
+    QLabel *lblIconFile = nullptr;
     QLineEdit *edtIconFile = nullptr;
     ImageBox *imgIcon = nullptr;
-    QCheckBox *chkParams = nullptr;
     QPushButton *btnBrowse = nullptr;
     QPushButton *btnChIcon = nullptr;
     QPushButton *btnClear = nullptr;
+    QCheckBox *chkParams = nullptr;
     QPushButton *btnHelp = nullptr;
     QPushButton *btnCancel = nullptr;
     QPushButton *btnOK = nullptr;
 
-    // Handlers, run by the dialog's events (public for the form's users).
+    // Handlers, run by the dialog's events.
     void FormActivate();
     void FormCloseQuery(bool &canClose);
     void edtNameEnter();
@@ -71,16 +89,8 @@ public:
     // Whether the preview shows an icon for the Icon File field and the index.
     bool PreviewIcon();
 
-    // Every way of ending the dialog (OK, Cancel, Esc, the close box) comes
-    // here; FormCloseQuery may refuse.
-    void done(int result) override;
     void returnedFromMessageBox() override;
 
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void focusChanged(QWidget *old, QWidget *now);
     // FormActivate as the return from one of the dialog's own modal windows:
     // at once, and the window system's next activation is not handled again.

@@ -4,49 +4,79 @@
 #include "base/core/text.h"
 #include "gui/kit/formtable.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-
-#include <span>
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace quorv {
 
 namespace {
 
-// The dialogs' components in grid cells: column, row, columns and rows
-// spanned. The rows stand in Tab order: the texts, the options, then the
-// buttons.
-constexpr ComponentRow FindComponents[] = {
-    { ComponentKind::Label, u"lblFindText", u"", 0, 0, 1, 1, u"Fi&nd what:" },
-    { ComponentKind::Edit, u"edtFindText", u"", 1, 0, 2, 1 },
-    { ComponentKind::CheckBox, u"chkWholeWord", u"", 0, 1, 2, 1, u"Match &whole word only" },
-    { ComponentKind::CheckBox, u"chkMatchCase", u"", 0, 2, 2, 1, u"Match &case" },
-    { ComponentKind::GroupBox, u"rdoDirection", u"", 2, 1, 1, 2, u"Direction" },
-    { ComponentKind::RadioButton, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
-    { ComponentKind::RadioButton, u"rdoDown", u"rdoDirection", 1, 0, 1, 1, u"&Down" },
-    { ComponentKind::PushButton, u"btnFindNext", u"", 3, 0, 1, 1, u"&Find Next" },
-    { ComponentKind::PushButton, u"btnCancel", u"", 3, 1, 1, 1, u"Cancel" },
-};
+// The grid rows of the texts' column (find text, replace text, whole word,
+// match case) and of the buttons' column (Find Next, Replace, Replace All,
+// Cancel), top down, of the lines that a dialog has; a line it has not gets
+// no row, and the lines below it move up.
+enum TextLine { FindTextLine, ReplaceTextLine, WholeWordLine, MatchCaseLine };
+enum ButtonLine { FindNextLine, ReplaceLine, ReplaceAllLine, CancelLine };
+constexpr int NoRow = -1;
 
-constexpr ComponentRow ReplaceComponents[] = {
-    { ComponentKind::Label, u"lblFindText", u"", 0, 0, 1, 1, u"Fi&nd what:" },
-    { ComponentKind::Edit, u"edtFindText", u"", 1, 0, 2, 1 },
-    { ComponentKind::Label, u"lblReplaceText", u"", 0, 1, 1, 1, u"Re&place with:" },
-    { ComponentKind::Edit, u"edtReplaceText", u"", 1, 1, 2, 1 },
-    { ComponentKind::CheckBox, u"chkWholeWord", u"", 0, 2, 2, 1, u"Match &whole word only" },
-    { ComponentKind::CheckBox, u"chkMatchCase", u"", 0, 3, 2, 1, u"Match &case" },
-    { ComponentKind::GroupBox, u"rdoDirection", u"", 2, 2, 1, 2, u"Direction" },
-    { ComponentKind::RadioButton, u"rdoUp", u"rdoDirection", 0, 0, 1, 1, u"&Up" },
-    { ComponentKind::RadioButton, u"rdoDown", u"rdoDirection", 1, 0, 1, 1, u"&Down" },
-    { ComponentKind::PushButton, u"btnFindNext", u"", 3, 0, 1, 1, u"&Find Next" },
-    { ComponentKind::PushButton, u"btnReplace", u"", 3, 1, 1, 1, u"&Replace" },
-    { ComponentKind::PushButton, u"btnReplaceAll", u"", 3, 2, 1, 1, u"Replace &All" },
-    { ComponentKind::PushButton, u"btnCancel", u"", 3, 3, 1, 1, u"Cancel" },
-};
+std::array<int, 4> gridRows(std::array<bool, 4> present)
+{
+    std::array<int, 4> rows {};
+    int next = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows.at(i) = present.at(i) ? next++ : NoRow;
+    return rows;
+}
 
 } // namespace
+
+std::vector<FormRow<FindDialog>> FindDialog::components(Kind kind)
+{
+    using F = FindDialog;
+    const bool replace = kind == Kind::Replace;
+    const std::array<int, 4> text = gridRows({ true, replace, true, true });
+    const std::array<int, 4> button = gridRows({ true, replace, replace, true });
+    // Grid cells: column, row, columns and rows spanned. The rows stand in
+    // Tab order: the texts, the options, then the buttons. (An array, then
+    // copied: GCC 12 fails on a vector made from these rows' braced list.)
+    const FormRow<F> all[] = {
+        { &F::lblFindText, u"lblFindText", { 0, text[FindTextLine], 1, 1 }, u"Fi&nd what:" },
+        { &F::edtFindText, u"edtFindText", { 1, text[FindTextLine], 2, 1 } },
+        { &F::lblReplaceText,
+          u"lblReplaceText",
+          { 0, text[ReplaceTextLine], 1, 1 },
+          u"Re&place with:" },
+        { &F::edtReplaceText, u"edtReplaceText", { 1, text[ReplaceTextLine], 2, 1 } },
+        { &F::chkWholeWord,
+          u"chkWholeWord",
+          { 0, text[WholeWordLine], 2, 1 },
+          u"Match &whole word only" },
+        { &F::chkMatchCase, u"chkMatchCase", { 0, text[MatchCaseLine], 2, 1 }, u"Match &case" },
+        { &F::rdoDirection, u"rdoDirection", { 2, text[WholeWordLine], 1, 2 }, u"Direction" },
+        { .member = &F::rdoUp,
+          .name = u"rdoUp",
+          .place = { 0, 0, 1, 1 },
+          .caption = u"&Up",
+          .parent = &F::rdoDirection },
+        { .member = &F::rdoDown,
+          .name = u"rdoDown",
+          .place = { 1, 0, 1, 1 },
+          .caption = u"&Down",
+          .parent = &F::rdoDirection },
+        { &F::btnFindNext, u"btnFindNext", { 3, button[FindNextLine], 1, 1 }, u"&Find Next" },
+        { &F::btnReplace, u"btnReplace", { 3, button[ReplaceLine], 1, 1 }, u"&Replace" },
+        { &F::btnReplaceAll,
+          u"btnReplaceAll",
+          { 3, button[ReplaceAllLine], 1, 1 },
+          u"Replace &All" },
+        { &F::btnCancel, u"btnCancel", { 3, button[CancelLine], 1, 1 }, u"Cancel" },
+    };
+    std::vector<FormRow<F>> rows;
+    std::copy_if(std::begin(all), std::end(all), std::back_inserter(rows),
+                 [](const FormRow<F> &row) { return row.place.top != NoRow; });
+    return rows;
+}
 
 FindDialog::FindDialog(QWidget *parent)
     : FindDialog(parent, Kind::Find)
@@ -60,44 +90,35 @@ FindDialog::FindDialog(QWidget *parent, Kind kind)
     setObjectName(replace ? u"ReplaceDialog1"_qs : u"FindDialog1"_qs);
     setWindowTitle(replace ? u"Replace"_qs : u"Find"_qs);
     setModal(false);
-    buildForm(this,
-              replace ? std::span<const ComponentRow>(ReplaceComponents)
-                      : std::span<const ComponentRow>(FindComponents),
-              Placement::Grid);
-    m_findText = component<QLineEdit>(this, u"edtFindText"_qs);
-    m_findText->setMaxLength(MaxTextLength);
-    if (replace) {
-        m_replaceText = component<QLineEdit>(this, u"edtReplaceText"_qs);
-        m_replaceText->setMaxLength(MaxTextLength);
-    }
-    m_wholeWord = component<QCheckBox>(this, u"chkWholeWord"_qs);
-    m_matchCase = component<QCheckBox>(this, u"chkMatchCase"_qs);
-    m_down = component<QRadioButton>(this, u"rdoDown"_qs);
-    m_down->setChecked(true);
+    const std::vector<FormRow<FindDialog>> rows = components(kind);
+    Q_ASSERT(wellFormed<FindDialog>(rows));
+    buildForm(this, rows, Placement::Grid);
+    edtFindText->setMaxLength(MaxTextLength);
+    if (replace)
+        edtReplaceText->setMaxLength(MaxTextLength);
+    rdoDown->setChecked(true);
 
-    auto *findNext = component<QPushButton>(this, u"btnFindNext"_qs);
-    findNext->setDefault(true);
-    connect(findNext, &QPushButton::clicked, this, [this] {
+    btnFindNext->setDefault(true);
+    connect(btnFindNext, &QPushButton::clicked, this, [this] {
         m_pressed = 0;
         Q_EMIT find();
     });
-    connect(component<QPushButton>(this, u"btnCancel"_qs), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString FindDialog::FindText() const
 {
-    return cutText(m_findText->text(), MaxTextLength);
+    return cutText(edtFindText->text(), MaxTextLength);
 }
 
 FindOptions FindDialog::Options() const
 {
     FindOptions options = m_pressed;
-    if (m_down->isChecked())
+    if (rdoDown->isChecked())
         options |= frDown;
-    if (m_matchCase->isChecked())
+    if (chkMatchCase->isChecked())
         options |= frMatchCase;
-    if (m_wholeWord->isChecked())
+    if (chkWholeWord->isChecked())
         options |= frWholeWord;
     return options;
 }
@@ -109,15 +130,13 @@ ReplaceDialog::ReplaceDialog(QWidget *parent)
         m_pressed = button;
         Q_EMIT replace();
     };
-    connect(component<QPushButton>(this, u"btnReplace"_qs), &QPushButton::clicked, this,
-            [pressed] { pressed(frReplace); });
-    connect(component<QPushButton>(this, u"btnReplaceAll"_qs), &QPushButton::clicked, this,
-            [pressed] { pressed(frReplaceAll); });
+    connect(btnReplace, &QPushButton::clicked, this, [pressed] { pressed(frReplace); });
+    connect(btnReplaceAll, &QPushButton::clicked, this, [pressed] { pressed(frReplaceAll); });
 }
 
 QString ReplaceDialog::ReplaceText() const
 {
-    return cutText(m_replaceText->text(), MaxTextLength);
+    return cutText(edtReplaceText->text(), MaxTextLength);
 }
 
 } // namespace quorv

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "base/text/scantext.h"
+#include "gui/kit/formtable.h"
 
 #include <QDialog>
 
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include <vector>
 
 namespace quorv {
 
@@ -33,11 +32,23 @@ protected:
     enum class Kind { Find, Replace };
     FindDialog(QWidget *parent, Kind kind);
 
-    QLineEdit *m_findText = nullptr;
-    QLineEdit *m_replaceText = nullptr; // replace dialog only
-    QCheckBox *m_wholeWord = nullptr;
-    QCheckBox *m_matchCase = nullptr;
-    QRadioButton *m_down = nullptr;
+    // The dialogs' components, made by their table; those of the replace
+    // text and the replace buttons in the replace dialog only.
+    static std::vector<FormRow<FindDialog>> components(Kind kind);
+
+    QLabel *lblFindText = nullptr;
+    QLineEdit *edtFindText = nullptr;
+    QLabel *lblReplaceText = nullptr;
+    QLineEdit *edtReplaceText = nullptr;
+    QCheckBox *chkWholeWord = nullptr;
+    QCheckBox *chkMatchCase = nullptr;
+    QGroupBox *rdoDirection = nullptr;
+    QRadioButton *rdoUp = nullptr;
+    QRadioButton *rdoDown = nullptr;
+    QPushButton *btnFindNext = nullptr;
+    QPushButton *btnReplace = nullptr;
+    QPushButton *btnReplaceAll = nullptr;
+    QPushButton *btnCancel = nullptr;
     FindOptions m_pressed = 0;
 };
 

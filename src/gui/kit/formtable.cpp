@@ -83,32 +83,49 @@ QGridLayout *gridOf(QWidget *parent)
 
 } // namespace
 
-void buildForm(QWidget *form, std::span<const ComponentRow> rows, Placement placement)
+namespace detail {
+
+ComponentBuilder::ComponentBuilder(QWidget *form, Placement placement)
+    : m_placement(placement)
 {
     if (placement == Placement::Grid)
         gridOf(form)->setSizeConstraint(QLayout::SetFixedSize);
-    QLabel *pendingLabel = nullptr;
+}
+
+QWidget *ComponentBuilder::add(ComponentKind kind, QWidget *parent, const char16_t *name,
+                               Place place, const char16_t *caption, const char16_t *hint,
+                               bool ownBuddy)
+{
+    const QString text = QString::fromUtf16(caption);
+    QWidget *widget = create(kind, parent, text);
+    widget->setObjectName(QString::fromUtf16(name));
+    if (m_placement == Placement::Grid)
+        gridOf(parent)->addWidget(widget, place.top, place.left, place.height, place.width);
+    else
+        widget->setGeometry(place.left, place.top, place.width, place.height);
+    const QString tip = QString::fromUtf16(hint);
+    if (!tip.isEmpty())
+        widget->setToolTip(tip);
+    if (m_pendingLabel)
+        m_pendingLabel->setBuddy(widget);
+    m_pendingLabel = nullptr;
+    if (kind == ComponentKind::Label && !ownBuddy && !QKeySequence::mnemonic(text).isEmpty())
+        m_pendingLabel = static_cast<QLabel *>(widget);
+    if (!tip.isEmpty() && text.isEmpty())
+        widget->setAccessibleName(tip);
+    return widget;
+}
+
+} // namespace detail
+
+void buildForm(QWidget *form, std::span<const ComponentRow> rows, Placement placement)
+{
+    detail::ComponentBuilder builder(form, placement);
     for (const ComponentRow &row : rows) {
         const QString parentName = QString::fromUtf16(row.parent);
         QWidget *parent = parentName.isEmpty() ? form : component<QWidget>(form, parentName);
-        const QString caption = QString::fromUtf16(row.caption);
-        QWidget *widget = create(row.kind, parent, caption);
-        widget->setObjectName(QString::fromUtf16(row.name));
-        if (placement == Placement::Grid)
-            gridOf(parent)->addWidget(widget, row.top, row.left, row.height, row.width);
-        else
-            widget->setGeometry(row.left, row.top, row.width, row.height);
-        const QString hint = QString::fromUtf16(row.hint);
-        if (!hint.isEmpty())
-            widget->setToolTip(hint);
-        if (pendingLabel)
-            pendingLabel->setBuddy(widget);
-        pendingLabel = nullptr;
-        if (row.kind == ComponentKind::Label && !*row.buddy
-            && !QKeySequence::mnemonic(caption).isEmpty())
-            pendingLabel = static_cast<QLabel *>(widget);
-        if (!hint.isEmpty() && !*row.caption)
-            widget->setAccessibleName(hint);
+        builder.add(row.kind, parent, row.name, { row.left, row.top, row.width, row.height },
+                    row.caption, row.hint, *row.buddy != u'\0');
     }
     // Buddies may come later in the table than their labels.
     for (const ComponentRow &row : rows) {

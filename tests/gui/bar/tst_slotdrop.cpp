@@ -4,6 +4,7 @@
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/barhome.h"
+#include "support/formparts.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
 #include "testbar.h"
@@ -340,14 +341,17 @@ void TestSlotDrop::dropThroughTheDialogChecksCommas()
     });
     QStringList seen;
     desktop.modalHandlers.push_back([&](QDialog *) {
-        seen << props.edtName->text() << props.edtCommand->text() << props.edtWrkDir->text()
-             << props.edtIconFile->text();
-        [&] { QVERIFY(!props.imgIcon->picture().isEmpty()); }();
+        auto *name = test::part<QLineEdit>(props, u"edtName");
+        auto *ok = test::part<QPushButton>(props, u"btnOK");
+        seen << name->text() << test::part<QLineEdit>(props, u"edtCommand")->text()
+             << test::part<QLineEdit>(props, u"edtWrkDir")->text()
+             << test::part<QLineEdit>(props, u"edtIconFile")->text();
+        [&] { QVERIFY(!test::part<ImageBox>(props, u"imgIcon")->picture().isEmpty()); }();
         // The prefilled comma is refused as a typed one, naming the field.
-        props.btnOK->click();
+        ok->click();
         [&] { QVERIFY(props.isVisible()); }();
-        props.edtName->setText(u"Mail"_qs);
-        props.btnOK->click();
+        name->setText(u"Mail"_qs);
+        ok->click();
         return props.result();
     });
     Drag drag { bar.get(),

@@ -5,6 +5,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
+#include "support/formparts.h"
 #include "support/scripteddesktop.h"
 #include "support/shellcalls.h"
 #include "support/testfiles.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +64,29 @@ QString focusName()
     return focus->objectName();
 }
 
+// The panel and its components, found by their names.
+struct Control
+{
+    explicit Control(TfrmControl &panel)
+        : form(panel)
+    {
+    }
+
+    TfrmControl &form;
+    RadioGroup *rdoBarPos = test::part<RadioGroup>(form, u"rdoBarPos");
+    QCheckBox *chkBarOnTop = test::part<QCheckBox>(form, u"chkBarOnTop");
+    QCheckBox *chkHints = test::part<QCheckBox>(form, u"chkHints");
+    QLineEdit *edtIconDir = test::part<QLineEdit>(form, u"edtIconDir");
+    QWidget *PaintBox1 = test::part<QWidget>(form, u"PaintBox1");
+    QComboBox *cboRunFile = test::part<QComboBox>(form, u"cboRunFile");
+    QPushButton *btnRunFile = test::part<QPushButton>(form, u"btnRunFile");
+    QPushButton *btnBrowse = test::part<QPushButton>(form, u"btnBrowse");
+    QPushButton *btnEditFile = test::part<QPushButton>(form, u"btnEditFile");
+    QPushButton *btnOK = test::part<QPushButton>(form, u"btnOK");
+    QPushButton *btnCancel = test::part<QPushButton>(form, u"btnCancel");
+    QPushButton *btnHelp = test::part<QPushButton>(form, u"btnHelp");
+};
+
 // View/Edit's way to the editor, as the application wires it.
 EditorOpener openerOf(TfrmScriv &editor)
 {
@@ -103,6 +128,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void declaredForm_data();
+    void declaredForm();
     void placementAndFill_data();
     void placementAndFill();
     void sides_data();
@@ -136,8 +163,8 @@ private:
     struct CompletionFixture;
     // Asks the panel with options at place; user acts while it is shown.
     // Returns the result it ended with; the answer goes to m_answer.
-    int openPanel(const std::function<void(TfrmControl &)> &user,
-                  const BarOptions &options = Defaults, QPoint place = LeftPlace);
+    int openPanel(const std::function<void(Control &)> &user, const BarOptions &options = Defaults,
+                  QPoint place = LeftPlace);
 
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
     std::unique_ptr<QStringListModel> m_history;
@@ -178,12 +205,13 @@ void TestFrmControl::cleanup()
     m_desktop.reset();
 }
 
-int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user,
-                              const BarOptions &options, QPoint place)
+int TestFrmControl::openPanel(const std::function<void(Control &)> &user, const BarOptions &options,
+                              QPoint place)
 {
     int result = -1;
     m_desktop->modalHandlers.push_back([this, &result, &user](QDialog *dialog) {
-        user(*m_panel);
+        Control panel(*m_panel);
+        user(panel);
         result = dialog->result();
         return result;
     });
@@ -192,6 +220,46 @@ int TestFrmControl::openPanel(const std::function<void(TfrmControl &)> &user,
     if (m_answer.has_value() != (result == QDialog::Accepted))
         result = -2;
     return result;
+}
+
+// Each component stands where the panel's table places it: client coordinates,
+// the check boxes' within pnlBarOnTop; the labels take the size of their text.
+void TestFrmControl::declaredForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("parent");
+    const QString form = u"frmControl"_qs;
+    QTest::newRow("rdoBarPos") << u"rdoBarPos"_qs << QRect(8, 8, 121, 57) << form;
+    QTest::newRow("pnlBarOnTop") << u"pnlBarOnTop"_qs << QRect(144, 14, 121, 52) << form;
+    QTest::newRow("chkBarOnTop") << u"chkBarOnTop"_qs << QRect(8, 8, 105, 17) << u"pnlBarOnTop"_qs;
+    QTest::newRow("chkHints") << u"chkHints"_qs << QRect(8, 28, 105, 17) << u"pnlBarOnTop"_qs;
+    QTest::newRow("lblIconDir") << u"lblIconDir"_qs << QRect(8, 72, 0, 0) << form;
+    QTest::newRow("edtIconDir") << u"edtIconDir"_qs << QRect(8, 88, 257, 22) << form;
+    QTest::newRow("lblName") << u"lblName"_qs << QRect(8, 120, 0, 0) << form;
+    QTest::newRow("PaintBox1") << u"PaintBox1"_qs << QRect(0, 192, 361, 17) << form;
+    QTest::newRow("cboRunFile") << u"cboRunFile"_qs << QRect(8, 216, 353, 23) << form;
+    QTest::newRow("btnRunFile") << u"btnRunFile"_qs << QRect(8, 248, 89, 25) << form;
+    QTest::newRow("btnBrowse") << u"btnBrowse"_qs << QRect(136, 248, 89, 25) << form;
+    QTest::newRow("btnEditFile") << u"btnEditFile"_qs << QRect(264, 248, 89, 25) << form;
+    QTest::newRow("btnOK") << u"btnOK"_qs << QRect(280, 16, 81, 27) << form;
+    QTest::newRow("btnCancel") << u"btnCancel"_qs << QRect(280, 48, 81, 27) << form;
+    QTest::newRow("btnHelp") << u"btnHelp"_qs << QRect(280, 80, 81, 27) << form;
+}
+
+void TestFrmControl::declaredForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, parent);
+    QCOMPARE(m_panel->size(), QSize(368, 287));
+    auto *widget = m_panel->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    if (qobject_cast<QLabel *>(widget))
+        QCOMPARE(widget->pos(), place.topLeft());
+    else
+        QCOMPARE(widget->geometry(), place);
 }
 
 void TestFrmControl::placementAndFill_data()
@@ -213,18 +281,18 @@ void TestFrmControl::placementAndFill()
     QFETCH(QPoint, place);
 
     // What the last opening left in the fields does not carry over.
-    m_panel->edtIconDir->setText(u"stale"_qs);
-    m_panel->chkBarOnTop->setChecked(!onTop);
-    m_panel->chkHints->setChecked(!hints);
+    Control(*m_panel).edtIconDir->setText(u"stale"_qs);
+    Control(*m_panel).chkBarOnTop->setChecked(!onTop);
+    Control(*m_panel).chkHints->setChecked(!hints);
 
     const BarOptions options {
         .BarOnLeft = onLeft, .KeepOnTop = onTop, .ShowHints = hints, .IconDir = u"/home/u/Icons/"_qs
     };
     const int result = openPanel(
-        [&](TfrmControl &panel) {
-            QCOMPARE(panel.frameGeometry().topLeft(), place);
-            QCOMPARE(panel.size(), QSize(368, 287));
-            QCOMPARE(panel.windowTitle(), u"Quorvell Control"_qs);
+        [&](Control &panel) {
+            QCOMPARE(panel.form.frameGeometry().topLeft(), place);
+            QCOMPARE(panel.form.size(), QSize(368, 287));
+            QCOMPARE(panel.form.windowTitle(), u"Quorvell Control"_qs);
             QCOMPARE(panel.rdoBarPos->itemIndex(), onLeft ? 0 : 1);
             QCOMPARE(panel.chkBarOnTop->isChecked(), onTop);
             QCOMPARE(panel.chkHints->isChecked(), hints);
@@ -253,7 +321,7 @@ void TestFrmControl::sides()
     QFETCH(int, item);
 
     const int result = openPanel(
-        [&](TfrmControl &panel) {
+        [&](Control &panel) {
             QCOMPARE(panel.rdoBarPos->itemIndex(), start);
             panel.rdoBarPos->setItemIndex(item);
             panel.btnOK->click();
@@ -276,7 +344,7 @@ void TestFrmControl::closingWithoutOkAnswersNothing()
 {
     QFETCH(int, how);
 
-    const int result = openPanel([&](TfrmControl &panel) {
+    const int result = openPanel([&](Control &panel) {
         panel.rdoBarPos->setItemIndex(1);
         panel.chkBarOnTop->setChecked(true);
         panel.chkHints->setChecked(false);
@@ -284,10 +352,10 @@ void TestFrmControl::closingWithoutOkAnswersNothing()
         if (how == 0)
             panel.btnCancel->click();
         else if (how == 1)
-            QTest::keyClick(&panel, Qt::Key_Escape);
+            QTest::keyClick(&panel.form, Qt::Key_Escape);
         else
-            panel.close();
-        QVERIFY(!panel.isVisible());
+            panel.form.close();
+        QVERIFY(!panel.form.isVisible());
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!m_answer);
@@ -296,7 +364,7 @@ void TestFrmControl::closingWithoutOkAnswersNothing()
 
 void TestFrmControl::keepOnTopAndHints()
 {
-    openPanel([](TfrmControl &panel) {
+    openPanel([](Control &panel) {
         QVERIFY(!panel.chkBarOnTop->isChecked());
         QVERIFY(panel.chkHints->isChecked());
         panel.chkBarOnTop->setChecked(true);
@@ -310,7 +378,7 @@ void TestFrmControl::keepOnTopAndHints()
     // Asked again with what it answered.
     const BarOptions answered = *m_answer;
     openPanel(
-        [](TfrmControl &panel) {
+        [](Control &panel) {
             QVERIFY(panel.chkBarOnTop->isChecked());
             QVERIFY(!panel.chkHints->isChecked());
             panel.chkBarOnTop->setChecked(false);
@@ -337,7 +405,7 @@ void TestFrmControl::iconDirectory()
 {
     QFETCH(QString, typed);
 
-    openPanel([&](TfrmControl &panel) {
+    openPanel([&](Control &panel) {
         panel.edtIconDir->setText(typed);
         panel.btnOK->click();
     });
@@ -354,21 +422,21 @@ void TestFrmControl::runHistoryLoadedAndWrittenBack()
     m_panel->FormCreate(settings.readRunHistory());
     // The Run box shows the model it was given.
     QCOMPARE(m_history->stringList(), (QStringList { u"A"_qs, u"B"_qs }));
-    QCOMPARE(m_panel->cboRunFile->model(), m_history.get());
-    QCOMPARE(m_panel->cboRunFile->count(), 2);
-    QCOMPARE(m_panel->cboRunFile->currentText(), QString());
-    QCOMPARE(m_panel->cboRunFile->currentIndex(), -1);
+    QCOMPARE(Control(*m_panel).cboRunFile->model(), m_history.get());
+    QCOMPARE(Control(*m_panel).cboRunFile->count(), 2);
+    QCOMPARE(Control(*m_panel).cboRunFile->currentText(), QString());
+    QCOMPARE(Control(*m_panel).cboRunFile->currentIndex(), -1);
     // Loading is no change of the Run box.
-    QVERIFY(m_panel->btnOK->isDefault());
+    QVERIFY(Control(*m_panel).btnOK->isDefault());
 
     // Typing never adds to the list, running does not either.
-    openPanel([](TfrmControl &panel) {
+    openPanel([](Control &panel) {
         panel.cboRunFile->setFocus();
         QTest::keyClicks(panel.cboRunFile->lineEdit(), u"xterm"_qs);
         panel.btnRunFile->click();
     });
     QCOMPARE(m_history->stringList(), (QStringList { u"A"_qs, u"B"_qs }));
-    QCOMPARE(m_panel->cboRunFile->currentText(), u"xterm"_qs);
+    QCOMPARE(Control(*m_panel).cboRunFile->currentText(), u"xterm"_qs);
     m_desktop->messages.clear();
 
     // What the bar writes at close.
@@ -405,7 +473,7 @@ void TestFrmControl::run()
     bool shownWhileRunning = false;
     m_desktop->onMessage
         = [&](const MessageRequest &) { shownWhileRunning = m_panel->isVisible(); };
-    const int result = openPanel([&](TfrmControl &panel) {
+    const int result = openPanel([&](Control &panel) {
         panel.rdoBarPos->setItemIndex(1);
         panel.cboRunFile->setEditText(commandLine);
         panel.btnRunFile->click();
@@ -421,7 +489,7 @@ void TestFrmControl::run()
     }
     // The panel closed as confirmed, with its options; the command stays.
     QCOMPARE(m_answer, std::optional(withSide(Defaults, 1)));
-    QCOMPARE(m_panel->cboRunFile->currentText(), commandLine);
+    QCOMPARE(Control(*m_panel).cboRunFile->currentText(), commandLine);
 }
 
 void TestFrmControl::browse_data()
@@ -441,11 +509,11 @@ void TestFrmControl::browse()
     m_desktop->fileAnswers.push_back({ confirmed, confirmed ? chosen : QString(), 2 });
     m_desktop->fileAnswers.push_back({ false, QString(), 2 });
 
-    openPanel([&](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    openPanel([&](Control &panel) {
+        QVERIFY(activated(&panel.form));
         panel.cboRunFile->setEditText(u"old"_qs);
         panel.btnBrowse->click();
-        QVERIFY(panel.isVisible());
+        QVERIFY(panel.form.isVisible());
         QCOMPARE(panel.cboRunFile->currentText(), confirmed ? chosen : u"old"_qs);
         QCOMPARE(QApplication::focusWidget(), panel.btnRunFile);
         // The dialog starts where it was last confirmed.
@@ -484,16 +552,16 @@ void TestFrmControl::enterRunsAfterFirstChange()
     const QList<ShellCall> once { { u"xcalc"_qs, QString(), u"/usr/bin/"_qs } };
 
     // Before any change Enter confirms with OK.
-    int result = openPanel([](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    int result = openPanel([](Control &panel) {
+        QVERIFY(activated(&panel.form));
         QVERIFY(panel.btnOK->isDefault());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(m_shellCalls.isEmpty());
 
-    result = openPanel([typed](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    result = openPanel([typed](Control &panel) {
+        QVERIFY(activated(&panel.form));
         panel.cboRunFile->setFocus();
         if (typed)
             QTest::keyClicks(panel.cboRunFile->lineEdit(), u"/usr/bin/xcalc"_qs);
@@ -508,8 +576,8 @@ void TestFrmControl::enterRunsAfterFirstChange()
     QCOMPARE(m_shellCalls, once);
 
     // The next opening: still the Run button.
-    result = openPanel([](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    result = openPanel([](Control &panel) {
+        QVERIFY(activated(&panel.form));
         QCOMPARE(focusName(), u"rdoBarPos.Bar on &left"_qs);
         QVERIFY(panel.btnRunFile->isDefault());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -546,7 +614,7 @@ void TestFrmControl::viewEdit()
     bool panelShown = true;
     bool modified = true;
     QString current;
-    const int result = openPanel([&](TfrmControl &panel) {
+    const int result = openPanel([&](Control &panel) {
         panel.rdoBarPos->setItemIndex(1);
         panel.cboRunFile->setEditText(withFile ? path : QString());
         m_desktop->modalHandlers.push_front([&](QDialog *shown) {
@@ -585,7 +653,7 @@ void TestFrmControl::viewEditUnreadableFile()
     TfrmScriv editor;
     m_panel->setEditor(openerOf(editor));
 
-    const int result = openPanel([&](TfrmControl &panel) {
+    const int result = openPanel([&](Control &panel) {
         panel.rdoBarPos->setItemIndex(1);
         panel.cboRunFile->setEditText(path);
         panel.btnEditFile->click();
@@ -600,11 +668,11 @@ void TestFrmControl::viewEditUnreadableFile()
 void TestFrmControl::help()
 {
     const QList<HelpRequest> twice { HelpRequest::forContext(30), HelpRequest::forContext(30) };
-    openPanel([&](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    openPanel([&](Control &panel) {
+        QVERIFY(activated(&panel.form));
         panel.btnHelp->click();
-        QTest::keyClick(&panel, Qt::Key_F1);
-        QVERIFY(panel.isVisible());
+        QTest::keyClick(&panel.form, Qt::Key_F1);
+        QVERIFY(panel.form.isVisible());
         QCOMPARE(m_desktop->helpRequests, twice);
         panel.btnCancel->click();
     });
@@ -626,8 +694,8 @@ void TestFrmControl::activationFocusAndTabOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     const QString side = onLeft ? u"rdoBarPos.Bar on &left"_qs : u"rdoBarPos.Bar on &right"_qs;
     openPanel(
-        [&](TfrmControl &panel) {
-            QVERIFY(activated(&panel));
+        [&](Control &panel) {
+            QVERIFY(activated(&panel.form));
             QCOMPARE(focusName(), side);
 
             QStringList order;
@@ -647,9 +715,9 @@ void TestFrmControl::activationFocusAndTabOrder()
             // Focus elsewhere, then the panel is activated again.
             panel.edtIconDir->setFocus();
             other.activateWindow();
-            QTRY_VERIFY(!panel.isActiveWindow());
-            panel.activateWindow();
-            QVERIFY(activated(&panel));
+            QTRY_VERIFY(!panel.form.isActiveWindow());
+            panel.form.activateWindow();
+            QVERIFY(activated(&panel.form));
             QTRY_COMPARE(focusName(),
                          onLeft ? u"rdoBarPos.Bar on &right"_qs : u"rdoBarPos.Bar on &left"_qs);
 
@@ -661,9 +729,9 @@ void TestFrmControl::activationFocusAndTabOrder()
             list->show();
             list->hide();
             other.activateWindow();
-            QTRY_VERIFY(!panel.isActiveWindow());
-            panel.activateWindow();
-            QVERIFY(activated(&panel));
+            QTRY_VERIFY(!panel.form.isActiveWindow());
+            panel.form.activateWindow();
+            QVERIFY(activated(&panel.form));
             QCOMPARE(focusName(), u"cboRunFile"_qs);
             panel.btnCancel->click();
         },
@@ -672,7 +740,7 @@ void TestFrmControl::activationFocusAndTabOrder()
 
 void TestFrmControl::divider()
 {
-    const QImage image = m_panel->PaintBox1->grab().toImage();
+    const QImage image = Control(*m_panel).PaintBox1->grab().toImage();
     QCOMPARE(image.size(), QSize(361, 17));
     const QColor black(Qt::black);
     QCOMPARE(image.pixelColor(8, 8), black);
@@ -726,8 +794,8 @@ void TestFrmControl::runBoxOffersCompletions()
     CompletionFixture fixture;
     SettingsFile settings(settingsPath());
     m_panel->FormCreate(settings.readRunHistory());
-    openPanel([](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    openPanel([](Control &panel) {
+        QVERIFY(activated(&panel.form));
         QLineEdit *edit = panel.cboRunFile->lineEdit();
         panel.cboRunFile->setFocus();
         // Keys go to the focused box, which hands them to its line edit.
@@ -745,7 +813,7 @@ void TestFrmControl::runBoxOffersCompletions()
                           popup->visualRect(popup->model()->index(0, 0)).center());
         QTRY_VERIFY(!popup->isVisible());
         QCOMPARE(panel.cboRunFile->currentText(), u"qveditor --new"_qs);
-        QVERIFY(panel.isVisible());
+        QVERIFY(panel.form.isVisible());
         QVERIFY(panel.btnRunFile->isDefault());
         panel.btnCancel->click();
     });
@@ -781,8 +849,8 @@ void TestFrmControl::enterWithCompletionList()
     CompletionFixture fixture;
     SettingsFile settings(settingsPath());
     m_panel->FormCreate(settings.readRunHistory());
-    const int result = openPanel([&](TfrmControl &panel) {
-        QVERIFY(activated(&panel));
+    const int result = openPanel([&](Control &panel) {
+        QVERIFY(activated(&panel.form));
         panel.cboRunFile->setFocus();
         QTest::keyClicks(panel.cboRunFile, typed);
         QAbstractItemView *popup = panel.cboRunFile->lineEdit()->completer()->popup();
@@ -796,7 +864,7 @@ void TestFrmControl::enterWithCompletionList()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(m_shellCalls, QList<ShellCall> { call });
-    QCOMPARE(m_panel->cboRunFile->currentText(), held);
+    QCOMPARE(Control(*m_panel).cboRunFile->currentText(), held);
     m_desktop->messages.clear();
     // Completions never enter the history, nor what the close writes.
     QCOMPARE(m_history->stringList(), QStringList { u"qvhist -a"_qs });

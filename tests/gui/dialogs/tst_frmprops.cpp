@@ -4,6 +4,7 @@
 #include "gui/dialogs/frmprops.h"
 #include "gui/kit/components.h"
 #include "support/fakeicons.h"
+#include "support/formparts.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
 
@@ -24,6 +25,29 @@ const QString Invalid = u"Invalid Icon filename"_qs;
 
 // How the focus leaves the Icon File field.
 enum class Leave { Tab, ClickName, ClickOK, ClickClear, ClickCancel, ClickBrowse, ClickChIcon };
+
+// The dialog and its components, found by their names.
+struct Props
+{
+    explicit Props(TfrmProps &dialog)
+        : form(dialog)
+    {
+    }
+
+    TfrmProps &form;
+    QLineEdit *edtName = test::part<QLineEdit>(form, u"edtName");
+    QLineEdit *edtCommand = test::part<QLineEdit>(form, u"edtCommand");
+    QLineEdit *edtWrkDir = test::part<QLineEdit>(form, u"edtWrkDir");
+    QLineEdit *edtIconFile = test::part<QLineEdit>(form, u"edtIconFile");
+    ImageBox *imgIcon = test::part<ImageBox>(form, u"imgIcon");
+    QCheckBox *chkParams = test::part<QCheckBox>(form, u"chkParams");
+    QPushButton *btnBrowse = test::part<QPushButton>(form, u"btnBrowse");
+    QPushButton *btnChIcon = test::part<QPushButton>(form, u"btnChIcon");
+    QPushButton *btnClear = test::part<QPushButton>(form, u"btnClear");
+    QPushButton *btnHelp = test::part<QPushButton>(form, u"btnHelp");
+    QPushButton *btnCancel = test::part<QPushButton>(form, u"btnCancel");
+    QPushButton *btnOK = test::part<QPushButton>(form, u"btnOK");
+};
 
 } // namespace
 
@@ -114,7 +138,7 @@ void TestFrmProps::click(QWidget *widget)
 
 void TestFrmProps::leaveIconFile(Leave how)
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     switch (how) {
     case Leave::Tab:
         QTest::keyClick(d.edtIconFile, Qt::Key_Tab);
@@ -167,14 +191,14 @@ void TestFrmProps::declaredForm()
     QFETCH(QString, name);
     QFETCH(QRect, place);
     QFETCH(QString, caption);
-    const TfrmProps &d = *m_dialog;
-    QCOMPARE(d.windowTitle(), u"Properties"_qs);
-    QCOMPARE(d.size(), QSize(397, 281));
-    QCOMPARE(d.minimumSize(), d.maximumSize());
-    QCOMPARE(d.font().family(), u"Liberation Sans"_qs);
-    QCOMPARE(d.font().pixelSize(), 12);
+    const Props d(*m_dialog);
+    QCOMPARE(d.form.windowTitle(), u"Properties"_qs);
+    QCOMPARE(d.form.size(), QSize(397, 281));
+    QCOMPARE(d.form.minimumSize(), d.form.maximumSize());
+    QCOMPARE(d.form.font().family(), u"Liberation Sans"_qs);
+    QCOMPARE(d.form.font().pixelSize(), 12);
 
-    auto *widget = d.findChild<QWidget *>(name);
+    auto *widget = d.form.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), place);
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -193,7 +217,7 @@ void TestFrmProps::declaredForm()
 void TestFrmProps::tabOrder()
 {
     QVERIFY(showDialog());
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     // Browse is enabled in the Command Line and Icon File fields, and still
     // the Tab key passes it by.
     QStringList order { QApplication::focusWidget()->objectName() };
@@ -211,7 +235,7 @@ void TestFrmProps::tabOrder()
 
 void TestFrmProps::activationFocusesName()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     QVERIFY(showDialog());
     QCOMPARE(QApplication::focusWidget(), d.edtName);
     QVERIFY(!d.btnBrowse->isEnabled());
@@ -219,11 +243,11 @@ void TestFrmProps::activationFocusesName()
     // Each showing starts in the Name field again, Browse disabled.
     click(d.edtIconFile);
     QVERIFY(d.btnBrowse->isEnabled());
-    d.hide();
+    d.form.hide();
     QVERIFY(showDialog());
-    QCOMPARE(d.focusWidget(), d.edtName);
+    QCOMPARE(d.form.focusWidget(), d.edtName);
     QVERIFY(!d.btnBrowse->isEnabled());
-    QCOMPARE(d.keepOpen(), 0);
+    QCOMPARE(d.form.keepOpen(), 0);
 }
 
 void TestFrmProps::browseFollowsFocus_data()
@@ -248,26 +272,26 @@ void TestFrmProps::browseFollowsFocus()
     QVERIFY(showDialog());
     click(m_dialog->findChild<QWidget *>(first));
     click(m_dialog->findChild<QWidget *>(then));
-    QCOMPARE(m_dialog->btnBrowse->isEnabled(), enabled);
+    QCOMPARE(Props(*m_dialog).btnBrowse->isEnabled(), enabled);
 }
 
 void TestFrmProps::okWithEmptyCommand()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtName->setText(u"Old"_qs);
     d.edtWrkDir->setText(u"/tmp/"_qs);
     d.edtIconFile->setText(u"/icons/app.ico"_qs);
-    d.setIconIndex(4);
+    d.form.setIconIndex(4);
     d.imgIcon->setPicture(test::numberedIcon(1));
     d.chkParams->setChecked(true);
     QVERIFY(showDialog());
     click(d.btnOK);
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Accepted));
     QVERIFY(d.edtName->text().isEmpty());
     QVERIFY(d.edtWrkDir->text().isEmpty());
     QVERIFY(d.edtIconFile->text().isEmpty());
-    QCOMPARE(d.iconIndex(), 0);
+    QCOMPARE(d.form.iconIndex(), 0);
     QVERIFY(d.imgIcon->picture().isEmpty());
     QVERIFY(d.chkParams->isChecked());
     QVERIFY(m_desktop->messages.isEmpty());
@@ -315,22 +339,22 @@ void TestFrmProps::okDefaults()
     qputenv("PATH", QFile::encodeName(dir.path()) + ":/nonexistent");
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
 
-    TfrmProps &d = *m_dialog;
-    d.setIconSource(props::IconSource::system());
+    Props d(*m_dialog);
+    d.form.setIconSource(props::IconSource::system());
     d.edtCommand->setText(command.arg(dir.path()));
     QVERIFY(showDialog());
     click(d.btnOK);
     QCOMPARE(d.edtWrkDir->text(), workDir.arg(dir.path()));
     QCOMPARE(d.edtIconFile->text(), iconFile.arg(dir.path()));
     QCOMPARE(d.edtCommand->text(), command.arg(dir.path()));
-    QCOMPARE(d.iconIndex(), 0);
+    QCOMPARE(d.form.iconIndex(), 0);
     if (closes) {
-        QVERIFY(!d.isVisible());
-        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.form.isVisible());
+        QCOMPARE(d.form.result(), int(QDialog::Accepted));
         QVERIFY(!d.imgIcon->picture().isEmpty());
         QVERIFY(m_desktop->messages.isEmpty());
     } else {
-        QVERIFY(d.isVisible());
+        QVERIFY(d.form.isVisible());
         QCOMPARE(m_desktop->messageTexts(), QStringList { Invalid });
         QCOMPARE(m_desktop->messages[0].kind, MessageKind::Error);
         QCOMPARE(m_desktop->messages[0].title, u"Quorvell"_qs);
@@ -366,12 +390,12 @@ void TestFrmProps::leavingIconFile()
     QFETCH(bool, message);
     QFETCH(QString, focusAfter);
 
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     // A command whose icon OK finds, so that a message can only come from the
     // field's check.
     d.edtCommand->setText(u"/opt/app/edit"_qs);
     d.edtIconFile->setText(text);
-    d.setIconIndex(1);
+    d.form.setIconIndex(1);
     QVERIFY(showDialog());
     click(d.edtIconFile);
     QWidget *focusAtBox = nullptr;
@@ -383,29 +407,29 @@ void TestFrmProps::leavingIconFile()
 
     QCOMPARE(m_desktop->messageTexts(), message ? QStringList { Invalid } : QStringList {});
     if (focusAfter.isEmpty()) {
-        QVERIFY(!d.isVisible());
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.form.isVisible());
+        QCOMPARE(d.form.result(), int(QDialog::Rejected));
     } else {
-        QVERIFY(d.isVisible());
+        QVERIFY(d.form.isVisible());
         QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
     }
     if (message)
         QVERIFY(focusAtBox != d.edtIconFile); // the check ran after the focus had left
     if (how == Leave::ClickBrowse) {
-        QCOMPARE(d.browseTarget(), int(props::BrowseIconFile));
+        QCOMPARE(d.form.browseTarget(), int(props::BrowseIconFile));
         QCOMPARE(m_desktop->fileRequests.size(), 1);
         QCOMPARE(m_desktop->fileRequests[0].title, u"Choose icon file"_qs);
     }
     if (text == u"/lib/three.dll") {
         // The check showed the icon at the index.
         QVERIFY(d.imgIcon->picture() == test::FakeIcons::libraryIcon(1));
-        QCOMPARE(d.iconIndex(), 1);
+        QCOMPARE(d.form.iconIndex(), 1);
     }
 }
 
 void TestFrmProps::clickOnOkChecksFirstEnterDoesNot()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/opt/app/edit"_qs);
     d.edtIconFile->setText(u"/nowhere/prog"_qs);
     QVERIFY(showDialog());
@@ -415,7 +439,7 @@ void TestFrmProps::clickOnOkChecksFirstEnterDoesNot()
     click(d.edtIconFile);
     click(d.btnOK);
     QCOMPARE(m_desktop->messageTexts(), QStringList { Invalid });
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
     QCOMPARE(QApplication::focusWidget(), d.edtIconFile);
     QVERIFY(!d.btnOK->isDown());
 
@@ -424,8 +448,8 @@ void TestFrmProps::clickOnOkChecksFirstEnterDoesNot()
     m_desktop->clear();
     QTest::keyClick(d.edtIconFile, Qt::Key_Return);
     QVERIFY(m_desktop->messages.isEmpty());
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Accepted));
     QCOMPARE(d.edtIconFile->text(), u"/nowhere/prog"_qs);
 }
 
@@ -439,11 +463,11 @@ void TestFrmProps::failedOkKeepsOpenOnce_data()
 void TestFrmProps::failedOkKeepsOpenOnce()
 {
     QFETCH(bool, byEnterInIconFile);
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/nowhere/prog -x"_qs);
     QVERIFY(showDialog());
     qint16 keepOpenAtBox = -1;
-    m_desktop->onMessage = [&](const MessageRequest &) { keepOpenAtBox = d.keepOpen(); };
+    m_desktop->onMessage = [&](const MessageRequest &) { keepOpenAtBox = d.form.keepOpen(); };
     if (byEnterInIconFile) {
         click(d.edtIconFile);
         QTest::keyClick(d.edtIconFile, Qt::Key_Return);
@@ -456,31 +480,31 @@ void TestFrmProps::failedOkKeepsOpenOnce()
     // holds the program.
     QCOMPARE(m_desktop->messageTexts(), QStringList { Invalid });
     QCOMPARE(keepOpenAtBox, 0);
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
     QCOMPARE(QApplication::focusWidget(), d.edtIconFile);
     QCOMPARE(d.edtIconFile->text(), u"/nowhere/prog"_qs);
     QCOMPARE(d.edtWrkDir->text(), u"/nowhere/"_qs);
-    QCOMPARE(d.keepOpen(), 0);
+    QCOMPARE(d.form.keepOpen(), 0);
 
     // Only once: Enter now closes the dialog with OK.
     QTest::keyClick(d.edtIconFile, Qt::Key_Return);
     QCOMPARE(m_desktop->messages.size(), 1);
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Accepted));
 }
 
 void TestFrmProps::loadErrorReportedOnly()
 {
     // An icon file that cannot be read: the platform's error alone, no focus
     // change, and at OK no KeepOpen.
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/nowhere/missing.ico"_qs);
     QVERIFY(showDialog());
     click(d.btnOK);
     QCOMPARE(m_desktop->messageTexts(),
              QStringList { u"Cannot open file /nowhere/missing.ico."_qs });
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Accepted));
 }
 
 void TestFrmProps::commaRefusedAtOk_data()
@@ -506,9 +530,9 @@ void TestFrmProps::commaRefusedAtOk()
     QFETCH(QString, withComma);
     QFETCH(QString, without);
     QFETCH(QString, message);
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/opt/app/edit"_qs);
-    auto *edit = d.findChild<QLineEdit *>(field);
+    auto *edit = d.form.findChild<QLineEdit *>(field);
     QVERIFY(edit);
     edit->setText(withComma);
     QVERIFY(showDialog());
@@ -518,19 +542,19 @@ void TestFrmProps::commaRefusedAtOk()
     // that field, and OK filled in nothing.
     QCOMPARE(m_desktop->messageTexts(), QStringList { message });
     QCOMPARE(m_desktop->messages[0].kind, MessageKind::Error);
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
     QCOMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(edit->text(), withComma);
     if (field != u"edtWrkDir")
         QVERIFY(d.edtWrkDir->text().isEmpty());
-    QCOMPARE(d.keepOpen(), 0);
+    QCOMPARE(d.form.keepOpen(), 0);
 
     // Without the comma OK closes the dialog.
     edit->setText(without);
     click(d.btnOK);
     QCOMPARE(m_desktop->messages.size(), 1);
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Accepted));
 }
 
 void TestFrmProps::commaRefusedAtBrowse_data()
@@ -545,8 +569,8 @@ void TestFrmProps::commaRefusedAtBrowse()
 {
     QFETCH(QString, field);
     QFETCH(QString, message);
-    TfrmProps &d = *m_dialog;
-    auto *edit = d.findChild<QLineEdit *>(field);
+    Props d(*m_dialog);
+    auto *edit = d.form.findChild<QLineEdit *>(field);
     QVERIFY(edit);
     edit->setText(u"/opt/app/edit"_qs);
     const Icon old = test::numberedIcon(7);
@@ -561,7 +585,7 @@ void TestFrmProps::commaRefusedAtBrowse()
     QCOMPARE(edit->text(), u"/opt/app/edit"_qs);
     QVERIFY(d.imgIcon->picture() == old);
     QCOMPARE(QApplication::focusWidget(), edit);
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
 }
 
 void TestFrmProps::changeIcon_data()
@@ -588,21 +612,21 @@ void TestFrmProps::changeIcon()
     QFETCH(int, iconAfter);
     QFETCH(QString, message);
 
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     const Icon old = test::numberedIcon(7);
     d.edtIconFile->setText(file);
-    d.setIconIndex(index);
+    d.form.setIconIndex(index);
     d.imgIcon->setPicture(old);
     QVERIFY(showDialog());
     click(d.btnChIcon);
-    QCOMPARE(d.iconIndex(), indexAfter);
+    QCOMPARE(d.form.iconIndex(), indexAfter);
     const Icon expected = iconAfter == -2 ? old
         : iconAfter >= 1000               ? test::numberedIcon(iconAfter)
                                           : test::FakeIcons::libraryIcon(iconAfter);
     QVERIFY(d.imgIcon->picture() == expected);
     QCOMPARE(m_desktop->messageTexts(),
              message.isEmpty() ? QStringList {} : QStringList { message });
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
 }
 
 void TestFrmProps::changeIconOverLibraryFile_data()
@@ -639,15 +663,15 @@ void TestFrmProps::changeIconOverLibraryFile()
     QVERIFY(test::writeBytes(dir.filePath(u"three.exe"_qs), test::neFile(groups)));
     QVERIFY(test::writeBytes(dir.filePath(u"notes.txt"_qs), "no icons here\n"));
 
-    TfrmProps &d = *m_dialog;
-    d.setIconSource(props::IconSource::system());
+    Props d(*m_dialog);
+    d.form.setIconSource(props::IconSource::system());
     const Icon old = test::numberedIcon(7);
     d.edtIconFile->setText(dir.filePath(file));
-    d.setIconIndex(index);
+    d.form.setIconIndex(index);
     d.imgIcon->setPicture(old);
     QVERIFY(showDialog());
     click(d.btnChIcon);
-    QCOMPARE(d.iconIndex(), indexAfter);
+    QCOMPARE(d.form.iconIndex(), indexAfter);
     QCOMPARE(m_desktop->messageTexts(), message ? QStringList { Invalid } : QStringList {});
     if (!centre.isValid()) {
         QVERIFY(d.imgIcon->picture() == old);
@@ -659,12 +683,12 @@ void TestFrmProps::changeIconOverLibraryFile()
 
 void TestFrmProps::clearAll()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtName->setText(u"Editor"_qs);
     d.edtCommand->setText(u"/opt/app/edit"_qs);
     d.edtWrkDir->setText(u"/opt/app/"_qs);
     d.edtIconFile->setText(u"/nowhere/prog"_qs);
-    d.setIconIndex(9);
+    d.form.setIconIndex(9);
     d.imgIcon->setPicture(test::numberedIcon(1));
     d.chkParams->setChecked(true);
     QVERIFY(showDialog());
@@ -673,7 +697,7 @@ void TestFrmProps::clearAll()
     click(d.btnClear);
     for (QLineEdit *edit : { d.edtName, d.edtCommand, d.edtWrkDir, d.edtIconFile })
         QVERIFY(edit->text().isEmpty());
-    QCOMPARE(d.iconIndex(), 0);
+    QCOMPARE(d.form.iconIndex(), 0);
     QVERIFY(d.imgIcon->picture().isEmpty());
     QVERIFY(d.chkParams->isChecked());
     QCOMPARE(QApplication::focusWidget(), d.btnClear);
@@ -683,7 +707,7 @@ void TestFrmProps::clearAll()
 
 void TestFrmProps::programBrowse()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     QVERIFY(showDialog());
 
     // From the Name field Browse cannot be pressed.
@@ -741,11 +765,11 @@ void TestFrmProps::iconBrowse()
     QFETCH(int, indexAfter);
     QFETCH(int, iconAfter);
 
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     const Icon old = test::numberedIcon(7);
     d.edtCommand->setText(u"/opt/app/edit -x"_qs);
     d.edtIconFile->setText(u"/old/name"_qs);
-    d.setIconIndex(2);
+    d.form.setIconIndex(2);
     d.imgIcon->setPicture(old);
     QVERIFY(showDialog());
     m_desktop->fileAnswers.push_back({ accepted, chosen, 0 });
@@ -757,7 +781,7 @@ void TestFrmProps::iconBrowse()
     QCOMPARE(request.title, u"Choose icon file"_qs);
     QCOMPARE(request.initialName, u"/opt/app/edit -x"_qs);
     QCOMPARE(d.edtIconFile->text(), iconFileAfter);
-    QCOMPARE(d.iconIndex(), indexAfter);
+    QCOMPARE(d.form.iconIndex(), indexAfter);
     const Icon expected = iconAfter == -2 ? old
         : iconAfter >= 1000               ? test::numberedIcon(iconAfter)
                                           : test::FakeIcons::libraryIcon(iconAfter);
@@ -768,7 +792,7 @@ void TestFrmProps::iconBrowse()
 
 void TestFrmProps::browseWithoutTargetDoesNothing()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     QVERIFY(showDialog());
     // Browse enabled by the Icon File field, then the focus moves on by Tab to
     // Ask For Parameters: no field ever left for Browse.
@@ -778,7 +802,7 @@ void TestFrmProps::browseWithoutTargetDoesNothing()
     QCOMPARE(QApplication::focusWidget(), d.chkParams);
     QVERIFY(d.btnBrowse->isEnabled());
     click(d.btnBrowse);
-    QCOMPARE(d.browseTarget(), int(props::BrowseNothing));
+    QCOMPARE(d.form.browseTarget(), int(props::BrowseNothing));
     QVERIFY(m_desktop->fileRequests.isEmpty());
     QVERIFY(m_desktop->unscripted.isEmpty());
 }
@@ -794,7 +818,7 @@ void TestFrmProps::cancelEscAndCloseBox_data()
 void TestFrmProps::cancelEscAndCloseBox()
 {
     QFETCH(int, way);
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/nowhere/prog"_qs);
     d.edtIconFile->setText(u"/nowhere/prog"_qs);
     QVERIFY(showDialog());
@@ -803,27 +827,27 @@ void TestFrmProps::cancelEscAndCloseBox()
     else if (way == 1)
         QTest::keyClick(d.edtName, Qt::Key_Escape);
     else
-        d.close();
-    QVERIFY(!d.isVisible());
-    QCOMPARE(d.result(), int(QDialog::Rejected));
+        d.form.close();
+    QVERIFY(!d.form.isVisible());
+    QCOMPARE(d.form.result(), int(QDialog::Rejected));
     QCOMPARE(d.edtCommand->text(), u"/nowhere/prog"_qs);
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
 void TestFrmProps::help()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     QVERIFY(showDialog());
     QTest::keyClick(d.edtName, Qt::Key_F1);
     click(d.btnHelp);
     QCOMPARE(m_desktop->helpRequests,
              (QList<HelpRequest> { HelpRequest::forContext(20), HelpRequest::forContext(20) }));
-    QVERIFY(d.isVisible());
+    QVERIFY(d.form.isVisible());
 }
 
 void TestFrmProps::typingLimits()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     // Texts put in by code are not cut.
     const QString longDir = u"/"_qs + QString(60, QLatin1Char('d')) + u"/"_qs;
     d.edtWrkDir->setText(longDir);
@@ -854,7 +878,7 @@ void TestFrmProps::activationAfterBoxNotRepeated()
     // A real window system gives the dialog back its activation after a box
     // has closed: that activation was handled when the box returned, so it
     // must not move the focus again.
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     QVERIFY(showDialog());
     QWidget other;
     other.setWindowTitle(u"other"_qs);
@@ -862,35 +886,35 @@ void TestFrmProps::activationAfterBoxNotRepeated()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
 
-    d.returnedFromMessageBox();
+    static_cast<MessageBoxReturnListener &>(d.form).returnedFromMessageBox();
     d.edtIconFile->setFocus(); // the handler that showed the box goes on
-    d.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d.form));
     QCOMPARE(QApplication::focusWidget(), d.edtIconFile);
 
     // Later activations are the dialog's own again.
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    d.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d.form));
     QCOMPARE(QApplication::focusWidget(), d.edtName);
 }
 
 void TestFrmProps::shownThroughExecModal()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     d.edtCommand->setText(u"/opt/app/edit"_qs);
     m_desktop->modalHandlers.push_back([this](QDialog *dialog) {
-        auto *props = static_cast<TfrmProps *>(dialog);
+        const Props props(*static_cast<TfrmProps *>(dialog));
         if (!QTest::qWaitForWindowActive(dialog))
             return -1;
-        if (QApplication::focusWidget() != props->edtName)
+        if (QApplication::focusWidget() != props.edtName)
             return -2;
-        QTest::keyClicks(props->edtName, u"Editor"_qs);
-        QTest::keyClick(props->edtName, Qt::Key_Return);
+        QTest::keyClicks(props.edtName, u"Editor"_qs);
+        QTest::keyClick(props.edtName, Qt::Key_Return);
         return dialog->isVisible() ? -3 : dialog->result();
     });
-    QCOMPARE(m_desktop->execModal(&d), int(QDialog::Accepted));
+    QCOMPARE(m_desktop->execModal(&d.form), int(QDialog::Accepted));
     QCOMPARE(d.edtName->text(), u"Editor"_qs);
     QCOMPARE(d.edtWrkDir->text(), u"/opt/app/"_qs);
     QCOMPARE(d.edtIconFile->text(), u"/opt/app/edit"_qs);
@@ -899,18 +923,18 @@ void TestFrmProps::shownThroughExecModal()
 
 void TestFrmProps::askFillsAndAnswers()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     const LaunchItem item = ParseLaunchItem(u"/opt/app/edit -n,/lib/three.dll,2,/opt/,Edit,1"_qs);
     const Icon icon = test::FakeIcons::libraryIcon(2);
     bool filled = false;
     m_desktop->modalHandlers.push_back([&](QDialog *) {
         [&] {
-            QCOMPARE(d.frameGeometry().topLeft(), QPoint(160, 100));
+            QCOMPARE(d.form.frameGeometry().topLeft(), QPoint(160, 100));
             QCOMPARE(d.edtName->text(), u"Edit"_qs);
             QCOMPARE(d.edtCommand->text(), u"/opt/app/edit -n"_qs);
             QCOMPARE(d.edtWrkDir->text(), u"/opt/"_qs);
             QCOMPARE(d.edtIconFile->text(), u"/lib/three.dll"_qs);
-            QCOMPARE(d.iconIndex(), 2);
+            QCOMPARE(d.form.iconIndex(), 2);
             QVERIFY(d.imgIcon->picture() == icon);
             QVERIFY(d.chkParams->isChecked());
             filled = true;
@@ -922,7 +946,7 @@ void TestFrmProps::askFillsAndAnswers()
         d.btnChIcon->click();
         return int(QDialog::Accepted);
     });
-    const std::optional<props::Edited> answer = d.ask(item, icon, QPoint(160, 100));
+    const std::optional<props::Edited> answer = d.form.ask(item, icon, QPoint(160, 100));
     QVERIFY(filled);
     QVERIFY(answer);
     QCOMPARE(FormatLaunchItem(answer->item),
@@ -933,22 +957,22 @@ void TestFrmProps::askFillsAndAnswers()
 
     // An index that no item can hold fails the answer and changes nothing.
     m_desktop->modalHandlers.push_back([&](QDialog *) {
-        d.setIconIndex(40000);
+        d.form.setIconIndex(40000);
         return int(QDialog::Accepted);
     });
-    QVERIFY_THROWS_EXCEPTION(RangeError, d.ask(item, icon, QPoint(160, 100)));
+    QVERIFY_THROWS_EXCEPTION(RangeError, d.form.ask(item, icon, QPoint(160, 100)));
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
 void TestFrmProps::askCancelledAnswersNothing()
 {
-    TfrmProps &d = *m_dialog;
+    Props d(*m_dialog);
     m_desktop->modalHandlers.push_back([&](QDialog *) {
         d.edtName->setText(u"changed"_qs);
         return int(QDialog::Rejected);
     });
-    QVERIFY(!d.ask(ParseLaunchItem(u"a,,0,,A,0"_qs), Icon(), QPoint(60, 100)));
-    QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { &d });
+    QVERIFY(!d.form.ask(ParseLaunchItem(u"a,,0,,A,0"_qs), Icon(), QPoint(60, 100)));
+    QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { &d.form });
 }
 
 QTEST_MAIN(TestFrmProps)

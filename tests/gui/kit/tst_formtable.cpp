@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/kit/formtable.h"
 
+#include "gui/kit/components.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 using namespace quorv;
@@ -38,6 +41,70 @@ const MenuRow<MenuForm> MenuRows[] = {
     { nullptr, &MenuForm::Copy1, u"Copy1", u"&Copy", u"Ctrl+C", &MenuForm::Copy1Click },
 };
 
+// A form whose components are members, declared by a FormRow table.
+class TypedForm : public QWidget
+{
+public:
+    Panel *pnlBox = nullptr;
+    QLabel *lblIn = nullptr;
+    QLabel *lblText = nullptr;
+    QLineEdit *edtText = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnPlain = nullptr;
+};
+
+using T = TypedForm;
+constexpr FormRow<T> TypedRows[] = {
+    { &T::pnlBox, u"pnlBox", { 3, 232, 45, 34 } },
+    { .member = &T::lblIn,
+      .name = u"lblIn",
+      .place = { 2, 2, 41, 30 },
+      .parent = &T::pnlBox,
+      .hint = u"A hint" },
+    { .member = &T::lblText,
+      .name = u"lblText",
+      .place = { 0, 0, 80, 16 },
+      .caption = u"Text:",
+      .buddy = &T::edtText },
+    { &T::btnPlain, u"btnPlain", { 0, 40, 80, 25 }, u"Plain" },
+    { &T::edtText, u"edtText", { 0, 16, 80, 22 } },
+    { .member = &T::btnOK,
+      .name = u"btnOK",
+      .place = { 90, 40, 80, 25 },
+      .caption = u"OK",
+      .glyph = StandardGlyph::Ok },
+};
+static_assert(wellFormed(TypedRows));
+
+// Tables that make no form.
+constexpr FormRow<T> ChildFirst[] = {
+    { .member = &T::lblIn, .name = u"lblIn", .place = {}, .parent = &T::pnlBox },
+    { &T::pnlBox, u"pnlBox", {} },
+};
+static_assert(!wellFormed(ChildFirst));
+constexpr FormRow<T> TwiceTheSameMember[] = {
+    { &T::edtText, u"edtText", {} },
+    { &T::edtText, u"edtOther", {} },
+};
+static_assert(!wellFormed(TwiceTheSameMember));
+constexpr FormRow<T> BuddyOfAnEdit[] = {
+    { &T::btnPlain, u"btnPlain", {} },
+    { .member = &T::edtText, .name = u"edtText", .place = {}, .buddy = &T::btnPlain },
+};
+static_assert(!wellFormed(BuddyOfAnEdit));
+constexpr FormRow<T> BuddyOutsideTheTable[] = {
+    { .member = &T::lblText, .name = u"lblText", .place = {}, .buddy = &T::edtText },
+};
+static_assert(!wellFormed(BuddyOutsideTheTable));
+constexpr FormRow<T> GlyphOnALabel[] = {
+    { .member = &T::lblText, .name = u"lblText", .place = {}, .glyph = StandardGlyph::Help },
+};
+static_assert(!wellFormed(GlyphOnALabel));
+
+// Three lines; the same with a line inserted after the first.
+constexpr LineColumn Three({ { 8, 16 }, { 0, 25 }, { 7, 33 } }, 8);
+constexpr LineColumn Four({ { 8, 16 }, { 4, 20 }, { 0, 25 }, { 7, 33 } }, 8);
+
 struct Cell
 {
     int row, column, rowSpan, columnSpan;
@@ -64,6 +131,8 @@ private Q_SLOTS:
     void labelBuddy_data();
     void labelBuddy();
     void menuRows();
+    void typedRows();
+    void lineColumns();
 };
 
 void TestFormTable::fixedPlaces()
@@ -165,6 +234,39 @@ void TestFormTable::menuRows()
     form.Exit1->trigger();
     form.Copy1->trigger();
     QCOMPARE(form.calls, (QStringList { u"File1"_qs, u"Open1"_qs, u"Copy1"_qs }));
+}
+
+// Each row's component is kept in its member, of the member's class, named,
+// placed in its parent, with its hint, buddy and glyph.
+void TestFormTable::typedRows()
+{
+    TypedForm form;
+    buildForm(&form, TypedRows);
+    QCOMPARE(form.children().size(), 5);
+    QCOMPARE(form.pnlBox, form.findChild<Panel *>(u"pnlBox"_qs));
+    QCOMPARE(form.pnlBox->geometry(), QRect(3, 232, 45, 34));
+    QCOMPARE(form.lblIn->parentWidget(), form.pnlBox);
+    QCOMPARE(form.lblIn->objectName(), u"lblIn"_qs);
+    QCOMPARE(form.lblIn->geometry(), QRect(2, 2, 41, 30));
+    QCOMPARE(form.lblIn->toolTip(), u"A hint"_qs);
+    QCOMPARE(form.lblIn->accessibleName(), u"A hint"_qs);
+    // A buddy later in the table than its label.
+    QCOMPARE(form.lblText->buddy(), form.edtText);
+    QCOMPARE(form.edtText->geometry(), QRect(0, 16, 80, 22));
+    QCOMPARE(form.btnOK->text(), u"OK"_qs);
+    QVERIFY(!form.btnOK->icon().isNull());
+    QCOMPARE(form.btnOK->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(form.btnPlain->icon().isNull());
+    QCOMPARE(form.btnPlain->layoutDirection(), Qt::LeftToRight);
+}
+
+// Each line starts its gap below the line above it: a line inserted moves
+// the lines below it and the column's end by its gap and height.
+void TestFormTable::lineColumns()
+{
+    static_assert(Three[0] == 8 && Three[1] == 24 && Three[2] == 56 && Three.height() == 97);
+    QCOMPARE((QList<int> { Four[0], Four[2], Four[3], Four.height() }),
+             (QList<int> { Three[0], Three[1] + 24, Three[2] + 24, Three.height() + 24 }));
 }
 
 QTEST_MAIN(TestFormTable)
