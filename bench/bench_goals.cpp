@@ -12,6 +12,9 @@
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
+//   bench_goals idle FILE SECONDS       the editor shown with the file, the caret blinking:
+//                                       processor time over SECONDS
+//   bench_goals save FILE               one character typed at the start, then Save timed
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -399,6 +403,63 @@ int typeAtEnd(const QString &file, int keys)
     });
 }
 
+// The keys' target once the editor is active: its text control, with the focus.
+QWidget *focusedMemo(TfrmScriv &editor)
+{
+    QWidget *target = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+    if (!target || !editor.isAncestorOf(target)) {
+        std::fprintf(stderr, "the editor's text control has no focus\n");
+        return nullptr;
+    }
+    return target;
+}
+
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Row 10: the editor left alone with the file, its caret blinking.
+int idleEditor(const QString &file, int seconds)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        watch.settle();
+        QTest::qWait(1000);
+        const int paintsBefore = watch.events;
+        const double before = processCpuMs();
+        QTest::qWait(seconds * 1000);
+        print("cpu_ms", processCpuMs() - before);
+        print("events", watch.events - paintsBefore);
+        return 0;
+    });
+}
+
+// Row 11: Save after one change.
+int saveAfterChange(const QString &file)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        QTest::keyClick(target, Qt::Key_X);
+        watch.settle();
+        if (!editor.isModified()) {
+            std::fprintf(stderr, "the key did not reach the text\n");
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        editor.Save1Click();
+        print("save_ms", double(timer.nsecsElapsed()) / 1e6);
+        return editor.isModified() ? 1 : 0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -428,6 +489,10 @@ int main(int argc, char **argv)
         return replaceAll(args[1], args[2], args[3]);
     if (mode == u"type" && args.size() == 3)
         return typeAtEnd(args[1], args[2].toInt());
+    if (mode == u"idle" && args.size() == 3)
+        return idleEditor(args[1], args[2].toInt());
+    if (mode == u"save" && args.size() == 2)
+        return saveAfterChange(args[1]);
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
     return 2;
 }

@@ -347,8 +347,30 @@ bool copyAll(int from, int to)
     }
 }
 
+namespace {
+
+// Writes every piece of data to fd; false with errno's value in *error when
+// a write failed.
+bool writePieces(int fd, const PieceSource &data, int *error)
+{
+    return data([fd, error](QByteArrayView piece) { return writeAllBytes(fd, piece, error); });
+}
+
+PieceSource onePiece(const QByteArray &data)
+{
+    return [&data](const PieceSink &put) { return put(data); };
+}
+
+} // namespace
+
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorString,
                          AtomicWriteFailure *failure)
+{
+    return writeFileAtomicallyFrom(path, onePiece(data), errorString, failure);
+}
+
+bool writeFileAtomicallyFrom(const QString &path, const PieceSource &data, QString *errorString,
+                             AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure at) {
         if (failure)
@@ -386,8 +408,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
-    if (!writeAllBytes(fd, data, &writeError))
-        return abandon(writeError);
+    if (!writePieces(fd, data, &writeError))
+        return abandon(writeError ? writeError : EIO);
     // The new file keeps mkstemp's owner-only mode while it is written, so
     // that what a killed write leaves can be opened (and removed) by its owner
     // whatever the old file's mode; it gets that mode before it is flushed.
@@ -470,6 +492,12 @@ QString findInPlaceCopy(const QString &path)
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString,
                       QString *keptCopy, AtomicWriteFailure *failure)
 {
+    return writeFileInPlaceFrom(path, onePiece(data), errorString, keptCopy, failure);
+}
+
+bool writeFileInPlaceFrom(const QString &path, const PieceSource &data, QString *errorString,
+                          QString *keptCopy, AtomicWriteFailure *failure)
+{
     const auto stage = [failure](AtomicWriteFailure now) {
         if (failure)
             *failure = now;
@@ -509,8 +537,10 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
 
     stage(AtomicWriteFailure::Write);
     int error = 0;
-    if (::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, data, &error)
-        && ::ftruncate(fd, off_t(data.size())) == 0 && doSync(fd) == 0) {
+    off_t written = -1;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && writePieces(fd, data, &error)
+        && (written = ::lseek(fd, 0, SEEK_CUR)) >= 0 && ::ftruncate(fd, written) == 0
+        && doSync(fd) == 0) {
         ::close(fd);
         if (ownCopy)
             removeCopy(copyName);

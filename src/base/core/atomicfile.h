@@ -27,6 +27,14 @@ enum class AtomicWriteFailure { None, Create, Write };
 bool writeFileAtomically(const QString &path, const QByteArray &data,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
 
+// Data made while it is written: hands each piece to put, in order, and
+// returns false as soon as put does (a write failed). The writers below take
+// it in place of the whole data, so that it never has to be held at once.
+using PieceSink = std::function<bool(QByteArrayView piece)>;
+using PieceSource = std::function<bool(const PieceSink &put)>;
+bool writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
+                             QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
+
 // Removes the new files that a killed write left beside path (or its link's
 // target): writeFileAtomically's name pattern only, for the file and for its
 // copy beside it ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this
@@ -61,6 +69,9 @@ QString findInPlaceCopy(const QString &path);
 // could not be opened or copied, Write after.
 bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString = nullptr,
                       QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
+bool writeFileInPlaceFrom(const QString &path, const PieceSource &data,
+                          QString *errorString = nullptr, QString *keptCopy = nullptr,
+                          AtomicWriteFailure *failure = nullptr);
 
 // Undoes an interrupted in-place write: the contents of path's copy
 // (findInPlaceCopy) are written over the file, flushed, and the copy is

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -225,7 +226,12 @@ QByteArrayView TextMemo::bytes(long from, long to) const
 
 QString TextMemo::text() const
 {
-    return QString::fromUtf8(controlBytes());
+    // A leading U+FEFF is a character of the text (QString::fromUtf8 would
+    // drop it).
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
+    return decoder(controlBytes());
 }
 
 QString TextMemo::admit(QStringView incoming)

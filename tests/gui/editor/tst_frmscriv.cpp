@@ -665,6 +665,9 @@ void TestFrmScriv::roundTrips_data()
     QTest::newRow("million-character-line") << longLine << longLine;
     QTest::newRow("no-final-line-end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray();
+    // A byte order mark after the file's own is a character of the text.
+    QTest::newRow("second-bom-is-text") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx\r\n")
+                                        << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx\r\n");
 
     // Characters that a text control may take as its own (line and paragraph
     // separators, next line, the marks of Qt's text documents, vertical tab,
