@@ -8,11 +8,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDragMoveEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStringDecoder>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -138,6 +142,8 @@ TextMemo::TextMemo(QWidget *parent)
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     bindKeys();
     showNonCharacters();
+    m_caretPeriod = int(SendScintilla(SCI_GETCARETPERIOD));
+    SendScintilla(SCI_SETCARETPERIOD, 0UL);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TextMemo::noteModified);
 }
 
@@ -433,6 +439,7 @@ bool isTypedText(const QString &text)
 
 void TextMemo::keyPressEvent(QKeyEvent *event)
 {
+    restartBlink();
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = bindingModifiers(event);
         // A selection that the mouse left inside a noncharacter (scrolling
@@ -524,6 +531,7 @@ template<typename Handler> void TextMemo::keepingCharactersWhole(Handler handler
 
 void TextMemo::inputMethodEvent(QInputMethodEvent *event)
 {
+    restartBlink();
     guarded([&] {
         if (event->commitString().isEmpty()) {
             QsciScintilla::inputMethodEvent(event);
@@ -557,6 +565,7 @@ void TextMemo::mouseBetweenCharacters(QMouseEvent *event, Handler handler)
 
 void TextMemo::mousePressEvent(QMouseEvent *event)
 {
+    restartBlink();
     mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mousePressEvent(e); });
 }
 
@@ -609,6 +618,90 @@ void TextMemo::dragMoveEvent(QDragMoveEvent *event)
     QsciScintilla::dragMoveEvent(&moved);
     event->setDropAction(moved.dropAction());
     event->setAccepted(moved.isAccepted());
+}
+
+// The caret's line, the width of the viewport (where the engine repaints
+// for a blink).
+QRect TextMemo::caretLineRect() const
+{
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long shown = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line))
+        - SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const int height = int(SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+    return QRect(0, int(shown) * height, viewport()->width(), height);
+}
+
+// As the engine does after a key, a click or a change of focus: the caret
+// on, and its blink started anew. The engine draws the caret while it
+// takes itself for focused.
+void TextMemo::restartBlink()
+{
+    m_blink.stop();
+    if (!m_focused)
+        return;
+    if (!m_caretOn)
+        SendScintilla(SCI_SETFOCUS, 1UL);
+    m_caretOn = true;
+    if (m_caretPeriod > 0)
+        m_blink.start(m_caretPeriod, this);
+}
+
+void TextMemo::paintEvent(QPaintEvent *event)
+{
+    const bool blink = std::exchange(m_blinkPaint, false);
+    if (m_paintingLine) {
+        QsciScintilla::paintEvent(event);
+        return;
+    }
+    const QImage &picture = m_linePictures[m_caretOn ? 1 : 0];
+    if (blink && !picture.isNull() && m_caretLine.contains(event->rect())) {
+        QPainter(viewport()).drawImage(m_caretLine.topLeft(), picture);
+        return;
+    }
+    QsciScintilla::paintEvent(event);
+    const QRect line = caretLineRect();
+    if (line != m_caretLine || event->region().intersects(m_caretLine)) {
+        m_linePictures[0] = m_linePictures[1] = QImage();
+        m_caretLine = line;
+    }
+}
+
+void TextMemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QsciScintilla::timerEvent(event);
+        return;
+    }
+    m_caretOn = !m_caretOn;
+    // The engine repaints the caret's line.
+    SendScintilla(SCI_SETFOCUS, m_caretOn ? 1UL : 0UL);
+    QImage &picture = m_linePictures[m_caretOn ? 1 : 0];
+    if (picture.isNull() && !m_caretLine.isEmpty()) {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        QImage painted(m_caretLine.size() * ratio, QImage::Format_RGB32);
+        painted.setDevicePixelRatio(ratio);
+        m_paintingLine = true;
+        viewport()->render(&painted, QPoint(), QRegion(m_caretLine), {});
+        m_paintingLine = false;
+        picture = painted;
+    }
+    m_blinkPaint = true;
+}
+
+void TextMemo::focusInEvent(QFocusEvent *event)
+{
+    m_focused = true;
+    m_caretOn = true;
+    QsciScintilla::focusInEvent(event);
+    restartBlink();
+}
+
+void TextMemo::focusOutEvent(QFocusEvent *event)
+{
+    m_focused = false;
+    m_blink.stop();
+    QsciScintilla::focusOutEvent(event);
 }
 
 void TextMemo::wheelEvent(QWheelEvent *event)
