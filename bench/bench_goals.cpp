@@ -15,6 +15,7 @@
 //   bench_goals idle FILE SECONDS       the editor shown with the file, the caret blinking:
 //                                       processor time over SECONDS
 //   bench_goals save FILE               one character typed at the start, then Save timed
+//   bench_goals caret FILE DIR          screenshots into DIR: the caret on and off at a few places
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
@@ -460,6 +461,47 @@ int saveAfterChange(const QString &file)
     });
 }
 
+// Screenshots of the editor's window with its caret on and off, at a few
+// places and beside a selection, for comparing how builds draw it.
+int caretShots(const QString &file, const QString &dir)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        const auto shot = [&](const QString &name) {
+            editor.screen()->grabWindow(editor.winId()).save(dir + u'/' + name + u".png"_qs);
+        };
+        const QList<QList<int>> moves = { { Qt::Key_Home },
+                                          { Qt::Key_Right, Qt::Key_Right, Qt::Key_Right },
+                                          { Qt::Key_Down, Qt::Key_End },
+                                          { Qt::Key_Down, Qt::Key_Home, Qt::Key_Right } };
+        int n = 0;
+        for (const auto &keys : moves) {
+            for (int key : keys)
+                QTest::keyClick(target, Qt::Key(key));
+            watch.settle();
+            QElapsedTimer t;
+            t.start();
+            QTest::qWait(60);
+            shot(QString::number(n) + u"-on"_qs);
+            QTest::qWait(int(750 - t.elapsed()));
+            shot(QString::number(n) + u"-off"_qs);
+            QTest::qWait(int(1300 - t.elapsed()));
+            shot(QString::number(n) + u"-on2"_qs);
+            ++n;
+        }
+        QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+        watch.settle();
+        QTest::qWait(60);
+        shot(u"sel-on"_qs);
+        QTest::qWait(690);
+        shot(u"sel-off"_qs);
+        return 0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -491,6 +533,8 @@ int main(int argc, char **argv)
         return typeAtEnd(args[1], args[2].toInt());
     if (mode == u"idle" && args.size() == 3)
         return idleEditor(args[1], args[2].toInt());
+    if (mode == u"caret" && args.size() == 3)
+        return caretShots(args[1], args[2]);
     if (mode == u"save" && args.size() == 2)
         return saveAfterChange(args[1]);
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");

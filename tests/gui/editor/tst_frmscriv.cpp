@@ -228,7 +228,6 @@ void TestFrmScriv::declaresMenuBar()
     QCOMPARE(form.findChild<QAction *>(u"FindNext1"_qs), form.FindNext1);
     QCOMPARE(form.findChild<QAction *>(u"Replace1"_qs), form.Replace1);
     // The text control is made on first use, once.
-    QVERIFY(!form.Memo1);
     QVERIFY(!form.findChild<TextMemo *>());
     TextMemo *memo = form.memo();
     QCOMPARE(form.findChild<TextMemo *>(u"Memo1"_qs), memo);
@@ -420,7 +419,7 @@ void TestFrmScriv::noQuestionWithoutChanges()
     } else {
         // Closed as the bar's close does, before any use: nothing is made.
         form.done(QDialog::Rejected);
-        QVERIFY(!form.Memo1);
+        QVERIFY(!form.findChild<TextMemo *>(u"Memo1"_qs));
     }
     QVERIFY(!form.isModified());
     QVERIFY(showAndClose(desktop, form));
