@@ -151,6 +151,8 @@ TextMemo::TextMemo(QWidget *parent)
 // without noncharacters stays so until one is.
 void TextMemo::noteModified(int, int type, const char *text, int length)
 {
+    if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+        ++m_edits;
     if (!(type & SC_MOD_INSERTTEXT) || (!m_ascii && m_nonCharacters))
         return;
     const QByteArrayView inserted
@@ -354,6 +356,7 @@ void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                   bytes.isEmpty() ? "" : bytes.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+    ++m_edits;
     if (quiet) {
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
         if (m_ascii)
@@ -620,16 +623,30 @@ void TextMemo::dragMoveEvent(QDragMoveEvent *event)
     event->setAccepted(moved.isAccepted());
 }
 
-// The caret's line, the width of the viewport (where the engine repaints
-// for a blink).
+// Where the engine repaints for a blink: the lines of the caret and of the
+// character after it, the width of the viewport.
 QRect TextMemo::caretLineRect() const
 {
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-    const long shown = SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line))
-        - SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const int height = int(SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
-    return QRect(0, int(shown) * height, viewport()->width(), height);
+    const auto shownLine = [this](long position) {
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        return SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    };
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long top = shownLine(caret) - first;
+    const long bottom = shownLine(caret + 1) - first;
+    const int height = int(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    return QRect(0, int(top) * height, viewport()->width(), int(bottom - top + 1) * height);
+}
+
+TextMemo::LineState TextMemo::lineState() const
+{
+    return { SendScintilla(SCI_GETCURRENTPOS),
+             SendScintilla(SCI_GETANCHOR),
+             SendScintilla(SCI_GETFIRSTVISIBLELINE),
+             SendScintilla(SCI_GETXOFFSET),
+             m_edits,
+             m_caretLine };
 }
 
 // As the engine does after a key, a click or a change of focus: the caret
@@ -654,8 +671,10 @@ void TextMemo::paintEvent(QPaintEvent *event)
         QsciScintilla::paintEvent(event);
         return;
     }
-    const QImage &picture = m_linePictures[m_caretOn ? 1 : 0];
-    if (blink && !picture.isNull() && m_caretLine.contains(event->rect())) {
+    const int shown = m_caretOn ? 1 : 0;
+    const QImage &picture = m_linePictures[shown];
+    if (blink && !picture.isNull() && m_caretLine.contains(event->rect())
+        && m_pictureStates[shown] == lineState()) {
         QPainter(viewport()).drawImage(m_caretLine.topLeft(), picture);
         return;
     }
@@ -676,8 +695,9 @@ void TextMemo::timerEvent(QTimerEvent *event)
     m_caretOn = !m_caretOn;
     // The engine repaints the caret's line.
     SendScintilla(SCI_SETFOCUS, m_caretOn ? 1UL : 0UL);
-    QImage &picture = m_linePictures[m_caretOn ? 1 : 0];
-    if (picture.isNull() && !m_caretLine.isEmpty()) {
+    const int shown = m_caretOn ? 1 : 0;
+    QImage &picture = m_linePictures[shown];
+    if (!m_caretLine.isEmpty() && (picture.isNull() || m_pictureStates[shown] != lineState())) {
         const qreal ratio = viewport()->devicePixelRatioF();
         QImage painted(m_caretLine.size() * ratio, QImage::Format_RGB32);
         painted.setDevicePixelRatio(ratio);
@@ -685,6 +705,7 @@ void TextMemo::timerEvent(QTimerEvent *event)
         viewport()->render(&painted, QPoint(), QRegion(m_caretLine), {});
         m_paintingLine = false;
         picture = painted;
+        m_pictureStates[shown] = lineState();
     }
     m_blinkPaint = true;
 }

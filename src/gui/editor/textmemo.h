@@ -95,6 +95,18 @@ private:
     // another line, make them anew when next needed.
     void restartBlink();
     QRect caretLineRect() const;
+    // What a picture of the caret's line shows: it serves while all is the same.
+    struct LineState
+    {
+        long caret = -1;
+        long anchor = -1;
+        long firstLine = -1;
+        long xOffset = -1;
+        quint64 edits = 0;
+        QRect line;
+        friend bool operator==(const LineState &, const LineState &) = default;
+    };
+    LineState lineState() const;
 
     void noteModified(int position, int type, const char *text, int length);
     void ensureIndex() const;
@@ -133,6 +145,8 @@ private:
     QBasicTimer m_blink;
     QRect m_caretLine; // the caret's line in the viewport
     QImage m_linePictures[2]; // of m_caretLine, caret off and on; null: not made
+    LineState m_pictureStates[2]; // what each shows
+    quint64 m_edits = 0; // changes of the text so far
 
     bool m_ascii = true; // the text holds only ASCII characters
     bool m_nonCharacters = false; // the text may hold noncharacters

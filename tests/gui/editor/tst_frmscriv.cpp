@@ -20,9 +20,11 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +153,7 @@ private Q_SLOTS:
     void clickAndDropBesideNonCharacters_data();
     void clickAndDropBesideNonCharacters();
     void downGoesFromTheCaretsColumn();
+    void caretBlinksWithoutTheEngine();
     void editKeepsTheRest_data();
     void editKeepsTheRest();
     void clipboardKeepsMarks();
@@ -939,6 +942,42 @@ void TestFrmScriv::downGoesFromTheCaretsColumn()
     memo.select(3, 3);
     QTest::keyClick(&memo, Qt::Key_Down);
     QCOMPARE(memo.position(), 9);
+}
+
+// The caret blinks, and once the engine has painted the caret's line with
+// the caret on and off, a blink no longer has the engine paint (that costs
+// in proportion to the line's length). A key that moves the caret shows it
+// at its new place at once.
+void TestFrmScriv::caretBlinksWithoutTheEngine()
+{
+    if (QGuiApplication::styleHints()->cursorFlashTime() <= 0)
+        QSKIP("the platform's caret does not blink");
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.setText(u"a line of words\nanother line\n"_qs);
+    memo.show();
+    memo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+    QTRY_VERIFY(memo.hasFocus());
+    int enginePaints = 0;
+    connect(&memo, &QsciScintillaBase::SCN_PAINTED, &memo, [&] { ++enginePaints; });
+    const auto shown = [&] { return memo.screen()->grabWindow(memo.winId()).toImage(); };
+    QTest::keyClick(&memo, Qt::Key_End);
+    // The first blinks, off and on again, have the engine paint the line.
+    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    QTest::qWait(2 * period + period / 4);
+    const int painted = enginePaints;
+    const QImage first = shown();
+    QTRY_VERIFY_WITH_TIMEOUT(shown() != first, 4 * period);
+    QTRY_VERIFY_WITH_TIMEOUT(shown() == first, 4 * period);
+    QCOMPARE(enginePaints, painted);
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QTRY_VERIFY(enginePaints > painted);
+    QCoreApplication::processEvents();
+    const QImage moved = shown();
+    QVERIFY(moved != first);
+    QTRY_VERIFY_WITH_TIMEOUT(shown() != moved, 4 * period);
 }
 
 // An edit elsewhere leaves every other byte of the file: a text of nothing
