@@ -133,8 +133,8 @@ done
 
 # 11. Save of the 100 MiB file after one typed character, beside geany doing
 # the same (the key and Ctrl+S sent with xdotool, timed from Ctrl+S sent to
-# the file replaced) and cp copying the file. Each starts with the file's
-# pages written out (sync).
+# the file replaced) and cp copying the file. Each starts with no dirty
+# pages in the system (sync), so that none pays for another's write-back.
 geanySave() { # FILE: ms from Ctrl+S to FILE replaced, after one typed x
     local file=$1 win='' inode deadline start
     HOME=$WORK/geanyhome XDG_CONFIG_HOME=$WORK/geanyhome/config \
@@ -165,12 +165,12 @@ printf x > "$WORK/saved.expected"
 cat "$WORK/text100.txt" >> "$WORK/saved.expected"
 for r in $(seq "$RUNS"); do
     cp "$WORK/text100.txt" "$WORK/save.txt"
-    sync "$WORK/save.txt"
+    sync
     run 300 "$BIN/bench_goals" save "$WORK/save.txt" | value save_ms >> "$WORK/save.ms"
     cmp -s "$WORK/save.txt" "$WORK/saved.expected" || { log "the saved file is not the file with one x"; exit 1; }
     if command -v geany > /dev/null && command -v xdotool > /dev/null; then
         cp "$WORK/text100.txt" "$WORK/geany.txt"
-        sync "$WORK/geany.txt"
+        sync
         geanySave "$WORK/geany.txt" >> "$WORK/geany.ms" || log "geany's save was not timed"
         cmp -s "$WORK/geany.txt" "$WORK/saved.expected" || log "geany's saved file differs from the editor's"
     fi

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -309,10 +310,14 @@ int openForWriting(const QByteArray &target)
 
 bool writeAllBytes(int fd, QByteArrayView data, int *error)
 {
+    // In writes of at most this much: one write of a large buffer takes
+    // several times as long as the same bytes in pieces of this size (100 MiB
+    // here: 140 to 440 ms against about 40 ms).
+    constexpr std::size_t MaxWrite = std::size_t(256) << 10;
     const char *p = data.data();
     std::size_t left = std::size_t(data.size());
     while (left > 0) {
-        const ssize_t written = doWrite(fd, p, left);
+        const ssize_t written = doWrite(fd, p, std::min(left, MaxWrite));
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -84,8 +84,9 @@ bool restoreInPlaceCopy(const QString &path, QString *errorString = nullptr);
 // any file: a file that nobody may write is not written.
 bool mayWrite(const QString &path);
 
-// Writes all of data to fd through the write function below, retrying short
-// writes and EINTR. False with errno's value in *error when it could not.
+// Writes all of data to fd through the write function below, in writes of at
+// most 256 KiB, retrying short writes and EINTR. False with errno's value in *error when it could
+// not.
 bool writeAllBytes(int fd, QByteArrayView data, int *error);
 
 // Copies everything from one descriptor to another from their current
