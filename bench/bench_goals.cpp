@@ -12,6 +12,10 @@
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
+//   bench_goals idle FILE SECONDS       the editor shown with the file, the caret blinking:
+//                                       processor time over SECONDS
+//   bench_goals save FILE               one character typed at the start, then Save timed
+//   bench_goals caret FILE DIR          screenshots into DIR: the caret on and off at a few places
 //   bench_goals find FILE PRESSES       F3 for "needle" from the start, time per press to settle
 //   bench_goals findready FILE          the editor with FILE, "needle" to find, the caret at the
 //                                       start; prints ready= and runs until ended (for keywatch)
@@ -43,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -424,7 +429,7 @@ int findNext(const QString &file, int presses)
         }
         FindDialog *dialog = editor.FindReplace1->findDialog();
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
-        TextMemo *memo = editor.Memo1;
+        TextMemo *memo = editor.memo();
         memo->select(0, 0);
         watch.settle();
         std::vector<double> times;
@@ -460,7 +465,7 @@ int findReady(const QString &file)
         }
         FindDialog *dialog = editor.FindReplace1->findDialog();
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
-        editor.Memo1->select(0, 0);
+        editor.memo()->select(0, 0);
         std::printf("ready=1\n");
         std::fflush(stdout);
         return QApplication::exec();
@@ -488,6 +493,104 @@ int keyFloor()
     std::printf("ready=1\n");
     std::fflush(stdout);
     return QApplication::exec();
+}
+
+// The keys' target once the editor is active: its text control, with the focus.
+QWidget *focusedMemo(TfrmScriv &editor)
+{
+    QWidget *target = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+    if (!target || !editor.isAncestorOf(target)) {
+        std::fprintf(stderr, "the editor's text control has no focus\n");
+        return nullptr;
+    }
+    return target;
+}
+
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Row 10: the editor left alone with the file, its caret blinking.
+int idleEditor(const QString &file, int seconds)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        watch.settle();
+        QTest::qWait(1000);
+        const int paintsBefore = watch.events;
+        const double before = processCpuMs();
+        QTest::qWait(seconds * 1000);
+        print("cpu_ms", processCpuMs() - before);
+        print("events", watch.events - paintsBefore);
+        return 0;
+    });
+}
+
+// Row 11: Save after one change.
+int saveAfterChange(const QString &file)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        QTest::keyClick(target, Qt::Key_X);
+        watch.settle();
+        if (!editor.isModified()) {
+            std::fprintf(stderr, "the key did not reach the text\n");
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        editor.Save1Click();
+        print("save_ms", double(timer.nsecsElapsed()) / 1e6);
+        return editor.isModified() ? 1 : 0;
+    });
+}
+
+// Screenshots of the editor's window with its caret on and off, at a few
+// places and beside a selection, for comparing how builds draw it.
+int caretShots(const QString &file, const QString &dir)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target = focusedMemo(editor);
+        if (!target)
+            return 1;
+        const auto shot = [&](const QString &name) {
+            editor.screen()->grabWindow(editor.winId()).save(dir + u'/' + name + u".png"_qs);
+        };
+        const QList<QList<int>> moves = { { Qt::Key_Home },
+                                          { Qt::Key_Right, Qt::Key_Right, Qt::Key_Right },
+                                          { Qt::Key_Down, Qt::Key_End },
+                                          { Qt::Key_Down, Qt::Key_Home, Qt::Key_Right } };
+        int n = 0;
+        for (const auto &keys : moves) {
+            for (int key : keys)
+                QTest::keyClick(target, Qt::Key(key));
+            watch.settle();
+            QElapsedTimer t;
+            t.start();
+            QTest::qWait(60);
+            shot(QString::number(n) + u"-on"_qs);
+            QTest::qWait(int(750 - t.elapsed()));
+            shot(QString::number(n) + u"-off"_qs);
+            QTest::qWait(int(1300 - t.elapsed()));
+            shot(QString::number(n) + u"-on2"_qs);
+            ++n;
+        }
+        QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+        watch.settle();
+        QTest::qWait(60);
+        shot(u"sel-on"_qs);
+        QTest::qWait(690);
+        shot(u"sel-off"_qs);
+        return 0;
+    });
 }
 
 } // namespace
@@ -525,6 +628,12 @@ int main(int argc, char **argv)
         return findReady(args[1]);
     if (mode == u"keyfloor" && args.size() == 1)
         return keyFloor();
+    if (mode == u"idle" && args.size() == 3)
+        return idleEditor(args[1], args[2].toInt());
+    if (mode == u"caret" && args.size() == 3)
+        return caretShots(args[1], args[2]);
+    if (mode == u"save" && args.size() == 2)
+        return saveAfterChange(args[1]);
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
     return 2;
 }

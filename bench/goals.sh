@@ -4,7 +4,8 @@
 # own Xvfb with openbox; prints a table of the medians and their ratios.
 # Builds nothing: expects build/bin/{quorvell,bench_goals,emptywindow,mapwatch}
 # (scripts/build.sh build), and build/bin/keywatch for rows 9b and 9c. Installs
-# nothing: see bench/README.md for what it needs.
+# nothing: see bench/README.md for what it needs (geany, for the references of
+# rows 9b and 11, is optional: without it those rows have none).
 # Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -181,6 +182,67 @@ if [ -x "$BIN/keywatch" ] && command -v xdotool > /dev/null && command -v geany 
 else
     log "rows 9b, 9c need $BIN/keywatch, xdotool and geany"
 fi
+# 10. The editor left alone with a line of 5 MiB, beside the same with a line
+# of a few words: processor time of the whole process in 10 s, the caret
+# blinking.
+IDLE_RUNS=$((RUNS < 3 ? RUNS : 3))
+log "idle editor, $IDLE_RUNS runs each"
+run 60 "$BIN/bench_goals" line "$WORK/line5m.txt" $((5 << 20)) > /dev/null
+printf 'a line of a few words\n' > "$WORK/line1.txt"
+for r in $(seq "$IDLE_RUNS"); do
+    run 120 "$BIN/bench_goals" idle "$WORK/line5m.txt" 10 | value cpu_ms >> "$WORK/idle5m.ms"
+    run 120 "$BIN/bench_goals" idle "$WORK/line1.txt" 10 | value cpu_ms >> "$WORK/idle1.ms"
+done
+
+# 11. Save of the 100 MiB file after one typed character, beside geany doing
+# the same (the key and Ctrl+S sent with xdotool, timed from Ctrl+S sent to
+# the file replaced) and cp copying the file. Each starts with no dirty
+# pages in the system (sync), so that none pays for another's write-back.
+geanySave() { # FILE: ms from Ctrl+S to FILE replaced, after one typed x
+    local file=$1 win='' inode deadline start
+    HOME=$WORK/geanyhome XDG_CONFIG_HOME=$WORK/geanyhome/config \
+        geany --new-instance --no-session --no-plugins -c "$WORK/geanyconf" "$file" > /dev/null 2>&1 &
+    local pid=$!
+    echo "$pid" > "$WORK/step.pid"
+    deadline=$((SECONDS + 240))
+    while [ -z "$win" ] && [ $SECONDS -lt $deadline ]; do
+        win=$(xdotool search --pid "$pid" --onlyvisible --name "$(basename "$file")" 2> /dev/null | head -1) || true
+        [ -n "$win" ] || sleep 0.1
+    done
+    [ -n "$win" ] || { log "geany did not show $file"; return 1; }
+    xdotool windowactivate --sync "$win" > /dev/null 2>&1 || true
+    xdotool key --clearmodifiers x
+    waitFor 120 sh -c "xdotool getwindowname $win | grep -q '^\*'" || { log "geany took no key"; return 1; }
+    inode=$(stat -c %i "$file")
+    xdotool key --clearmodifiers ctrl+s
+    start=$EPOCHREALTIME
+    deadline=$((SECONDS + 120))
+    while [ "$(stat -c %i "$file")" = "$inode" ] && [ $SECONDS -lt $deadline ]; do :; done
+    awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }'
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    : > "$WORK/step.pid"
+}
+log "save of 100 MiB after one change, $RUNS runs each"
+printf x > "$WORK/saved.expected"
+cat "$WORK/text100.txt" >> "$WORK/saved.expected"
+for r in $(seq "$RUNS"); do
+    cp "$WORK/text100.txt" "$WORK/save.txt"
+    sync
+    run 300 "$BIN/bench_goals" save "$WORK/save.txt" | value save_ms >> "$WORK/save.ms"
+    cmp -s "$WORK/save.txt" "$WORK/saved.expected" || { log "the saved file is not the file with one x"; exit 1; }
+    if command -v geany > /dev/null && command -v xdotool > /dev/null; then
+        cp "$WORK/text100.txt" "$WORK/geany.txt"
+        sync
+        geanySave "$WORK/geany.txt" >> "$WORK/geany.ms" || log "geany's save was not timed"
+        cmp -s "$WORK/geany.txt" "$WORK/saved.expected" || log "geany's saved file differs from the editor's"
+    fi
+    rm -f "$WORK/cp.txt"
+    sync
+    start=$EPOCHREALTIME
+    cp "$WORK/text100.txt" "$WORK/cp.txt"
+    awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }' >> "$WORK/cp.ms"
+done
 
 m() { median < "$WORK/$1"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -244,3 +306,11 @@ if [ -n "$keys" ]; then
 else
     row "9b. Find Next, 100 MiB file, key to selection (ref. geany's Find Next)" "-" "not measured" "-" "<= 2x" "-"
 fi
+ratioRow "10. idle editor, 10 s of processor time with a 5 MiB line (ref. one short line)" \
+    "$(round "$(m idle5m.ms)")" "$(round "$(m idle1.ms)")" 2 ms
+if [ -s "$WORK/geany.ms" ]; then
+    ratioRow "11. save of 100 MiB after one change (ref. geany)" "$(round "$(m save.ms)")" "$(round "$(m geany.ms)")" 1.5 ms
+else
+    row "11. save of 100 MiB after one change (ref. geany: not installed)" "$(round "$(m save.ms)") ms" "-" "-" "<= 1.5x" "-"
+fi
+ratioRow "11b. the same (ref. cp of the file, for comparison)" "$(round "$(m save.ms)")" "$(round "$(m cp.ms)")" - ms

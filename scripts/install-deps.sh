@@ -3,6 +3,7 @@
 # Installs the Debian packages that Quorvell needs, when they are missing.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus what the tests, fuzzing and benchmarks need
+#   scripts/install-deps.sh bench  that, plus the peer programs that bench/goals.sh compares with
 set -euo pipefail
 
 run_packages=(
@@ -23,9 +24,15 @@ test_packages=(
     fluxbox icewm xfwm4 metacity marco mate-settings-daemon-common kwin-x11
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
+bench_packages=(
+    l3afpad geany
+)
 
 wanted=("${run_packages[@]}")
-[ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
+case "${1:-run}" in
+test) wanted+=("${test_packages[@]}") ;;
+bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

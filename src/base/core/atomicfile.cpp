@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -308,10 +309,14 @@ int openForWriting(const QByteArray &target)
 
 bool writeAllBytes(int fd, QByteArrayView data, int *error)
 {
+    // In writes of at most this much: one write of a large buffer takes
+    // several times as long as the same bytes in pieces of this size (100 MiB
+    // here: 140 to 440 ms against about 40 ms).
+    constexpr std::size_t MaxWrite = std::size_t(256) << 10;
     const char *p = data.data();
     std::size_t left = std::size_t(data.size());
     while (left > 0) {
-        const ssize_t written = doWrite(fd, p, left);
+        const ssize_t written = doWrite(fd, p, std::min(left, MaxWrite));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -346,7 +351,29 @@ bool copyAll(int from, int to)
     }
 }
 
+namespace {
+
+// Writes every piece of data to fd; false with errno's value in *error when
+// a write failed.
+bool writePieces(int fd, const PieceSource &data, int *error)
+{
+    return data([fd, error](QByteArrayView piece) { return writeAllBytes(fd, piece, error); });
+}
+
+PieceSource onePiece(const QByteArray &data)
+{
+    return [&data](const PieceSink &put) { return put(data); };
+}
+
+} // namespace
+
 Status writeFileAtomically(const QString &path, const QByteArray &data, AtomicWriteFailure *failure)
+{
+    return writeFileAtomicallyFrom(path, onePiece(data), failure);
+}
+
+Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
+                               AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure at) {
         if (failure)
@@ -384,8 +411,8 @@ Status writeFileAtomically(const QString &path, const QByteArray &data, AtomicWr
 
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
-    if (!writeAllBytes(fd, data, &writeError))
-        return abandon(writeError);
+    if (!writePieces(fd, data, &writeError))
+        return abandon(writeError ? writeError : EIO);
     // The new file keeps mkstemp's owner-only mode while it is written, so
     // that what a killed write leaves can be opened (and removed) by its owner
     // whatever the old file's mode; it gets that mode before it is flushed.
@@ -468,6 +495,12 @@ QString findInPlaceCopy(const QString &path)
 Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy,
                         AtomicWriteFailure *failure)
 {
+    return writeFileInPlaceFrom(path, onePiece(data), keptCopy, failure);
+}
+
+Status writeFileInPlaceFrom(const QString &path, const PieceSource &data, QString *keptCopy,
+                            AtomicWriteFailure *failure)
+{
     const auto stage = [failure](AtomicWriteFailure now) {
         if (failure)
             *failure = now;
@@ -507,8 +540,10 @@ Status writeFileInPlace(const QString &path, const QByteArray &data, QString *ke
 
     stage(AtomicWriteFailure::Write);
     int error = 0;
-    if (::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, data, &error)
-        && ::ftruncate(fd, off_t(data.size())) == 0 && doSync(fd) == 0) {
+    off_t written = -1;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && writePieces(fd, data, &error)
+        && (written = ::lseek(fd, 0, SEEK_CUR)) >= 0 && ::ftruncate(fd, written) == 0
+        && doSync(fd) == 0) {
         ::close(fd);
         if (ownCopy)
             removeCopy(copyName);

@@ -29,6 +29,14 @@ enum class AtomicWriteFailure { None, Create, Write };
 Status writeFileAtomically(const QString &path, const QByteArray &data,
                            AtomicWriteFailure *failure = nullptr);
 
+// Data made while it is written: hands each piece to put, in order, and
+// returns false as soon as put does (a write failed). The writers below take
+// it in place of the whole data, so that it never has to be held at once.
+using PieceSink = std::function<bool(QByteArrayView piece)>;
+using PieceSource = std::function<bool(const PieceSink &put)>;
+Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
+                               AtomicWriteFailure *failure = nullptr);
+
 // Removes the new files that a killed write left beside path (or its link's
 // target): writeFileAtomically's name pattern only, for the file and for its
 // copy beside it ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this
@@ -63,6 +71,8 @@ QString findInPlaceCopy(const QString &path);
 // not be opened or copied, Write after.
 Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy = nullptr,
                         AtomicWriteFailure *failure = nullptr);
+Status writeFileInPlaceFrom(const QString &path, const PieceSource &data,
+                            QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Undoes an interrupted in-place write: the contents of path's copy
 // (findInPlaceCopy) are written over the file, flushed, and the copy is
@@ -75,8 +85,9 @@ Status restoreInPlaceCopy(const QString &path);
 // any file: a file that nobody may write is not written.
 bool mayWrite(const QString &path);
 
-// Writes all of data to fd through the write function below, retrying short
-// writes and EINTR. False with errno's value in *error when it could not.
+// Writes all of data to fd through the write function below, in writes of at
+// most 256 KiB, retrying short writes and EINTR. False with errno's value in *error when it could
+// not.
 bool writeAllBytes(int fd, QByteArrayView data, int *error);
 
 // Copies everything from one descriptor to another from their current

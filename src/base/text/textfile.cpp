@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +51,9 @@ namespace {
 // UTF-8 to text, keeping a byte order mark that QString::fromUtf8 would drop.
 QString decodeUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
     return decoder(bytes);
 }
 
@@ -107,11 +110,11 @@ QString saveTarget(const QString &path)
 // Writes data over the file itself (writeFileInPlace): the old contents are
 // put back when a write fails, and where even that fails the user learns
 // where they are kept.
-void writeInPlace(const QString &path, const QByteArray &target, const QByteArray &data)
+void writeInPlace(const QString &path, const QByteArray &target, const PieceSource &data)
 {
     QString kept;
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (writeFileInPlace(QFile::decodeName(target), data, &kept, &failure))
+    if (writeFileInPlaceFrom(QFile::decodeName(target), data, &kept, &failure))
         return;
     if (failure != AtomicWriteFailure::Write)
         throw FileCreateError(path);
@@ -211,6 +214,79 @@ std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
     return bytes;
 }
 
+namespace {
+
+enum class PiecesEnd { Done, Stopped, Unencodable };
+
+// The piece of a valid UTF-8 text from `from`, about TextPieceSize bytes long
+// and ending before a character, not inside one.
+QByteArrayView pieceAt(QByteArrayView utf8, qsizetype from)
+{
+    qsizetype to = std::min(utf8.size(), from + TextPieceSize);
+    while (to < utf8.size() && to > from && (uchar(utf8[to]) & 0xc0) == 0x80)
+        --to;
+    return utf8.sliced(from, to - from);
+}
+
+PiecesEnd encodePieces(QByteArrayView utf8, const TextFormat &format, const PieceSink &put)
+{
+    const bool toUtf8 = format.encoding == TextEncoding::Utf8;
+    if (toUtf8 && format.utf8Bom && !put(QByteArrayView(Utf8Bom, 3)))
+        return PiecesEnd::Stopped;
+    if (utf8.isEmpty())
+        return PiecesEnd::Done;
+    const bool valid = utf8.isValidUtf8();
+    const bool finalEnd = !utf8.endsWith('\n');
+    // The file's bytes are the text's own.
+    if (valid && toUtf8 && format.lineEnd == LineEnd::Lf)
+        return put(utf8) && (!finalEnd || put("\n")) ? PiecesEnd::Done : PiecesEnd::Stopped;
+    const auto encodePiece = [&](QStringView text) -> std::optional<QByteArray> {
+        TextFormat pieceFormat = format;
+        pieceFormat.utf8Bom = false;
+        return encodeText(text, pieceFormat);
+    };
+    if (!valid) {
+        // What the control never holds: decoded whole, as text() would.
+        const std::optional<QByteArray> bytes = encodePiece(decodeUtf8(utf8));
+        if (!bytes)
+            return PiecesEnd::Unencodable;
+        return put(*bytes) ? PiecesEnd::Done : PiecesEnd::Stopped;
+    }
+    for (qsizetype from = 0; from < utf8.size();) {
+        const QByteArrayView piece = pieceAt(utf8, from);
+        from += piece.size();
+        QString text = decodeUtf8(piece);
+        // encodeText ends the text with a line end: only the last piece's is
+        // the file's.
+        if (from < utf8.size() || !finalEnd)
+            text.append(QLatin1Char('\n'));
+        std::optional<QByteArray> bytes = encodePiece(text);
+        if (!bytes)
+            return PiecesEnd::Unencodable;
+        if (from < utf8.size() || !finalEnd)
+            bytes->chop(lineEndText(format.lineEnd).size());
+        if (!put(*bytes))
+            return PiecesEnd::Stopped;
+    }
+    return PiecesEnd::Done;
+}
+
+} // namespace
+
+bool canEncodeText(QByteArrayView utf8, const TextFormat &format)
+{
+    if (format.encoding == TextEncoding::Utf8)
+        return true;
+    return encodePieces(utf8, format, [](QByteArrayView) { return true; })
+        != PiecesEnd::Unencodable;
+}
+
+bool encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
+                      const std::function<bool(QByteArrayView)> &put)
+{
+    return canEncodeText(utf8, format) && encodePieces(utf8, format, put) == PiecesEnd::Done;
+}
+
 QStringList textLines(const QString &text)
 {
     if (text.isEmpty())
@@ -260,7 +336,9 @@ DecodedText loadTextFile(const QString &path)
     return decoded;
 }
 
-FileStamp saveTextFile(const QString &path, const QByteArray &data)
+namespace {
+
+FileStamp saveFile(const QString &path, const PieceSource &data)
 {
     if (path.isEmpty())
         throw FileCreateError(path);
@@ -293,12 +371,36 @@ FileStamp saveTextFile(const QString &path, const QByteArray &data)
     }
 
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (!writeFileAtomically(QFile::decodeName(target), data, &failure)) {
+    if (!writeFileAtomicallyFrom(QFile::decodeName(target), data, &failure)) {
         if (failure == AtomicWriteFailure::Write)
             throw StreamWriteError();
         throw FileCreateError(path);
     }
     return fileStamp(QFile::decodeName(target));
+}
+
+} // namespace
+
+FileStamp saveTextFile(const QString &path, const QByteArray &data)
+{
+    return saveFile(path, [&data](const PieceSink &put) { return put(data); });
+}
+
+FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format)
+{
+    bool unencodable = false;
+    const auto pieces = [&](const PieceSink &put) {
+        const PiecesEnd end = encodePieces(utf8, format, put);
+        unencodable = end == PiecesEnd::Unencodable;
+        return end == PiecesEnd::Done;
+    };
+    try {
+        return saveFile(path, pieces);
+    } catch (const Error &) {
+        if (unencodable)
+            throw Error(QStringLiteral("The text holds characters that its encoding cannot hold"));
+        throw;
+    }
 }
 
 } // namespace quorv

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorv {
@@ -80,6 +81,19 @@ void normalizeLineEnds(QString &text);
 // text gives no bytes. nullopt when format's encoding cannot hold the text.
 std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format);
 
+// The same for a text held as UTF-8 (the text control's own bytes, lines
+// joined by '\n'): whether format's encoding can hold it, and the bytes of
+// encodeText(QString::fromUtf8(utf8), format), a leading U+FEFF kept as a
+// character, made in pieces of about TextPieceSize bytes and handed to put in
+// order. The bytes themselves are handed on where they are the file's bytes
+// (UTF-8 with LF line ends); otherwise they are converted one piece at a time.
+// encodeTextPieces returns false as soon as put does, and false without
+// calling put when the encoding cannot hold the text.
+inline constexpr qsizetype TextPieceSize = qsizetype(1) << 20;
+bool canEncodeText(QByteArrayView utf8, const TextFormat &format);
+bool encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
+                      const std::function<bool(QByteArrayView)> &put);
+
 // The lines of text as a file holds them (no empty line after a final '\n').
 QStringList textLines(const QString &text);
 
@@ -100,6 +114,9 @@ DecodedText loadTextFile(const QString &path);
 // cannot be created or opened for writing, and StreamWriteError when writing
 // fails part way; the old file is then as it was.
 FileStamp saveTextFile(const QString &path, const QByteArray &data);
+// The same with the text's bytes in format (encodeTextPieces), written as
+// they are made: the text must be one that format can hold (canEncodeText).
+FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format);
 
 // The copy of the file's old contents that an interrupted in-place save left
 // (findInPlaceCopy), or empty: the file may then be incomplete.

@@ -291,21 +291,20 @@ TfrmScriv::SaveOutcome TfrmScriv::saveAs()
 
 TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
 {
-    const QString text = memo()->text();
     TextFormat format = m_format;
-    std::optional<QByteArray> bytes = encodeText(text, format);
-    if (!bytes) {
+    if (!canEncodeText(memo()->controlBytes(), format)) {
         const QString question = QStringLiteral("The text holds characters that %1 cannot encode. "
                                                 "Save %2 in UTF-8?")
                                      .arg(encodingName(format.encoding), path);
         if (desktop().question(this, question) != MessageButton::Yes)
             return SaveOutcome::Declined;
         format = TextFormat { TextEncoding::Utf8, false, format.lineEnd };
-        bytes = encodeText(text, format);
     }
     if (const QString copy = interruptedSaveCopy(path); !copy.isEmpty())
         desktop().warning(this, interruptedSaveNotice(path, copy));
-    const FileStamp written = saveTextFile(path, *bytes);
+    // Written from the control's own bytes, converted piece by piece where
+    // the file's encoding or line ends differ from them.
+    const FileStamp written = saveTextFile(path, memo()->controlBytes(), format);
     m_format = format;
     m_diskStamp = written;
     return SaveOutcome::Saved;

@@ -46,13 +46,13 @@ public:
     // The printer that Print Setup sets up and Print prints on, for the whole
     // run; without margins until Print Setup sets some.
     QPrinter *printer();
-    // The text control, made on first use (a load, a show, a handler): the
-    // editor window is made at start, its text control when it is needed.
+    // The text control (object name "Memo1"), made on first use (a load, a
+    // show, a handler): the editor window is made at start, its text control
+    // when it is needed.
     TextMemo *memo();
 
     // Components, named as their object names.
     QMenuBar *MainMenu1 = nullptr;
-    TextMemo *Memo1 = nullptr; // made by memo()
     QMenu *File1 = nullptr;
     QAction *New1 = nullptr;
     QAction *Open1 = nullptr;
@@ -68,7 +68,7 @@ public:
     QAction *Copy1 = nullptr;
     QAction *Paste1 = nullptr;
     QAction *Delete1 = nullptr;
-    // Connected by the find and replace controller, made with Memo1.
+    // Connected by the find and replace controller, made with the text control.
     QMenu *Search1 = nullptr;
     QAction *Find1 = nullptr;
     QAction *FindNext1 = nullptr;
@@ -138,6 +138,7 @@ private:
     // before it writes over a file that another program changed since.
     std::optional<FileStamp> m_diskStamp;
     std::unique_ptr<QPrinter> m_printer;
+    TextMemo *Memo1 = nullptr; // null until memo() makes it
 };
 
 } // namespace quorv

@@ -8,10 +8,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDragMoveEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -137,6 +142,8 @@ TextMemo::TextMemo(QWidget *parent)
     SendScintilla(SCI_SETENDATLASTLINE, 1UL);
     bindKeys();
     showNonCharacters();
+    m_caretPeriod = int(SendScintilla(SCI_GETCARETPERIOD));
+    SendScintilla(SCI_SETCARETPERIOD, 0UL);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TextMemo::noteModified);
 }
 
@@ -144,6 +151,8 @@ TextMemo::TextMemo(QWidget *parent)
 // without noncharacters stays so until one is.
 void TextMemo::noteModified(int, int type, const char *text, int length)
 {
+    if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+        ++m_edits;
     if (!(type & SC_MOD_INSERTTEXT) || (!m_ascii && m_nonCharacters))
         return;
     const QByteArrayView inserted
@@ -225,7 +234,12 @@ QByteArrayView TextMemo::bytes(long from, long to) const
 
 QString TextMemo::text() const
 {
-    return QString::fromUtf8(controlBytes());
+    // A leading U+FEFF is a character of the text (QString::fromUtf8 would
+    // drop it).
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom
+                               | QStringConverter::Flag::Stateless);
+    return decoder(controlBytes());
 }
 
 QString TextMemo::admit(QStringView incoming)
@@ -352,6 +366,7 @@ void TextMemo::replaceBytes(long from, long to, QByteArrayView bytes)
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                   bytes.isEmpty() ? "" : bytes.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+    ++m_edits;
     if (quiet) {
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
         if (m_ascii)
@@ -437,6 +452,7 @@ bool isTypedText(const QString &text)
 
 void TextMemo::keyPressEvent(QKeyEvent *event)
 {
+    restartBlink();
     guarded([&] {
         const Qt::KeyboardModifiers modifiers = bindingModifiers(event);
         // A selection that the mouse left inside a noncharacter (scrolling
@@ -528,6 +544,7 @@ template<typename Handler> void TextMemo::keepingCharactersWhole(Handler handler
 
 void TextMemo::inputMethodEvent(QInputMethodEvent *event)
 {
+    restartBlink();
     guarded([&] {
         if (event->commitString().isEmpty()) {
             QsciScintilla::inputMethodEvent(event);
@@ -561,6 +578,7 @@ void TextMemo::mouseBetweenCharacters(QMouseEvent *event, Handler handler)
 
 void TextMemo::mousePressEvent(QMouseEvent *event)
 {
+    restartBlink();
     mouseBetweenCharacters(event, [this](QMouseEvent *e) { QsciScintilla::mousePressEvent(e); });
 }
 
@@ -613,6 +631,108 @@ void TextMemo::dragMoveEvent(QDragMoveEvent *event)
     QsciScintilla::dragMoveEvent(&moved);
     event->setDropAction(moved.dropAction());
     event->setAccepted(moved.isAccepted());
+}
+
+// Where the engine repaints for a blink: the lines of the caret and of the
+// character after it, the width of the viewport.
+QRect TextMemo::caretLineRect() const
+{
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const auto shownLine = [this](long position) {
+        const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        return SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    };
+    const long first = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long top = shownLine(caret) - first;
+    const long bottom = shownLine(caret + 1) - first;
+    const int height = int(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    return QRect(0, int(top) * height, viewport()->width(), int(bottom - top + 1) * height);
+}
+
+TextMemo::LineState TextMemo::lineState() const
+{
+    return { SendScintilla(SCI_GETCURRENTPOS),
+             SendScintilla(SCI_GETANCHOR),
+             SendScintilla(SCI_GETFIRSTVISIBLELINE),
+             SendScintilla(SCI_GETXOFFSET),
+             m_edits,
+             m_caretLine };
+}
+
+// As the engine does after a key, a click or a change of focus: the caret
+// on, and its blink started anew. The engine draws the caret while it
+// takes itself for focused.
+void TextMemo::restartBlink()
+{
+    m_blink.stop();
+    if (!m_focused)
+        return;
+    if (!m_caretOn)
+        SendScintilla(SCI_SETFOCUS, 1UL);
+    m_caretOn = true;
+    if (m_caretPeriod > 0)
+        m_blink.start(m_caretPeriod, this);
+}
+
+void TextMemo::paintEvent(QPaintEvent *event)
+{
+    const bool blink = std::exchange(m_blinkPaint, false);
+    if (m_paintingLine) {
+        QsciScintilla::paintEvent(event);
+        return;
+    }
+    const int shown = m_caretOn ? 1 : 0;
+    const QImage &picture = m_linePictures[shown];
+    if (blink && !picture.isNull() && m_caretLine.contains(event->rect())
+        && m_pictureStates[shown] == lineState()) {
+        QPainter(viewport()).drawImage(m_caretLine.topLeft(), picture);
+        return;
+    }
+    QsciScintilla::paintEvent(event);
+    const QRect line = caretLineRect();
+    if (line != m_caretLine || event->region().intersects(m_caretLine)) {
+        m_linePictures[0] = m_linePictures[1] = QImage();
+        m_caretLine = line;
+    }
+}
+
+void TextMemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QsciScintilla::timerEvent(event);
+        return;
+    }
+    m_caretOn = !m_caretOn;
+    // The engine repaints the caret's line.
+    SendScintilla(SCI_SETFOCUS, m_caretOn ? 1UL : 0UL);
+    const int shown = m_caretOn ? 1 : 0;
+    QImage &picture = m_linePictures[shown];
+    if (!m_caretLine.isEmpty() && (picture.isNull() || m_pictureStates[shown] != lineState())) {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        QImage painted(m_caretLine.size() * ratio, QImage::Format_RGB32);
+        painted.setDevicePixelRatio(ratio);
+        m_paintingLine = true;
+        viewport()->render(&painted, QPoint(), QRegion(m_caretLine), {});
+        m_paintingLine = false;
+        picture = painted;
+        m_pictureStates[shown] = lineState();
+    }
+    m_blinkPaint = true;
+}
+
+void TextMemo::focusInEvent(QFocusEvent *event)
+{
+    m_focused = true;
+    m_caretOn = true;
+    QsciScintilla::focusInEvent(event);
+    restartBlink();
+}
+
+void TextMemo::focusOutEvent(QFocusEvent *event)
+{
+    m_focused = false;
+    m_blink.stop();
+    QsciScintilla::focusOutEvent(event);
 }
 
 void TextMemo::wheelEvent(QWheelEvent *event)

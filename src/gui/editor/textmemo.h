@@ -3,6 +3,9 @@
 
 #include "gui/editor/qsci.h"
 
+#include <QBasicTimer>
+#include <QImage>
+
 #include <utility>
 
 namespace quorv {
@@ -85,8 +88,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The caret's blink. The engine paints the caret's whole line again for
+    // each blink, at a cost that grows with the line's length. So the memo
+    // blinks it (the engine's own period, the engine drawing the caret or
+    // not as its focus state says) and keeps the two pictures of the caret's
+    // line that the engine painted, caret on and caret off: a blink shows one
+    // of them. Any other paint of that line, and a move of the caret to
+    // another line, make them anew when next needed.
+    void restartBlink();
+    QRect caretLineRect() const;
+    // What a picture of the caret's line shows: it serves while all is the same.
+    struct LineState
+    {
+        long caret = -1;
+        long anchor = -1;
+        long firstLine = -1;
+        long xOffset = -1;
+        quint64 edits = 0;
+        QRect line;
+        friend bool operator==(const LineState &, const LineState &) = default;
+    };
+    LineState lineState() const;
+
     void noteModified(int position, int type, const char *text, int length);
     void ensureIndex() const;
     void releaseIndex();
@@ -115,6 +144,17 @@ private:
     // Inserts typed text as typed characters (the engine's own key handling
     // drops text that does not start with a printable character).
     void insertTyped(const QString &typed);
+
+    int m_caretPeriod = 0; // ms on, then off; 0: the caret does not blink
+    bool m_caretOn = true;
+    bool m_focused = false;
+    bool m_blinkPaint = false; // the next paint is a blink's
+    bool m_paintingLine = false;
+    QBasicTimer m_blink;
+    QRect m_caretLine; // the caret's line in the viewport
+    QImage m_linePictures[2]; // of m_caretLine, caret off and on; null: not made
+    LineState m_pictureStates[2]; // what each shows
+    quint64 m_edits = 0; // changes of the text so far
 
     bool m_ascii = true; // the text holds only ASCII characters
     bool m_nonCharacters = false; // the text may hold noncharacters

@@ -89,6 +89,9 @@ private Q_SLOTS:
     void encodes_data();
     void encodes();
     void refusesWhatCp1252CannotHold();
+    void encodesControlBytesInPieces_data();
+    void encodesControlBytesInPieces();
+    void piecesRefuseWhatCp1252CannotHold();
     void roundTripsFixtures_data();
     void roundTripsFixtures();
     void linesForPrinting_data();
@@ -211,6 +214,75 @@ void TestTextFile::refusesWhatCp1252CannotHold()
     QVERIFY(
         !encodeText(u"Omega \u03a9"_qs, TextFormat { TextEncoding::Cp1252, false, LineEnd::Lf }));
     QCOMPARE(*encodeText(u"Omega \u03a9"_qs, TextFormat {}), QByteArray("Omega \xce\xa9\n"));
+}
+
+// The control's UTF-8 gives the bytes that encodeText gives for its text,
+// however the pieces fall.
+void TestTextFile::encodesControlBytesInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString a(TextPieceSize - 1, u'a');
+    const QList<std::pair<const char *, QString>> texts = {
+        { "empty", QString() },
+        { "no-final-break", u"a\nb"_qs },
+        { "final-break", u"a\nb\n"_qs },
+        { "leading-feff-is-text", u"\ufeffx\n"_qs },
+        { "break-at-piece-end", a + u"\nb"_qs },
+        { "character-across-piece-end", a + u"\u20ac\u00e9\nz\n"_qs },
+        { "pieces-of-breaks", QString(3 * TextPieceSize + 5, u'\n') },
+    };
+    const QList<std::pair<const char *, TextFormat>> formats = {
+        { "lf", TextFormat {} },
+        { "crlf", TextFormat { TextEncoding::Utf8, false, LineEnd::CrLf } },
+        { "cr", TextFormat { TextEncoding::Utf8, false, LineEnd::Cr } },
+        { "bom", TextFormat { TextEncoding::Utf8, true, LineEnd::Lf } },
+        { "cp1252-crlf", TextFormat { TextEncoding::Cp1252, false, LineEnd::CrLf } },
+    };
+    QTest::addColumn<TextFormat>("format");
+    for (const auto &[textName, text] : texts)
+        for (const auto &[formatName, format] : formats)
+            QTest::addRow("%s-%s", textName, formatName) << text << format;
+}
+
+void TestTextFile::encodesControlBytesInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(TextFormat, format);
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray joined;
+    QList<const char *> starts;
+    const std::optional<QByteArray> whole = encodeText(text, format);
+    QCOMPARE(canEncodeText(utf8, format), whole.has_value());
+    if (!whole)
+        return;
+    QVERIFY(encodeTextPieces(utf8, format, [&](QByteArrayView piece) {
+        starts << piece.data();
+        joined += piece;
+        return true;
+    }));
+    QCOMPARE(joined, *whole);
+    // Where they are the file's bytes, the control's own are handed on.
+    if (format == TextFormat {} && !text.isEmpty())
+        QCOMPARE(starts.value(0), utf8.constData());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.txt"_qs);
+    writeFile(path, "old\n");
+    saveTextFile(path, utf8, format);
+    QCOMPARE(readAll(path), *whole);
+}
+
+void TestTextFile::piecesRefuseWhatCp1252CannotHold()
+{
+    // The character that Windows-1252 cannot hold comes after the first
+    // piece: nothing is handed on.
+    const QByteArray utf8 = QByteArray(TextPieceSize + 10, 'a') + "\xce\xa9\n";
+    const TextFormat cp1252 { TextEncoding::Cp1252, false, LineEnd::Lf };
+    QVERIFY(!canEncodeText(utf8, cp1252));
+    int pieces = 0;
+    QVERIFY(!encodeTextPieces(utf8, cp1252, [&](QByteArrayView) { return ++pieces > 0; }));
+    QCOMPARE(pieces, 0);
+    QVERIFY(canEncodeText(utf8, TextFormat {}));
 }
 
 void TestTextFile::roundTripsFixtures_data()
@@ -405,16 +477,23 @@ void TestTextFile::refusedBySystem()
 void TestTextFile::failedWriteKeepsOldFile_data()
 {
     QTest::addColumn<bool>("hardLinked");
-    QTest::newRow("replacing") << false;
-    QTest::newRow("in-place") << true;
+    QTest::addColumn<bool>("inPieces");
+    QTest::newRow("replacing") << false << false;
+    QTest::newRow("in-place") << true << false;
+    // The write fails at the second piece of the text.
+    QTest::newRow("replacing-in-pieces") << false << true;
+    QTest::newRow("in-place-in-pieces") << true << true;
 }
 
 void TestTextFile::failedWriteKeepsOldFile()
 {
     QFETCH(bool, hardLinked);
+    QFETCH(bool, inPieces);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
     writeFile(path, "old contents\n");
+    const QByteArray text = QByteArray(TextPieceSize - 1, 'a') + "\nNEW contents\n";
+    const TextFormat crlf { TextEncoding::Utf8, false, LineEnd::CrLf };
     QStringList files { u"a.txt"_qs };
     if (hardLinked) {
         QVERIFY(::link(QFile::encodeName(path).constData(),
@@ -424,7 +503,12 @@ void TestTextFile::failedWriteKeepsOldFile()
     }
     {
         FailingWrite failing;
-        QCOMPARE(raisedMessage<StreamWriteError>([&] { saveTextFile(path, "NEW contents\n"); }),
+        QCOMPARE(raisedMessage<StreamWriteError>([&] {
+                     if (inPieces)
+                         saveTextFile(path, text, crlf);
+                     else
+                         saveTextFile(path, "NEW contents\n");
+                 }),
                  u"Stream write error"_qs);
         QVERIFY(failing.failed());
     }

@@ -22,9 +22,11 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void clickAndDropBesideNonCharacters_data();
     void clickAndDropBesideNonCharacters();
     void downGoesFromTheCaretsColumn();
+    void caretBlinksWithoutTheEngine();
     void editKeepsTheRest_data();
     void editKeepsTheRest();
     void clipboardKeepsMarks();
@@ -219,7 +222,6 @@ void TestFrmScriv::declaresMenuBar()
     QCOMPARE(form.findChild<QAction *>(u"FindNext1"_qs), form.FindNext1);
     QCOMPARE(form.findChild<QAction *>(u"Replace1"_qs), form.Replace1);
     // The text control is made on first use, once.
-    QVERIFY(!form.Memo1);
     QVERIFY(!form.findChild<TextMemo *>());
     TextMemo *memo = form.memo();
     QCOMPARE(form.findChild<TextMemo *>(u"Memo1"_qs), memo);
@@ -411,7 +413,7 @@ void TestFrmScriv::noQuestionWithoutChanges()
     } else {
         // Closed as the bar's close does, before any use: nothing is made.
         form.done(QDialog::Rejected);
-        QVERIFY(!form.Memo1);
+        QVERIFY(!form.findChild<TextMemo *>(u"Memo1"_qs));
     }
     QVERIFY(!form.isModified());
     QVERIFY(showAndClose(desktop, form));
@@ -656,6 +658,9 @@ void TestFrmScriv::roundTrips_data()
     QTest::newRow("million-character-line") << longLine << longLine;
     QTest::newRow("no-final-line-end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray();
+    // A byte order mark after the file's own is a character of the text.
+    QTest::newRow("second-bom-is-text") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx\r\n")
+                                        << QByteArray("\xef\xbb\xbf\xef\xbb\xbfx\r\n");
 
     // Characters that a text control may take as its own (line and paragraph
     // separators, next line, the marks of Qt's text documents, vertical tab,
@@ -928,6 +933,42 @@ void TestFrmScriv::downGoesFromTheCaretsColumn()
     memo.select(3, 3);
     QTest::keyClick(&memo, Qt::Key_Down);
     QCOMPARE(memo.position(), 9);
+}
+
+// The caret blinks, and once the engine has painted the caret's line with
+// the caret on and off, a blink no longer has the engine paint (that costs
+// in proportion to the line's length). A key that moves the caret shows it
+// at its new place at once.
+void TestFrmScriv::caretBlinksWithoutTheEngine()
+{
+    if (QGuiApplication::styleHints()->cursorFlashTime() <= 0)
+        QSKIP("the platform's caret does not blink");
+    TextMemo memo;
+    memo.resize(400, 100);
+    memo.setText(u"a line of words\nanother line\n"_qs);
+    memo.show();
+    memo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+    QTRY_VERIFY(memo.hasFocus());
+    int enginePaints = 0;
+    connect(&memo, &QsciScintillaBase::SCN_PAINTED, &memo, [&] { ++enginePaints; });
+    const auto shown = [&] { return memo.screen()->grabWindow(memo.winId()).toImage(); };
+    QTest::keyClick(&memo, Qt::Key_End);
+    // The first blinks, off and on again, have the engine paint the line.
+    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    QTest::qWait(2 * period + period / 4);
+    const int painted = enginePaints;
+    const QImage first = shown();
+    QTRY_VERIFY_WITH_TIMEOUT(shown() != first, 4 * period);
+    QTRY_VERIFY_WITH_TIMEOUT(shown() == first, 4 * period);
+    QCOMPARE(enginePaints, painted);
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QTRY_VERIFY(enginePaints > painted);
+    QCoreApplication::processEvents();
+    const QImage moved = shown();
+    QVERIFY(moved != first);
+    QTRY_VERIFY_WITH_TIMEOUT(shown() != moved, 4 * period);
 }
 
 // An edit elsewhere leaves every other byte of the file: a text of nothing
