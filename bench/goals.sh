@@ -5,6 +5,8 @@
 # Builds nothing: expects build/bin/{quorvell,bench_goals,emptywindow,mapwatch}
 # (scripts/build.sh build). Installs nothing: see bench/README.md for what it needs.
 # Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
+#   QUORV_OPEN_REFERENCE=PROGRAM also times the first openings (rows 12) of
+#   PROGRAM, another build of the program, beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
@@ -14,7 +16,7 @@ missing=()
 for tool in Xvfb openbox xprop l3afpad sed timeout; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
-for program in quorvell bench_goals emptywindow mapwatch; do
+for program in quorvell bench_goals emptywindow mapwatch openwatch; do
     [ -x "$BIN/$program" ] || missing+=("$BIN/$program")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -118,6 +120,25 @@ else
 fi
 l3a100=$(run 300 "$BIN/mapwatch" --painted --timeout 240 l3afpad "$WORK/text100.txt" | value painted_ms)
 
+# 12. The first opening of the Control panel, of Properties and of the editor
+# (View/Edit with an empty Run box, the panel opened first): from the click to
+# the window mapped, a fresh program for each. On the 1300-pixel screen the
+# bar has 30 slots and its Control button stands at 1197.
+log "first openings, $RUNS runs each"
+OPEN_REFERENCE=${QUORV_OPEN_REFERENCE:-}
+firstOpenings() { # NAME PROGRAM: appends to NAME.control, NAME.props, NAME.editor
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 25 1206 1 "Quorvell Control" \
+        | value step1_ms >> "$WORK/$1.control"
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 20 20 3 Properties \
+        | value step1_ms >> "$WORK/$1.props"
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 25 1206 1 "Quorvell Control" \
+        "Quorvell Control" 308 260 1 "Scrivlet/W" | value step2_ms >> "$WORK/$1.editor"
+}
+for r in $(seq "$RUNS"); do
+    firstOpenings open "$BIN/quorvell"
+    [ -z "$OPEN_REFERENCE" ] || firstOpenings openref "$OPEN_REFERENCE"
+done
+
 m() { median < "$WORK/$1"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -157,6 +178,10 @@ ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" 
 ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
 ratioRow "3c. first map, Qt window with one label (for comparison; ref. empty)" \
     "$(round "$(m label.map)")" "$(round "$(m empty.map)")" - ms
+ratioRow "2e. memory 2 s after start, 30 items (ref. Qt window with one label)" "$(mib "$q30rss")" \
+    "$(mib "$(m label.rss)")" 1.10 MiB
+ratioRow "3d. first map, 30 items (ref. Qt window with one label)" "$(round "$(m q30.map)")" \
+    "$(round "$(m label.map)")" 1.05 ms
 ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
     "$(round "$(m edit.ms)")" "$(round "$(m l3a.ms)")" 0.6 ms
 ratioRow "4b. 10 MiB file, memory added (ref. the file's size)" "$(mib "$(m edit.rss)")" "$(mib $((TEXT_BYTES / 1024)))" 3 MiB
@@ -171,3 +196,20 @@ else
     row "7. a 100 MiB file opens, to painted (ref. l3afpad)" "$(round "$open100") ms" "$(round "$l3a100") ms" \
         "$(awk -v a="$open100" -v b="$l3a100" 'BEGIN { printf "%.2fx", a / b }')" "opens" "yes"
 fi
+# openRow ROW WHAT NAME: the first opening, and beside the reference program's
+# when one was given (goal: at most 50 ms more).
+openRow() {
+    local a b
+    a=$(round "$(m "open.$3")")
+    if [ -z "$OPEN_REFERENCE" ]; then
+        row "$1. first opening of $2, click to mapped" "$a ms" "-" "-" "report" "-"
+        return
+    fi
+    b=$(round "$(m "openref.$3")")
+    row "$1. first opening of $2, click to mapped (ref. $(basename "$(dirname "$OPEN_REFERENCE")")/$(basename "$OPEN_REFERENCE"))" \
+        "$a ms" "$b ms" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%+.1f ms", a - b }')" "<= +50 ms" \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a - b <= 50 ? "yes" : "no") }')"
+}
+openRow 12a "the Control panel" control
+openRow 12b "the Properties dialog" props
+openRow 12c "the editor (View/Edit, empty Run box)" editor

@@ -9,10 +9,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace quorv {
 
 namespace {
+
+// The longest wait for the window manager to map the splash.
+constexpr qint64 ExposeWaitMs = 1000;
 
 constexpr ComponentRow BannerComponents[] = {
     { ComponentKind::Panel, u"pnlSplash", u"", 0, 0, 316, 176 },
@@ -71,6 +76,13 @@ void TfrmBanner::showNow()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();
+    // Painted once the window manager has mapped it: a paint before that is lost.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ExposeWaitMs);
+    while (!(windowHandle() && windowHandle()->isExposed()) && deadline.isActive())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                    | QEventLoop::WaitForMoreEvents);
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
