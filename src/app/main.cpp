@@ -83,6 +83,10 @@ void noDisplay(QtMsgType type, const QMessageLogContext &context, const QString 
 
 int main(int argc, char *argv[])
 {
+    // One heap for every thread: what a helper thread freed (the splash's font
+    // faces) goes back to the system with the rest, and no heap of its own stays.
+    ::mallopt(M_ARENA_MAX, 1);
+
     // --help and --version answer without a display.
     switch (startAction(argc, argv)) {
     case StartAction::PrintHelp:

@@ -7,10 +7,17 @@
 #include "gui/kit/formtable.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <thread>
+#include <vector>
 
 namespace quorv {
 
@@ -34,11 +41,45 @@ QFont serif(int pixels, bool bold, bool italic)
     return font;
 }
 
-void setBlue(QLabel *label)
+const QColor Silver(192, 192, 192);
+
+// One caption of the splash: its text in its font, drawn in blue on the
+// panel's silver as a label of its design size draws it; a caption that
+// grows is as wide as its text needs if that is wider.
+struct Caption
 {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(pal);
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    QSize design;
+    bool grows;
+    QImage picture;
+};
+
+// Draws the captions in a thread of its own. The font faces that only the
+// splash shows are loaded there, and Qt releases a thread's faces, their
+// glyphs and their files when the thread ends: the bar keeps none of them.
+void drawCaptions(std::vector<Caption> &captions)
+{
+    std::thread painter([&captions] {
+        for (Caption &caption : captions) {
+            const int flags = int(caption.alignment) | Qt::TextExpandTabs;
+            QSize size = caption.design;
+            if (caption.grows)
+                size.setWidth(
+                    std::max(size.width(),
+                             QFontMetrics(caption.font)
+                                 .boundingRect(QRect(0, 0, 2000, 2000), flags, caption.text)
+                                 .width()));
+            caption.picture = QImage(size, QImage::Format_RGB32);
+            caption.picture.fill(Silver);
+            QPainter p(&caption.picture);
+            p.setFont(caption.font);
+            p.setPen(Qt::blue);
+            p.drawText(QRect(QPoint(0, 0), size), flags, caption.text);
+        }
+    });
+    painter.join();
 }
 
 } // namespace
@@ -59,16 +100,29 @@ TfrmBanner::TfrmBanner(QWidget *parent)
     auto *picture = component<ImageBox>(this, u"imgBann1"_qs);
     picture->setPicture(Icon(artwork::splashPicture()));
 
-    auto *title = component<QLabel>(this, u"lblBann1"_qs);
-    title->setFont(serif(37, true, true));
-    title->setAlignment(Qt::AlignCenter);
-    setBlue(title);
-
-    auto *platform = component<QLabel>(this, u"lblBann2"_qs);
-    platform->setFont(serif(16, true, false));
-    setBlue(platform);
-    // The caption keeps its place; it may need more room than its design width.
-    platform->resize(std::max(platform->width(), platform->sizeHint().width()), platform->height());
+    // The captions show pictures of their texts (drawCaptions); a screen
+    // reader still reads the texts.
+    QLabel *const labels[]
+        = { component<QLabel>(this, u"lblBann1"_qs), component<QLabel>(this, u"lblBann2"_qs) };
+    std::vector<Caption> captions = {
+        { labels[0]->text(), serif(37, true, true), Qt::AlignCenter, labels[0]->size(), false, {} },
+        // The caption keeps its place; it may need more room than its design width.
+        { labels[1]->text(),
+          serif(16, true, false),
+          Qt::AlignLeft | Qt::AlignVCenter,
+          labels[1]->size(),
+          true,
+          {} },
+    };
+    drawCaptions(captions);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        QLabel *label = labels[i];
+        label->setFont(captions[i].font);
+        label->setAccessibleName(captions[i].text);
+        label->setAlignment(captions[i].alignment);
+        label->resize(captions[i].picture.size());
+        label->setPixmap(QPixmap::fromImage(captions[i].picture));
+    }
 }
 
 void TfrmBanner::showNow()
