@@ -32,7 +32,7 @@ struct EditorOpener
     std::function<void()> showModal;
     // The editor's window, placed beside the bar before it shows (made if need
     // be); may be unset or answer null.
-    std::function<QWidget *()> window;
+    std::function<QWidget *()> window = nullptr;
 };
 
 // The Control panel: the bar's options and the Run box with its history.
