@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/errors.h"
+#include "base/profile/settings.h"
+#include "gui/bar/frmlaunch.h"
+#include "gui/dialogs/frmcontrol.h"
+#include "gui/kit/components.h"
 #include "gui/kit/firstuse.h"
 #include "gui/kit/guard.h"
 #include "support/scripteddesktop.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorv;
@@ -17,6 +27,7 @@ private Q_SLOTS:
     void madeOnFirstAskOnly();
     void failedMakingKeepsNothing();
     void windowGoesWithItsHolder();
+    void barGoesOnAfterAFailedPanel();
 };
 
 void TestFirstUse::madeOnFirstAskOnly()
@@ -80,6 +91,60 @@ void TestFirstUse::windowGoesWithItsHolder()
         QVERIFY(window);
     }
     QVERIFY(!window);
+}
+
+void TestFirstUse::barGoesOnAfterAFailedPanel()
+{
+    // The bar asks for its Control panel as the program wires it: the first
+    // making fails and is reported; the bar still scrolls, and the next click
+    // makes the panel, whose Run box shows the history read at start.
+    QTemporaryDir home;
+    const QString dir = home.path() + u"/quorvell/"_qs;
+    QVERIFY(QDir().mkpath(dir));
+    QFile ini(dir + u"quorv.ini"_qs);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Quorvell]\nIconDir=" + dir.toUtf8()
+              + "\n[QuorvHist]\nCommandLine0=one\n"
+                "CommandLine1=two\n");
+    ini.close();
+    test::ScriptedDesktop desktop;
+    SettingsFile settings(ini.fileName());
+    QStringListModel history;
+    history.setStringList(settings.readRunHistory());
+    TfrmLaunch bar(settings, history);
+    bar.FormCreate();
+    int makings = 0;
+    FirstUse<TfrmControl> control([&] {
+        auto panel = std::make_unique<TfrmControl>(history, &bar);
+        if (++makings == 1)
+            throw FileOpenError(u"/broken"_qs);
+        panel->FormCreate(history.stringList());
+        return panel;
+    });
+    bar.setControlAsker([&control](const BarOptions &options, QPoint place) {
+        return control.get().ask(options, place);
+    });
+
+    bar.btnControl->click();
+    QCOMPARE(desktop.messageTexts(), QStringList({ u"Cannot open file /broken."_qs }));
+    QVERIFY(!control.made());
+    bar.sbtnUp->click();
+    QVERIFY(bar.sbtnDown->isEnabled());
+
+    QStringList shown;
+    desktop.modalHandlers.push_back([&](QDialog *dialog) {
+        auto *runBox = dialog->findChild<QComboBox *>(u"cboRunFile"_qs);
+        for (int i = 0; runBox && i < runBox->count(); ++i)
+            shown << runBox->itemText(i);
+        shown << (runBox ? runBox->currentText() : u"no Run box"_qs);
+        return int(QDialog::Rejected);
+    });
+    bar.btnControl->click();
+    QCOMPARE(desktop.modalDialogs.size(), 1);
+    QCOMPARE(desktop.modalDialogs[0]->objectName(), u"frmControl"_qs);
+    QCOMPARE(shown, QStringList({ u"one"_qs, u"two"_qs, QString() }));
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(history.stringList(), QStringList({ u"one"_qs, u"two"_qs }));
 }
 
 QTEST_MAIN(TestFirstUse)
