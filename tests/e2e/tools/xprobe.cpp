@@ -431,6 +431,7 @@ int maps(xcb_connection_t *c, xcb_screen_t *s)
                 char place[64];
                 snprintf(place, sizeof place, "%ux%u+%d+%d", ev->width, ev->height, ev->x, ev->y);
                 made[ev->window] = place;
+                shown[ev->window] = false; // an id of a window that went is given again
                 const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
                 xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
                 // A map before the selection took is seen in the window's state.
