@@ -146,10 +146,20 @@ int main(int argc, char *argv[])
     SettingsFile settings(SettingsFile::defaultPath());
     QStringListModel runHistory;
 
+    // The splash is made first: its captions are drawn while the bar is made
+    // and shown, and it shows right after the bar.
+    auto frmBanner = std::make_unique<TfrmBanner>();
     TfrmLaunch frmLaunch(settings, runHistory);
     frmLaunch.FormCreate();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
+
+    // The splash shows while the run history is read, once, into the one
+    // model that the Run box shows and the close writes back; it goes also
+    // when the read fails.
+    frmBanner->showNow();
+    guarded([&] { runHistory.setStringList(settings.readRunHistory()); });
+    frmBanner.reset();
 
     // The other windows are made when the bar first asks for them, each once
     // and then reused; a making that fails is reported by the handler's guard
@@ -174,14 +184,6 @@ int main(int argc, char *argv[])
             return frmProps.get().ask(item, icon, place);
         });
 
-    // The splash shows while the run history is read, once, into the one
-    // model that the Run box shows and the close writes back; it goes also
-    // when the read fails.
-    {
-        TfrmBanner frmBanner;
-        frmBanner.showNow();
-        guarded([&] { runHistory.setStringList(settings.readRunHistory()); });
-    }
     // What start-up freed goes back to the system.
     ::malloc_trim(0);
 

@@ -13,8 +13,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 #include <thread>
 #include <vector>
@@ -22,9 +20,6 @@
 namespace quorv {
 
 namespace {
-
-// The longest wait for the window manager to map the splash.
-constexpr qint64 ExposeWaitMs = 1000;
 
 constexpr ComponentRow BannerComponents[] = {
     { ComponentKind::Panel, u"pnlSplash", u"", 0, 0, 316, 176 },
@@ -59,9 +54,9 @@ struct Caption
 // Draws the captions in a thread of its own. The font faces that only the
 // splash shows are loaded there, and Qt releases a thread's faces, their
 // glyphs and their files when the thread ends: the bar keeps none of them.
-void drawCaptions(std::vector<Caption> &captions)
+std::thread drawCaptions(std::vector<Caption> &captions)
 {
-    std::thread painter([&captions] {
+    return std::thread([&captions] {
         for (Caption &caption : captions) {
             const int flags = int(caption.alignment) | Qt::TextExpandTabs;
             QSize size = caption.design;
@@ -79,10 +74,17 @@ void drawCaptions(std::vector<Caption> &captions)
             p.drawText(QRect(QPoint(0, 0), size), flags, caption.text);
         }
     });
-    painter.join();
 }
 
 } // namespace
+
+// The captions' labels, what they show, and the thread that draws it.
+struct TfrmBanner::Captions
+{
+    std::vector<QLabel *> labels;
+    std::vector<Caption> list;
+    std::thread painter;
+};
 
 TfrmBanner::TfrmBanner(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -102,41 +104,55 @@ TfrmBanner::TfrmBanner(QWidget *parent)
 
     // The captions show pictures of their texts (drawCaptions); a screen
     // reader still reads the texts.
-    QLabel *const labels[]
+    m_captions = std::make_unique<Captions>();
+    m_captions->labels
         = { component<QLabel>(this, u"lblBann1"_qs), component<QLabel>(this, u"lblBann2"_qs) };
-    std::vector<Caption> captions = {
-        { labels[0]->text(), serif(37, true, true), Qt::AlignCenter, labels[0]->size(), false, {} },
+    QLabel *const title = m_captions->labels[0];
+    QLabel *const platform = m_captions->labels[1];
+    m_captions->list = {
+        { title->text(), serif(37, true, true), Qt::AlignCenter, title->size(), false, {} },
         // The caption keeps its place; it may need more room than its design width.
-        { labels[1]->text(),
+        { platform->text(),
           serif(16, true, false),
           Qt::AlignLeft | Qt::AlignVCenter,
-          labels[1]->size(),
+          platform->size(),
           true,
           {} },
     };
-    drawCaptions(captions);
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        QLabel *label = labels[i];
-        label->setFont(captions[i].font);
-        label->setAccessibleName(captions[i].text);
-        label->setAlignment(captions[i].alignment);
-        label->resize(captions[i].picture.size());
-        label->setPixmap(QPixmap::fromImage(captions[i].picture));
+    for (std::size_t i = 0; i < m_captions->list.size(); ++i) {
+        m_captions->labels[i]->setFont(m_captions->list[i].font);
+        m_captions->labels[i]->setAccessibleName(m_captions->list[i].text);
+        m_captions->labels[i]->setAlignment(m_captions->list[i].alignment);
     }
+    m_captions->painter = drawCaptions(m_captions->list);
+}
+
+TfrmBanner::~TfrmBanner()
+{
+    if (m_captions && m_captions->painter.joinable())
+        m_captions->painter.join();
+}
+
+void TfrmBanner::putCaptions()
+{
+    if (!m_captions)
+        return;
+    m_captions->painter.join();
+    for (std::size_t i = 0; i < m_captions->list.size(); ++i) {
+        QLabel *label = m_captions->labels[i];
+        const QImage &picture = m_captions->list[i].picture;
+        label->resize(picture.size());
+        label->setPixmap(QPixmap::fromImage(picture));
+    }
+    m_captions.reset();
 }
 
 void TfrmBanner::showNow()
 {
+    putCaptions();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();
-    // Painted once the window manager has mapped it: a paint before that is lost.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(ExposeWaitMs);
-    while (!(windowHandle() && windowHandle()->isExposed()) && deadline.isActive())
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                    | QEventLoop::WaitForMoreEvents);
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

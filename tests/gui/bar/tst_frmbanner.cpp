@@ -45,7 +45,7 @@ void TestFrmBanner::keepsNoFaceOfItsOwn()
     const QSet<QByteArray> before = mappedFontFiles();
     {
         TfrmBanner banner;
-        banner.show();
+        banner.showNow();
         QVERIFY(QTest::qWaitForWindowExposed(&banner));
         QVERIFY(!banner.grab().isNull());
         QCOMPARE(banner.findChild<QLabel *>(u"lblBann1"_qs)->accessibleName(), u"Quorvell"_qs);
@@ -59,6 +59,7 @@ void TestFrmBanner::captionsLookAsLabelsDrawThem()
     // The captions' pictures, against the same labels drawing their texts
     // in their fonts, in blue, as the splash's design has it.
     TfrmBanner banner;
+    banner.showNow();
     const QImage pictures = banner.grab().toImage();
     auto *platform = banner.findChild<QLabel *>(u"lblBann2"_qs);
     const int width = platform->width();
