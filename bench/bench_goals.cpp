@@ -310,8 +310,8 @@ int scroll(int items, int clicks)
     });
 }
 
-// The bar's window alone, without the windows that the program makes hidden
-// at start; for comparing memory (bench/rssparts.sh).
+// The bar's window alone, without the splash; for comparing memory
+// (bench/rssparts.sh).
 int barAlone(const QString &configHome)
 {
     return withBar(configHome, [](TfrmLaunch &, BenchDesktop &) { return QApplication::exec(); });

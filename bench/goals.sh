@@ -7,6 +7,8 @@
 # nothing: see bench/README.md for what it needs (geany, for the references of
 # rows 9b and 11, is optional: without it those rows have none).
 # Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
+#   QUORV_OPEN_REFERENCE=PROGRAM also times the first openings (rows 12) of
+#   PROGRAM, another build of the program, beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
@@ -16,7 +18,7 @@ missing=()
 for tool in Xvfb openbox xprop l3afpad sed timeout; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
-for program in quorvell bench_goals emptywindow mapwatch; do
+for program in quorvell bench_goals emptywindow mapwatch openwatch; do
     [ -x "$BIN/$program" ] || missing+=("$BIN/$program")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -61,15 +63,17 @@ for r in $(seq "$RUNS"); do
     done
 done
 
-# 2c. Idle: the context switches of all the bar's threads in 10 s, from 2 s
-# after the start (the clock ticks once a minute).
+# 2c. Idle: the context switches of all the bar's threads in 10 s, from 5 s
+# after the start (the clock ticks once a minute). Until about 3 s the bar
+# still watches where the window manager puts its frame after it reserved its
+# column, so the count starts after that.
 log "idle wake-ups"
 switches() { # PID: the context switches of all its threads so far
     cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
 }
 XDG_CONFIG_HOME=$WORK/home30 "$BIN/quorvell" > /dev/null 2>&1 &
 echo $! > "$WORK/step.pid"
-sleep 2
+sleep 5
 idle0=$(switches "$(cat "$WORK/step.pid")")
 sleep 10
 idle=$(($(switches "$(cat "$WORK/step.pid")") - idle0))
@@ -244,6 +248,25 @@ for r in $(seq "$RUNS"); do
     awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }' >> "$WORK/cp.ms"
 done
 
+# 12. The first opening of the Control panel, of Properties and of the editor
+# (View/Edit with an empty Run box, the panel opened first): from the click to
+# the window mapped, a fresh program for each. On the 1300-pixel screen the
+# bar has 30 slots and its Control button stands at 1197.
+log "first openings, $RUNS runs each"
+OPEN_REFERENCE=${QUORV_OPEN_REFERENCE:-}
+firstOpenings() { # NAME PROGRAM: appends to NAME.control, NAME.props, NAME.editor
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 25 1206 1 "Quorvell Control" \
+        | value step1_ms >> "$WORK/$1.control"
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 20 20 3 Properties \
+        | value step1_ms >> "$WORK/$1.props"
+    XDG_CONFIG_HOME=$WORK/home30 run 60 "$BIN/openwatch" "$2" -- "" 25 1206 1 "Quorvell Control" \
+        "Quorvell Control" 308 260 1 "Scrivlet/W" | value step2_ms >> "$WORK/$1.editor"
+}
+for r in $(seq "$RUNS"); do
+    firstOpenings open "$BIN/quorvell"
+    [ -z "$OPEN_REFERENCE" ] || firstOpenings openref "$OPEN_REFERENCE"
+done
+
 m() { median < "$WORK/$1"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -275,7 +298,7 @@ diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 10
 row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
     "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
 ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
-row "2c. idle: context switches in 10 s, 2 s after start, all threads" "$idle" "-" "-" "0 (1 at a minute)" \
+row "2c. idle: context switches in 10 s, 5 s after start, all threads" "$idle" "-" "-" "0 (1 at a minute)" \
     "$(awk -v n="$idle" 'BEGIN { print (n <= 1 ? "yes" : "no") }')"
 ratioRow "2d. memory 2 s after start, Qt window with one label (for comparison; ref. empty)" \
     "$(mib "$(m label.rss)")" "$(mib "$erss")" - MiB
@@ -283,6 +306,10 @@ ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" 
 ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
 ratioRow "3c. first map, Qt window with one label (for comparison; ref. empty)" \
     "$(round "$(m label.map)")" "$(round "$(m empty.map)")" - ms
+ratioRow "2e. memory 2 s after start, 30 items (ref. Qt window with one label)" "$(mib "$q30rss")" \
+    "$(mib "$(m label.rss)")" 1.10 MiB
+ratioRow "3d. first map, 30 items (ref. Qt window with one label)" "$(round "$(m q30.map)")" \
+    "$(round "$(m label.map)")" 1.05 ms
 ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
     "$(round "$(m edit.ms)")" "$(round "$(m l3a.ms)")" 0.6 ms
 ratioRow "4b. 10 MiB file, memory added (ref. the file's size)" "$(mib "$(m edit.rss)")" "$(mib $((TEXT_BYTES / 1024)))" 3 MiB
@@ -314,3 +341,20 @@ else
     row "11. save of 100 MiB after one change (ref. geany: not installed)" "$(round "$(m save.ms)") ms" "-" "-" "<= 1.5x" "-"
 fi
 ratioRow "11b. the same (ref. cp of the file, for comparison)" "$(round "$(m save.ms)")" "$(round "$(m cp.ms)")" - ms
+# openRow ROW WHAT NAME: the first opening, and beside the reference program's
+# when one was given (goal: at most 50 ms more).
+openRow() {
+    local a b
+    a=$(round "$(m "open.$3")")
+    if [ -z "$OPEN_REFERENCE" ]; then
+        row "$1. first opening of $2, click to mapped" "$a ms" "-" "-" "report" "-"
+        return
+    fi
+    b=$(round "$(m "openref.$3")")
+    row "$1. first opening of $2, click to mapped (ref. $(basename "$(dirname "$OPEN_REFERENCE")")/$(basename "$OPEN_REFERENCE"))" \
+        "$a ms" "$b ms" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%+.1f ms", a - b }')" "<= +50 ms" \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { print (a - b <= 50 ? "yes" : "no") }')"
+}
+openRow 12a "the Control panel" control
+openRow 12b "the Properties dialog" props
+openRow 12c "the editor (View/Edit, empty Run box)" editor

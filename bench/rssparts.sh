@@ -5,7 +5,8 @@
 # (bench_goals bar), a Qt window with one label and an empty Qt window, and
 # the program's difference to the empty
 # window, largest first. Libraries and files by name; the font files and the
-# font caches summed. Builds and installs nothing (see bench/README.md).
+# font caches summed, and each font file ("font: FILE", within the sum) too.
+# Builds and installs nothing (see bench/README.md).
 # Usage: bench/rssparts.sh [ITEMS]   (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,12 +31,14 @@ parts() {
     sleep 2
     kill -0 "$pid" 2> /dev/null || { log "$* ended early"; exit 1; }
     awk -v name="$name" '
-        /^[0-9a-f]+-[0-9a-f]+ / { part = $6 == "" ? "[anonymous]" : $6
-                                  if (part ~ /^\/usr\/share\/fonts\//) part = "(font-files)"
+        /^[0-9a-f]+-[0-9a-f]+ / { part = $6 == "" ? "[anonymous]" : $6; face = ""
+                                  if (part ~ /^\/usr\/share\/fonts\//) {
+                                      face = part; sub(/.*\//, "font: ", face); part = "(font-files)"
+                                  }
                                   else if (part ~ /fontconfig\/.*\.cache-/) part = "(font-caches)"
                                   else if (part ~ /\/build\/bin\//) part = "(the-program)"
                                   else sub(/.*\//, "", part) }
-        /^Rss:/ { kib[part] += $2 }
+        /^Rss:/ { kib[part] += $2; if (face != "") kib[face] += $2 }
         END { for (p in kib) printf "%s %d %s\n", name, kib[p], p }' "/proc/$pid/smaps"
     kill "$pid"
     wait "$pid" 2> /dev/null || true
@@ -49,7 +52,8 @@ parts() {
 } > "$WORK/parts"
 
 awk '
-    { kib[$3, $1] = $2; parts[$3] = 1; total[$1] += $2 }
+    { part = substr($0, index($0, $3)); kib[part, $1] = $2; parts[part] = 1
+      if (part !~ /^font: /) total[$1] += $2 }
     END {
         printf "| part | program, %d items | bar alone | Qt window with a label | empty Qt window | program less empty |\n", items
         print "|---|---|---|---|---|---|"

@@ -20,7 +20,7 @@ test_packages=(
     clang libclang-rt-14-dev libbenchmark-dev clang-format clang-tidy
     binutils-mingw-w64-x86-64 procps sed python3
     desktop-file-utils appstream dpkg-dev lintian
-    x11-xserver-utils libxcb-xfixes0-dev xserver-xephyr xclip
+    x11-xserver-utils libxcb-xfixes0-dev libxtst-dev xserver-xephyr xclip
     fluxbox icewm xfwm4 metacity marco mate-settings-daemon-common kwin-x11
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 )

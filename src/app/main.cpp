@@ -14,6 +14,7 @@
 #include "gui/kit/artwork.h"
 #include "gui/kit/deferredstyle.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/firstuse.h"
 #include "gui/kit/guard.h"
 #include "gui/kit/widgetsupport.h"
 #include "gui/kit/x11window.h"
@@ -82,6 +83,10 @@ void noDisplay(QtMsgType type, const QMessageLogContext &context, const QString 
 
 int main(int argc, char *argv[])
 {
+    // One heap for every thread: what a helper thread freed (the splash's font
+    // faces) goes back to the system with the rest, and no heap of its own stays.
+    ::mallopt(M_ARENA_MAX, 1);
+
     // --help and --version answer without a display.
     switch (startAction(argc, argv)) {
     case StartAction::PrintHelp:
@@ -142,37 +147,44 @@ int main(int argc, char *argv[])
     SettingsFile settings(SettingsFile::defaultPath());
     QStringListModel runHistory;
 
+    // The splash is made first: its captions are drawn while the bar is made
+    // and shown, and it shows right after the bar.
+    auto frmBanner = std::make_unique<TfrmBanner>();
     TfrmLaunch frmLaunch(settings, runHistory);
     frmLaunch.FormCreate();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
 
-    // The other windows are made hidden while the splash shows; the splash goes
-    // also when one of them fails. The bar asks them through what is wired here.
-    std::unique_ptr<TfrmControl> frmControl;
-    std::unique_ptr<TfrmProps> frmProps;
-    std::unique_ptr<TfrmScriv> frmScriv;
-    {
-        TfrmBanner frmBanner;
-        frmBanner.showNow();
-        guarded([&] {
-            frmControl = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
-            frmLaunch.setControlAsker(
-                [control = frmControl.get()](const BarOptions &options, QPoint place) {
-                    return control->ask(options, place);
-                });
-            frmControl->FormCreate(settings.readRunHistory());
-            frmProps = std::make_unique<TfrmProps>(&frmLaunch);
-            frmLaunch.setPropertiesAsker(
-                [props = frmProps.get()](const LaunchItem &item, const Icon &icon, QPoint place) {
-                    return props->ask(item, icon, place);
-                });
-            frmScriv = std::make_unique<TfrmScriv>(&frmLaunch);
-            frmControl->setEditor(
-                { [editor = frmScriv.get()](const QString &file) { editor->loadFile(file); },
-                  [editor = frmScriv.get()] { editor->showModal(); }, frmScriv.get() });
+    // The splash shows while the run history is read, once, into the one
+    // model that the Run box shows and the close writes back; it goes also
+    // when the read fails.
+    frmBanner->showNow();
+    guarded([&] { runHistory.setStringList(settings.readRunHistory()); });
+    frmBanner.reset();
+
+    // The other windows are made when the bar first asks for them, each once
+    // and then reused; a making that fails is reported by the handler's guard
+    // and tried again at the next ask. The editor goes last, after the panel
+    // whose View/Edit opens it.
+    FirstUse<TfrmScriv> frmScriv([&frmLaunch] { return std::make_unique<TfrmScriv>(&frmLaunch); });
+    FirstUse<TfrmControl> frmControl([&] {
+        auto control = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
+        // The Run box as a panel made at start shows it: the history read then.
+        control->FormCreate(runHistory.stringList());
+        control->setEditor({ [&frmScriv](const QString &file) { frmScriv.get().loadFile(file); },
+                             [&frmScriv] { frmScriv.get().showModal(); },
+                             [&frmScriv] { return &frmScriv.get(); } });
+        return control;
+    });
+    FirstUse<TfrmProps> frmProps([&frmLaunch] { return std::make_unique<TfrmProps>(&frmLaunch); });
+    frmLaunch.setControlAsker([&frmControl](const BarOptions &options, QPoint place) {
+        return frmControl.get().ask(options, place);
+    });
+    frmLaunch.setPropertiesAsker(
+        [&frmProps](const LaunchItem &item, const Icon &icon, QPoint place) {
+            return frmProps.get().ask(item, icon, place);
         });
-    }
+
     // What start-up freed goes back to the system.
     ::malloc_trim(0);
 

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace quorv {
 
 // The splash window shown while the program starts.
@@ -10,9 +12,17 @@ class TfrmBanner : public QWidget
 {
     Q_OBJECT
 public:
+    // Starts drawing the captions, in a thread of their own.
     explicit TfrmBanner(QWidget *parent = nullptr);
-    // Shows the splash centred on the screen and paints it at once.
+    ~TfrmBanner() override;
+    // Shows the splash centred on the screen and paints it at once, with its
+    // captions (waiting for their drawing if it is not done yet).
     void showNow();
+
+private:
+    struct Captions;
+    std::unique_ptr<Captions> m_captions;
+    void putCaptions();
 };
 
 } // namespace quorv

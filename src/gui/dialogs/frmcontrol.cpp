@@ -310,7 +310,7 @@ void TfrmControl::btnEditFileClick()
 
 void TfrmControl::placeEditor()
 {
-    QWidget *editor = m_editor.window;
+    QWidget *editor = m_editor.window ? m_editor.window() : nullptr;
     if (!editor || !isVisible())
         return;
     // Before its first showing the editor has no frame yet: the panel's stands

@@ -33,8 +33,9 @@ struct EditorOpener
     std::function<void(const QString &file)> load;
     // Shows the editor modally.
     std::function<void()> showModal;
-    // The editor's window, placed beside the bar before it shows; may be null.
-    QWidget *window = nullptr;
+    // The editor's window, placed beside the bar before it shows (made if need
+    // be); may be unset or answer null.
+    std::function<QWidget *()> window = nullptr;
 };
 
 // The Control panel: the bar's options and the Run box with its history.

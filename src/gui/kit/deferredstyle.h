@@ -7,9 +7,9 @@ namespace quorv {
 
 // The application's style, whose standard icons are made when they are first
 // drawn or measured. The style's icons are image files, and reading the first
-// one loads every image plugin to ask which of them reads it; the windows made
-// hidden at start (their buttons' glyphs, the editor's menu bar) need none of
-// that until they are shown. Everything else is the base style's.
+// one loads every image plugin to ask which of them reads it; the dialogs and
+// the editor (their buttons' glyphs, the editor's menu bar) need none of that
+// until they are shown. Everything else is the base style's.
 class DeferredIconStyle : public QProxyStyle
 {
 public:

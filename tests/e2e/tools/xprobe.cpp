@@ -20,6 +20,10 @@
 //       program would (XdndTypeList with text/uri-list, the selection owned)
 //       at root X,Y and MOVES moves near it, then drops, but never answers a
 //       request for the data; prints each move's and the drop's answer time
+//   xprobe maps    prints "ready", then "map ID TYPE WxH+X+Y" when a window made
+//       on the root is mapped (TYPE the end of its first _NET_WM_WINDOW_TYPE in
+//       lower case, or none; the place it was made with) and "gone ID" when it
+//       is unmapped or destroyed, until killed
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -27,6 +31,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -382,6 +387,84 @@ int cursor(xcb_connection_t *c)
     return 0;
 }
 
+// The windows made on the root, as they are mapped and go; a window that
+// lives for a moment is seen too, since its events wait in the queue.
+int maps(xcb_connection_t *c, xcb_screen_t *s)
+{
+    const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, s->root, XCB_CW_EVENT_MASK, &rootMask);
+    const xcb_atom_t typeAtom = atom(c, "_NET_WM_WINDOW_TYPE");
+    std::map<xcb_window_t, std::string> made; // window: the place it was made with
+    std::map<xcb_window_t, bool> shown;
+    const auto mapped = [&](xcb_window_t w) {
+        if (shown[w])
+            return;
+        shown[w] = true;
+        std::string type = "none";
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 1), nullptr);
+        if (r && xcb_get_property_value_length(r) >= 4) {
+            const xcb_atom_t first = *static_cast<xcb_atom_t *>(xcb_get_property_value(r));
+            xcb_get_atom_name_reply_t *n
+                = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, first), nullptr);
+            if (n) {
+                std::string name(xcb_get_atom_name_name(n),
+                                 size_t(xcb_get_atom_name_name_length(n)));
+                type = name.substr(name.rfind('_') + 1);
+                for (char &ch : type)
+                    ch = char(tolower(ch));
+                free(n);
+            }
+        }
+        free(r);
+        printf("map 0x%x %s %s\n", w, type.c_str(), made[w].c_str());
+        fflush(stdout);
+    };
+    xcb_flush(c);
+    printf("ready\n");
+    fflush(stdout);
+    while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
+        switch (e->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            auto *ev = reinterpret_cast<xcb_create_notify_event_t *>(e);
+            if (ev->parent == s->root && !ev->override_redirect) {
+                char place[64];
+                snprintf(place, sizeof place, "%ux%u+%d+%d", ev->width, ev->height, ev->x, ev->y);
+                made[ev->window] = place;
+                shown[ev->window] = false; // an id of a window that went is given again
+                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
+                // A map before the selection took is seen in the window's state.
+                xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
+                    c, xcb_get_window_attributes(c, ev->window), nullptr);
+                if (a && a->map_state != XCB_MAP_STATE_UNMAPPED)
+                    mapped(ev->window);
+                free(a);
+            }
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            auto *ev = reinterpret_cast<xcb_map_notify_event_t *>(e);
+            if (ev->event == ev->window && made.count(ev->window))
+                mapped(ev->window);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY: {
+            // Both carry the event's and the window's ids in the same places.
+            auto *ev = reinterpret_cast<xcb_unmap_notify_event_t *>(e);
+            if (ev->event == ev->window && shown[ev->window] && made.erase(ev->window)) {
+                printf("gone 0x%x\n", ev->window);
+                fflush(stdout);
+            }
+            break;
+        }
+        }
+        free(e);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -410,12 +493,14 @@ int main(int argc, char **argv)
         return startupSend(c, it.data, argv[2]);
     if (mode == "clients" && (argc == 3 || argc == 4))
         return clients(c, it.data, atoi(argv[2]), argc == 4 ? atoi(argv[3]) : 0);
+    if (mode == "maps")
+        return maps(c, it.data);
     if (mode == "silent-drag" && argc == 6)
         return silentDrag(c, it.data, xcb_window_t(strtoul(argv[2], nullptr, 0)), atoi(argv[3]),
                           atoi(argv[4]), atoi(argv[5]));
     fprintf(stderr,
             "usage: xprobe panel SIDE SIZE | startup-watch | cursor | window NAME\n"
             "       | startup-flood COUNT | startup-send TEXT | clients COUNT [RATE]\n"
-            "       | silent-drag WINDOW X Y MOVES\n");
+            "       | silent-drag WINDOW X Y MOVES | maps\n");
     return 2;
 }

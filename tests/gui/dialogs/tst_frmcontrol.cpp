@@ -91,7 +91,7 @@ struct Control
 EditorOpener openerOf(TfrmScriv &editor)
 {
     return { [&editor](const QString &file) { editor.loadFile(file); },
-             [&editor] { editor.showModal(); }, &editor };
+             [&editor] { editor.showModal(); }, [&editor] { return &editor; } };
 }
 
 // The widget side of activation lags behind the window's: wait for both.
