@@ -350,6 +350,13 @@ bool copyAll(int from, int to)
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorString,
                          AtomicWriteFailure *failure)
 {
+    const QByteArrayView whole(data);
+    return writeFileAtomically(path, std::span(&whole, 1), errorString, failure);
+}
+
+bool writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces,
+                         QString *errorString, AtomicWriteFailure *failure)
+{
     const auto stage = [failure](AtomicWriteFailure at) {
         if (failure)
             *failure = at;
@@ -386,8 +393,10 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
-    if (!writeAllBytes(fd, data, &writeError))
-        return abandon(writeError);
+    for (const QByteArrayView piece : pieces) {
+        if (!writeAllBytes(fd, piece, &writeError))
+            return abandon(writeError);
+    }
     // The new file keeps mkstemp's owner-only mode while it is written, so
     // that what a killed write leaves can be opened (and removed) by its owner
     // whatever the old file's mode; it gets that mode before it is flushed.

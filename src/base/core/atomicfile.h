@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <sys/types.h>
 
 namespace quorv {
@@ -25,6 +26,10 @@ enum class AtomicWriteFailure { None, Create, Write };
 // failure the old file stays as it was, no temporary file is left and false is
 // returned with the reason in errorString and the stage in failure.
 bool writeFileAtomically(const QString &path, const QByteArray &data,
+                         QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
+// The same with the data given as pieces, written one after the other: a
+// splice of an old file's bytes and new text is written without joining it.
+bool writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Removes the new files that a killed write left beside path (or its link's

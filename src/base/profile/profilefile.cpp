@@ -208,6 +208,7 @@ QString ProfileDocument::name(const Line &line) const
 ProfileValues ProfileDocument::readTexts(QStringView section, const QStringList &keys) const
 {
     apply();
+    join();
     return ProfileScan(section, keys).scan(m_bytes);
 }
 
@@ -245,6 +246,7 @@ bool ProfileDocument::readBool(QStringView section, QStringView key, bool defaul
 std::vector<ProfileDocument::Entry> ProfileDocument::entries() const
 {
     apply();
+    join();
     ensureParsed();
     // A key line is in the index when it is the first of its name in its section.
     std::vector<Entry> result;
@@ -276,32 +278,41 @@ void ProfileDocument::setKey(std::vector<NewKey> &keys, QStringView key, const Q
 
 void ProfileDocument::writeText(QStringView section, QStringView key, const QString &value)
 {
-    const QByteArray bytes = sanitized(value);
-    ensureParsed();
+    m_writes.push_back(Write { section.toString(), key.toString(), sanitized(value) });
+}
+
+void ProfileDocument::resolveIndexed(const Write &write) const
+{
     // Against the document as parsed: earlier writes of this batch are pending beside it.
-    const QString foldedSection = section.toString().toCaseFolded();
+    const QString foldedSection = write.section.toCaseFolded();
     const qint32 s = m_sectionTable.find(mix(hashUnits(foldedSection)), [&](qint32 index) {
         return foldedName(m_lines[m_sections[index].headerLine]) == foldedSection;
     });
-    if (s >= 0) {
-        const QString foldedKey = key.toString().toCaseFolded();
-        const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
-            return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
-        });
-        if (k >= 0)
-            m_replaced[k] = bytes;
-        else
-            setKey(m_addedKeys[s], key, bytes);
+    if (s < 0) {
+        addToNewSection(write);
         return;
     }
+    const QString foldedKey = write.key.toCaseFolded();
+    const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
+        return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
+    });
+    if (k >= 0)
+        m_replaced[k] = write.value;
+    else
+        setKey(m_addedKeys[s], write.key, write.value);
+}
+
+void ProfileDocument::addToNewSection(const Write &write) const
+{
+    const QString foldedSection = write.section.toCaseFolded();
     for (NewSection &added : m_newSections) {
         if (added.folded == foldedSection) {
-            setKey(added.keys, key, bytes);
+            setKey(added.keys, write.key, write.value);
             return;
         }
     }
-    m_newSections.push_back(NewSection { foldedSection, '[' + section.toUtf8() + ']', {} });
-    setKey(m_newSections.back().keys, key, bytes);
+    m_newSections.push_back(NewSection { foldedSection, '[' + write.section.toUtf8() + ']', {} });
+    setKey(m_newSections.back().keys, write.key, write.value);
 }
 
 void ProfileDocument::writeBool(QStringView section, QStringView key, bool value)
@@ -323,94 +334,162 @@ QByteArray ProfileDocument::lineEnd() const
     return QByteArrayLiteral("\n");
 }
 
+ProfileLineSpan ProfileDocument::span(const Line &line) const
+{
+    return { line.begin, line.nameBegin, line.valueBegin, line.contentEnd, line.end };
+}
+
+void ProfileDocument::join() const
+{
+    if (!m_spliced)
+        return;
+    qsizetype size = 0;
+    for (const QByteArrayView piece : m_pieces)
+        size += piece.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArrayView piece : m_pieces)
+        out.append(piece);
+    m_bytes = std::move(out);
+    m_pieces.clear();
+    m_added.clear();
+    m_spliced = false;
+}
+
 void ProfileDocument::apply() const
 {
-    if (m_replaced.empty() && m_addedKeys.empty() && m_newSections.empty())
+    if (m_writes.empty())
         return;
-    const QByteArray eol = lineEnd();
+    join(); // the writes apply to the document as it is now
+    const std::vector<Write> writes = std::move(m_writes);
+    m_writes.clear();
+    m_replaced.clear();
+    m_addedKeys.clear();
+    m_newSections.clear();
 
     // Edits by line, in file order: a new value, new keys after the line, or both.
-    struct Edit
-    {
-        const QByteArray *value = nullptr;
-        const std::vector<NewKey> *keys = nullptr;
-    };
-    std::map<qint32, Edit> edits;
-    qsizetype added = 0;
-    for (const auto &[line, value] : m_replaced) {
-        edits[line].value = &value;
-        added += value.size();
+    std::map<qsizetype, Edit> edits;
+    std::map<qsizetype, QByteArray> values; // by the line's start
+    std::map<qsizetype, std::vector<NewKey>> keys; // after the line that starts there
+    if (writes.size() > ScannedWrites) {
+        ensureParsed();
+        for (const Write &write : writes)
+            resolveIndexed(write);
+        for (const auto &[line, value] : m_replaced) {
+            Edit &edit = edits[m_lines[std::size_t(line)].begin];
+            edit.line = span(m_lines[std::size_t(line)]);
+            edit.value = &value;
+        }
+        for (const auto &[section, added] : m_addedKeys) {
+            const Line &line = m_lines[std::size_t(m_sections[std::size_t(section)].lastKeyLine)];
+            Edit &edit = edits[line.begin];
+            edit.line = span(line);
+            edit.keys = &added;
+        }
+    } else {
+        // Each write where a scan for its key finds it, in the document as it is.
+        for (const Write &write : writes) {
+            const ProfileLocation where = ProfileScan(write.section, { write.key }).locate(m_bytes);
+            if (where.key.begin >= 0) {
+                values[where.key.begin] = write.value;
+                edits[where.key.begin].line = where.key;
+            } else if (where.sectionFound) {
+                setKey(keys[where.lastKey.begin], write.key, write.value);
+                edits[where.lastKey.begin].line = where.lastKey;
+            } else {
+                addToNewSection(write);
+            }
+        }
+        for (const auto &[at, value] : values)
+            edits[at].value = &value;
+        for (const auto &[at, added] : keys)
+            edits[at].keys = &added;
     }
-    for (const auto &[section, keys] : m_addedKeys) {
-        edits[m_sections[section].lastKeyLine].keys = &keys;
-        for (const NewKey &key : keys)
-            added += key.line.size() + eol.size();
-    }
-    for (const NewSection &section : m_newSections) {
-        added += section.header.size() + eol.size();
-        for (const NewKey &key : section.keys)
-            added += key.line.size() + eol.size();
-    }
+    splice(edits);
+    m_replaced.clear();
+    m_addedKeys.clear();
+    m_newSections.clear();
+    m_parsed = false; // parsed again when the index is next needed
+}
 
-    QByteArray out;
-    out.reserve(m_bytes.size() + added + eol.size());
+void ProfileDocument::splice(const std::map<qsizetype, Edit> &edits) const
+{
+    const QByteArray eol = lineEnd();
+    const char *d = m_bytes.constData();
+    m_pieces.clear();
+    m_added.clear();
     qsizetype pos = 0;
     const auto copyTo = [&](qsizetype to) {
-        out.append(m_bytes.constData() + pos, to - pos);
+        if (to > pos)
+            m_pieces.emplace_back(d + pos, to - pos);
         pos = to;
     };
-    for (const auto &[index, edit] : edits) {
-        const Line &line = m_lines[std::size_t(index)];
+    const auto add = [&](QByteArray text) {
+        if (text.isEmpty())
+            return;
+        m_added.push_back(std::move(text));
+        m_pieces.emplace_back(m_added.back());
+    };
+    for (const auto &[at, edit] : edits) {
+        const ProfileLineSpan &line = edit.line;
         if (edit.value) {
-            const QByteArrayView name(m_bytes.constData() + line.nameBegin,
-                                      line.valueBegin - line.nameBegin);
-            const QByteArrayView whole(m_bytes.constData() + line.begin,
-                                       line.contentEnd - line.begin);
+            const QByteArrayView name(d + line.nameBegin, line.valueBegin - line.nameBegin);
+            const QByteArrayView whole(d + line.begin, line.contentEnd - line.begin);
             if (!isAscii(name) && !whole.isValidUtf8()) {
                 // The name was read as Windows-1252; the new value is UTF-8. Re-encode the
                 // name so that the line stays one encoding and reads back the same.
                 copyTo(line.nameBegin);
-                out += decodeCp1252(name).toUtf8();
+                add(decodeCp1252(name).toUtf8());
             } else {
                 copyTo(line.valueBegin);
             }
-            out += *edit.value;
+            add(*edit.value);
             pos = line.contentEnd;
         }
         if (edit.keys) {
             copyTo(line.end);
+            QByteArray text;
             if (line.end == line.contentEnd)
-                out += eol; // the file's last line had no line end
+                text += eol; // the file's last line had no line end
             for (const NewKey &key : *edit.keys)
-                out += key.line + eol;
+                text += key.line + eol;
             // In a file of CR line ends, a last new line before an LF would join it into one
             // CR LF and swallow an empty line.
             if (eol == "\r" && line.end < m_bytes.size() && m_bytes.at(line.end) == '\n')
-                out += '\n';
+                text += '\n';
+            add(std::move(text));
         }
     }
     copyTo(m_bytes.size());
     if (!m_newSections.empty()) {
-        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
-            out += eol;
+        QByteArray text;
+        const auto last = std::find_if(m_pieces.rbegin(), m_pieces.rend(),
+                                       [](QByteArrayView piece) { return !piece.isEmpty(); });
+        if (last != m_pieces.rend() && !last->endsWith('\n') && !last->endsWith('\r'))
+            text += eol;
         for (const NewSection &section : m_newSections) {
-            out += section.header + eol;
+            text += section.header + eol;
             for (const NewKey &key : section.keys)
-                out += key.line + eol;
+                text += key.line + eol;
         }
+        add(std::move(text));
     }
-
-    m_bytes = std::move(out);
-    m_replaced.clear();
-    m_addedKeys.clear();
-    m_newSections.clear();
-    m_parsed = false; // parsed again when a name is next looked up
+    m_spliced = true;
 }
 
 QByteArray ProfileDocument::bytes() const
 {
     apply();
+    join();
     return m_bytes;
+}
+
+std::vector<QByteArrayView> ProfileDocument::pieces() const
+{
+    apply();
+    if (m_spliced)
+        return m_pieces;
+    return { QByteArrayView(m_bytes) };
 }
 
 // ---------------------------------------------------------------------------
@@ -594,7 +673,7 @@ void ProfileFile::save()
             throw ProfileWriteError(name);
         }
     }
-    if (!writeFileAtomically(m_path, m_document->bytes()))
+    if (!writeFileAtomically(m_path, m_document->pieces()))
         throw ProfileWriteError(name);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/profile/profilescan.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +32,11 @@ class DirectoryLock;
 // key of its section, or appends the section at the end. Every other line stays
 // byte for byte as it was; new lines take the document's line end (its first
 // one, LF when it has none). Nothing is ever erased. Writes are collected and
-// applied in one pass when the bytes or a value are next needed, so a use with
-// any number of reads and writes scans the document once per switch from
-// writing to reading.
+// applied together when the bytes or a value are next needed: a few writes
+// are each found by a scan for their key (ProfileScan::locate), more through
+// an index of the whole document built once. Applied, the document is a
+// splice: pieces of its old bytes and the new text between them, joined only
+// when its bytes are asked for.
 class ProfileDocument
 {
 public:
@@ -47,6 +50,12 @@ public:
 
     // The document's bytes, writes included.
     QByteArray bytes() const;
+    // The same bytes as pieces, in order, without joining them: valid until the
+    // document is next used.
+    std::vector<QByteArrayView> pieces() const;
+
+    // Writes up to this many are found by a scan each; more by the index.
+    static constexpr std::size_t ScannedWrites = 16;
 
     // The value of section/key cut to ValueMax characters, or defaultValue when
     // the key is missing. A key present with an empty value gives "".
@@ -126,10 +135,28 @@ private:
         QByteArray header;
         std::vector<NewKey> keys;
     };
+    struct Write
+    {
+        QString section;
+        QString key;
+        QByteArray value;
+    };
+    // An edit at one line: a new value, new keys after the line, or both.
+    struct Edit
+    {
+        ProfileLineSpan line;
+        const QByteArray *value = nullptr;
+        const std::vector<NewKey> *keys = nullptr;
+    };
 
     void parse() const;
     void ensureParsed() const;
+    void join() const;
     void apply() const;
+    void resolveIndexed(const Write &write) const;
+    void addToNewSection(const Write &write) const;
+    void splice(const std::map<qsizetype, Edit> &edits) const;
+    ProfileLineSpan span(const Line &line) const;
     qint32 findSection(const Line &header, quint32 hash) const;
     qint32 findKey(const Line &key, quint32 hash) const;
     QString name(const Line &line) const;
@@ -145,11 +172,16 @@ private:
     mutable std::vector<Section> m_sections;
     mutable NameTable m_sectionTable; // section name -> header line's section
     mutable NameTable m_keyTable; // (section, key name) -> key line
-    // Pending writes.
+    mutable std::vector<Write> m_writes; // pending, in their order
+    // Pending writes resolved against the document as it is.
     mutable std::map<qint32, QByteArray> m_replaced; // key line -> new value
     mutable std::map<qint32, std::vector<NewKey>> m_addedKeys; // section -> new keys
     mutable std::vector<NewSection> m_newSections;
-    mutable bool m_parsed = false; // false until the first write, and after applied writes
+    mutable bool m_parsed = false; // false until the index is needed, and after applied writes
+    // The applied writes while not joined: the pieces, which view m_bytes and m_added.
+    mutable std::vector<QByteArrayView> m_pieces;
+    mutable std::deque<QByteArray> m_added;
+    mutable bool m_spliced = false;
 };
 
 // A profile document in a file. Reading never fails: a missing file is an

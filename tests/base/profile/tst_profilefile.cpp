@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/core/cp1252.h"
 #include "base/core/errors.h"
 #include "base/profile/profilefile.h"
+#include "base/profile/profilesyntax.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,12 @@ private Q_SLOTS:
     void scanStopsWhereTheAnswerIs_data();
     void scanStopsWhereTheAnswerIs();
     void readsSeveralKeysInOneScan();
+    void keySearchReadsAsTheParse_data();
+    void keySearchReadsAsTheParse();
+    void keySearchMeetsKeysAtEveryAlignment();
+    void foldTwinsAreAllTheFoldsToAscii();
+    void scannedWritesWriteAsTheIndex_data();
+    void scannedWritesWriteAsTheIndex();
     void writes_data();
     void writes();
     void batchOfWritesReadsBack();
@@ -240,6 +248,208 @@ void TestProfileFile::readsSeveralKeysInOneScan()
     QCOMPARE(values[2].value_or(u"DEF"_qs), u"2"_qs);
     QCOMPARE(values[3].value_or(u"DEF"_qs), u"1"_qs); // asked twice
     QVERIFY(!values[4]);
+}
+
+// The documents where a search for one key's bytes could read otherwise than
+// the parse of every line: the key's place, its spelling, its neighbours.
+void TestProfileFile::keySearchReadsAsTheParse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // in section S; "DEF" when missing
+
+    const auto row
+        = [](const char *name, const QByteArray &bytes, const QString &key,
+             const QString &expected) { QTest::newRow(name) << bytes << key << expected; };
+    row("first-byte-after-header", "[S]\nK=1", u"K"_qs, u"1"_qs);
+    row("right-after-crlf-header", "[S]\r\nK=1\r\n", u"K"_qs, u"1"_qs);
+    row("right-after-cr-header", "[S]\rK=1\r", u"K"_qs, u"1"_qs);
+    row("header-after-byte-order-mark", "\xef\xbb\xbf[S]\nK=1\n", u"K"_qs, u"1"_qs);
+    // UTF-8 decoding drops a byte-order mark that starts a name.
+    row("byte-order-mark-starts-name", "[S]\n\xef\xbb\xbfK=1\n", u"K"_qs, u"1"_qs);
+    row("byte-order-mark-inside-name", "[S]\nK\xef\xbb\xbfK=1\n", u"KK"_qs, u"DEF"_qs);
+    row("key-is-suffix-of-other", "[S]\nXK=1\nprogclick15=2\nK=3\nProgClick5=4\n", u"K"_qs,
+        u"3"_qs);
+    row("suffix-of-other-item", "[S]\nprogclick15=2\nK=3\nProgClick5=4\n", u"ProgClick5"_qs,
+        u"4"_qs);
+    row("key-is-prefix-of-other", "[S]\nProgClick50=1\nProgClick5 0=2\nProgClick5=3\n",
+        u"ProgClick5"_qs, u"3"_qs);
+    row("key-in-value", "[S]\nA=K=1\nB=x K=2\nK=3\n", u"K"_qs, u"3"_qs);
+    row("key-only-in-values", "[S]\nA=K=1\nB= K =2\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-later-section", "[S]\nA=1\n[T]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-earlier-section", "[T]\nK=1\n[S]\nA=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-before-any-section", "K=1\n[S]\nA=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-repeated-section", "[S]\nA=1\n[s]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("bracket-in-value", "[S]\nA=[x]\nB=x [T]\nK=1\n", u"K"_qs, u"1"_qs);
+    row("indented-header-ends-section", "[S]\nA=1\n \t[T]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("unclosed-header-does-not-end-section", "[S]\n[T\nK=1\n", u"K"_qs, u"1"_qs);
+    row("header-holding-key-ends-section", "[S]\n[K=1]\nK=2\n", u"K"_qs, u"DEF"_qs);
+    row("comments", "[S]\n;K=1\n#K=2\n ;K=3\n\t#K=4\n K=5\n", u"K"_qs, u"5"_qs);
+    row("case-of-file", "[S]\nPROGCLICK5=1\n", u"ProgClick5"_qs, u"1"_qs);
+    row("case-of-key", "[S]\nprogclick5=1\n", u"PROGCLICK5"_qs, u"1"_qs);
+    row("first-of-two-spellings", "[S]\nk=1\nK=2\n", u"K"_qs, u"1"_qs);
+    row("no-case-for-non-letters", "[S]\n@A=1\n`a=2\n", u"`A"_qs, u"2"_qs);
+    row("no-case-for-digits", "[S]\nK\x15=1\nK5=2\n", u"K5"_qs, u"2"_qs);
+    row("blanks-around", "[S]\n \t K \t= \t v\n", u"K"_qs, u"v"_qs);
+    row("tab-before-equals", "[S]\nK\t=v\n", u"K"_qs, u"v"_qs);
+    row("blank-inside-name", "[S]\nK x=1\nK=2\n", u"K"_qs, u"2"_qs);
+    row("blank-inside-key", "[S]\nUnknown=1\nUnknown  Key=2\nUnknown Key =3\n", u"Unknown Key"_qs,
+        u"3"_qs);
+    row("no-equals", "[S]\nK\nK \nK", u"K"_qs, u"DEF"_qs);
+    row("empty-value", "[S]\nK=\n", u"K"_qs, QString());
+    row("last-line-without-end", "[S]\nA=1\nK=2", u"K"_qs, u"2"_qs);
+    row("cr-lines", "[S]\rA=1\rK=2\r", u"K"_qs, u"2"_qs);
+    row("lf-cr-lines", "[S]\n\rK=2\n\r", u"K"_qs, u"2"_qs);
+    row("nul-before-name", QByteArray("[S]\n\0K=1\nK=2\n", 14), u"K"_qs, u"2"_qs);
+    row("kelvin-sign-in-name",
+        "[S]\nProgClic\xe2\x84\xaa"
+        "5=1\nProgClick5=2\n",
+        u"ProgClick5"_qs, u"1"_qs);
+    row("kelvin-sign-first",
+        "[S]\n\xe2\x84\xaa"
+        "ey=1\n",
+        u"key"_qs, u"1"_qs);
+    row("long-s-in-name", "[S]\n  \xc5\xbfome = 1\n", u"Some"_qs, u"1"_qs);
+    row("kelvin-sign-in-windows-1252-line", "[S]\n\xe2\x84\xaa=\xe9\nK=2\n", u"K"_qs, u"2"_qs);
+    row("twin-in-value", "[S]\nA=\xe2\x84\xaa \xc5\xbf\nK=1\n", u"k"_qs, u"1"_qs);
+    row("twin-in-later-section", "[S]\nA=1\n[T]\n\xe2\x84\xaa=1\n", u"k"_qs, u"DEF"_qs);
+    row("twin-lead-bytes-elsewhere", "[S]\nA=\xe2\x82\xac \xc5\x93\n\xe2\x82\xac=2\nK=3\n", u"K"_qs,
+        u"3"_qs);
+    row("long-key", "[S]\n" + QByteArray(40, 'a') + "b=1\n" + QByteArray(41, 'a') + "=2\n",
+        QString(41, QLatin1Char('A')), u"2"_qs);
+    row("long-value-lines",
+        "[S]\nA=" + QByteArray(100, 'K') + "\nB=" + QByteArray(100, '=') + "\nK=3\n", u"K"_qs,
+        u"3"_qs);
+}
+
+namespace {
+
+// A key's value in section S as the writer's index of the whole document has it.
+std::optional<QString> indexedValue(const QByteArray &bytes, const QString &key)
+{
+    for (const ProfileDocument::Entry &entry : ProfileDocument(bytes).entries()) {
+        if (entry.section.toCaseFolded() == u"s" && entry.key.toCaseFolded() == key.toCaseFolded())
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TestProfileFile::keySearchReadsAsTheParse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    // The parse: the index, and the scan of every line (two keys are read so).
+    QCOMPARE(indexedValue(bytes, key).value_or(u"DEF"_qs), expected);
+    QCOMPARE(ProfileScan(u"S", { key, u"\u0001"_qs }).scan(bytes).front().value_or(u"DEF"_qs),
+             expected);
+    // The search, whole and in blocks that split the lines anywhere.
+    QCOMPARE(ProfileScan(u"S", { key }).scan(bytes).front().value_or(u"DEF"_qs), expected);
+    for (const qsizetype block : { 1, 2, 3, 5, 16, 33 }) {
+        qsizetype given = 0;
+        const auto values = ProfileScan(u"S", { key }).scan(readerOf(bytes, given), block);
+        QVERIFY(values);
+        QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    }
+}
+
+void TestProfileFile::keySearchMeetsKeysAtEveryAlignment()
+{
+    // The key's line, the line before it that holds the key's bytes, and a
+    // header after it at every offset within the vector widths.
+    for (int pad = 1; pad < 70; ++pad) {
+        for (const QByteArray &before :
+             { QByteArray(), QByteArray("X=ProgClick5=0\n"), QByteArray("ProgClick5 x=0\n") }) {
+            const QByteArray bytes = "[S]\n" + before + QByteArray(pad, 'P') + "=1\n"
+                + QByteArray(pad % 3, ' ') + "progCLICK5=2\n[T]\nProgClick5=3\n";
+            QCOMPARE(ProfileScan(u"S", { u"ProgClick5"_qs }).scan(bytes).front(),
+                     std::optional<QString>(u"2"_qs));
+            const QByteArray missing
+                = "[S]\n" + before + QByteArray(pad, 'P') + "=1\n[T]\nProgClick5=3\n";
+            QCOMPARE(ProfileScan(u"S", { u"ProgClick5"_qs }).scan(missing).front(),
+                     std::optional<QString>());
+            const ProfileLocation where = ProfileScan(u"S", { u"ProgClick5"_qs }).locate(missing);
+            QVERIFY(where.sectionFound);
+            QCOMPARE(where.key.begin, qsizetype(-1));
+            QCOMPARE(where.lastKey.end, missing.indexOf("[T]"));
+        }
+    }
+}
+
+void TestProfileFile::foldTwinsAreAllTheFoldsToAscii()
+{
+    // Every character other than ASCII that a name read as UTF-8, before or
+    // after an ASCII letter, turns into ASCII when case-folded.
+    std::vector<ProfileScan::FoldTwin> found;
+    for (char32_t c = 0x80; c <= 0x10ffff; ++c) {
+        if (c >= 0xd800 && c < 0xe000)
+            continue;
+        // (fromUcs4 would drop a byte-order mark itself.)
+        const QByteArray utf8
+            = (c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1)).toUtf8();
+        for (const QByteArray &name : { QByteArray(utf8 + 'x'), QByteArray('x' + utf8) }) {
+            const QString folded = profile::decodePart(name, name).toCaseFolded();
+            if (!std::all_of(folded.begin(), folded.end(),
+                             [](QChar u) { return u.unicode() < 0x80; }))
+                continue;
+            QVERIFY(folded.size() <= 2);
+            const char becomes = folded == u"x" ? char(0) : char(folded.front().unicode());
+            found.push_back({ c, becomes, utf8.front() });
+            break;
+        }
+    }
+    QCOMPARE(found.size(), ProfileScan::foldTwins().size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        QCOMPARE(quint32(found[i].codePoint), quint32(ProfileScan::foldTwins()[i].codePoint));
+        QCOMPARE(found[i].folded, ProfileScan::foldTwins()[i].folded);
+        QCOMPARE(found[i].leadByte, ProfileScan::foldTwins()[i].leadByte);
+    }
+    // A name not valid as UTF-8 is Windows-1252, which has none of them.
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QString folded = decodeCp1252(QByteArray(1, char(b))).toCaseFolded();
+        QCOMPARE(folded.size(), 1);
+        QVERIFY(folded.front().unicode() >= 0x80);
+    }
+}
+
+void TestProfileFile::scannedWritesWriteAsTheIndex_data()
+{
+    keySearchReadsAsTheParse_data();
+}
+
+void TestProfileFile::scannedWritesWriteAsTheIndex()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, key);
+    // One write is found by a scan; a batch beyond ScannedWrites by the index.
+    // The same write repeated is one write.
+    ProfileDocument scanned(bytes);
+    scanned.writeText(u"s", key, u"new"_qs);
+    ProfileDocument indexed(bytes);
+    for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
+        indexed.writeText(u"s", key, u"new"_qs);
+    QByteArray joined;
+    for (const QByteArrayView piece : scanned.pieces())
+        joined += piece;
+    QCOMPARE(joined, indexed.bytes());
+    QCOMPARE(scanned.bytes(), joined);
+    QCOMPARE(ProfileDocument(joined).readText(u"S", key, u"DEF"_qs), u"new"_qs);
+
+    // Several keys of one section and a new section in one batch.
+    ProfileDocument few(bytes);
+    ProfileDocument many(bytes);
+    for (ProfileDocument *doc : { &few, &many }) {
+        doc->writeText(u"S", u"A", u"a"_qs);
+        doc->writeText(u"T", u"B", u"b"_qs);
+        doc->writeText(u"S", key, u"k"_qs);
+        doc->writeText(u"N", key, u"n"_qs);
+        doc->writeText(u"s", u"a", u"a2"_qs);
+    }
+    for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
+        many.writeText(u"N", key, u"n"_qs);
+    QCOMPARE(few.bytes(), many.bytes());
 }
 
 void TestProfileFile::writes_data()
