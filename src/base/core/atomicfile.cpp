@@ -307,6 +307,46 @@ int openForWriting(const QByteArray &target)
 
 } // namespace
 
+// Copies count bytes of from, from offset on, to to at its offset: by the
+// kernel where it can, else (and for tests that fail writes) read and
+// written. A source that ends early is EIO.
+static bool copyRange(int from, qint64 offset, qint64 count, int to, int *error)
+{
+    loff_t at = offset;
+    qint64 left = count;
+    while (!g_write && left > 0) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr,
+                                            std::size_t(std::min<qint64>(left, 1 << 30)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break; // not between these files: read and written below
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            return false;
+        }
+        left -= n;
+    }
+    QByteArray buffer;
+    while (left > 0) {
+        if (buffer.isEmpty())
+            buffer.resize(qsizetype(1) << 18);
+        const ssize_t got
+            = ::pread(from, buffer.data(), std::size_t(std::min<qint64>(left, buffer.size())), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            *error = got < 0 ? errno : EIO;
+            return false;
+        }
+        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), error))
+            return false;
+        at += got;
+        left -= got;
+    }
+    return true;
+}
+
 bool writeAllBytes(int fd, QByteArrayView data, int *error)
 {
     const char *p = data.data();
@@ -350,11 +390,11 @@ bool copyAll(int from, int to)
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorString,
                          AtomicWriteFailure *failure)
 {
-    const QByteArrayView whole(data);
+    const WritePiece whole(data);
     return writeFileAtomically(path, std::span(&whole, 1), errorString, failure);
 }
 
-bool writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces,
+bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
                          QString *errorString, AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure at) {
@@ -393,8 +433,11 @@ bool writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
 
     stage(AtomicWriteFailure::Write);
     int writeError = 0;
-    for (const QByteArrayView piece : pieces) {
-        if (!writeAllBytes(fd, piece, &writeError))
+    for (const WritePiece &piece : pieces) {
+        const bool written = piece.fd < 0
+            ? writeAllBytes(fd, piece.bytes, &writeError)
+            : copyRange(piece.fd, piece.offset, piece.length, fd, &writeError);
+        if (!written)
             return abandon(writeError);
     }
     // The new file keeps mkstemp's owner-only mode while it is written, so

@@ -27,9 +27,29 @@ enum class AtomicWriteFailure { None, Create, Write };
 // returned with the reason in errorString and the stage in failure.
 bool writeFileAtomically(const QString &path, const QByteArray &data,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
+// One piece of the data of writeFileAtomically: bytes, or length bytes of the
+// file open at fd from offset on (copied by the kernel where it can).
+struct WritePiece
+{
+    WritePiece(QByteArrayView data) // NOLINT(google-explicit-constructor)
+        : bytes(data)
+    {
+    }
+    WritePiece(int file, qint64 from, qint64 count)
+        : fd(file)
+        , offset(from)
+        , length(count)
+    {
+    }
+    QByteArrayView bytes;
+    int fd = -1;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
 // The same with the data given as pieces, written one after the other: a
 // splice of an old file's bytes and new text is written without joining it.
-bool writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces,
+// A file piece that comes short (the file shrank) is a failure (EIO).
+bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
                          QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Removes the new files that a killed write left beside path (or its link's

@@ -8,6 +8,7 @@
 #include "base/profile/profilescan.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,27 +136,51 @@ private:
         QByteArray header;
         std::vector<NewKey> keys;
     };
+    friend class ProfileFile;
     struct Write
     {
         QString section;
         QString key;
-        QByteArray value;
+        QByteArray value; // sanitized
     };
     // An edit at one line: a new value, new keys after the line, or both.
     struct Edit
     {
         ProfileLineSpan line;
-        const QByteArray *value = nullptr;
-        const std::vector<NewKey> *keys = nullptr;
+        std::optional<QByteArray> value;
+        QByteArray rewrittenName; // see ProfileLocation
+        std::vector<NewKey> keys;
     };
+    // The writes resolved: edits by the start of their line, and new sections.
+    struct Plan
+    {
+        std::map<qsizetype, Edit> edits;
+        std::vector<NewSection> newSections;
+    };
+    // A piece of the written document: old bytes [from, to), or text.
+    struct Piece
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        QByteArray text;
+    };
+    using Locate = std::function<std::optional<ProfileLocation>(const Write &)>;
+    using ByteAt = std::function<char(qsizetype)>;
+
+    static Write makeWrite(QStringView section, QStringView key, const QString &value);
+    // Each write where locate finds it; false when one could not be found so.
+    static bool planByScan(const std::vector<Write> &writes, const Locate &locate, Plan &plan);
+    // The pieces of the document of size bytes and line end eol with the plan
+    // applied; byteAt reads one of its bytes.
+    static std::vector<Piece> splice(const Plan &plan, qsizetype size, const QByteArray &eol,
+                                     const ByteAt &byteAt);
+    static void addToNewSection(std::vector<NewSection> &sections, const Write &write);
 
     void parse() const;
     void ensureParsed() const;
     void join() const;
     void apply() const;
     void resolveIndexed(const Write &write) const;
-    void addToNewSection(const Write &write) const;
-    void splice(const std::map<qsizetype, Edit> &edits) const;
     ProfileLineSpan span(const Line &line) const;
     qint32 findSection(const Line &header, quint32 hash) const;
     qint32 findKey(const Line &key, quint32 hash) const;
@@ -187,8 +212,10 @@ private:
 // A profile document in a file. Reading never fails: a missing file is an
 // empty document, and so is one that cannot be read (not a regular file,
 // larger than MaxFileSize, unreadable); state() tells which. Reads scan the
-// file from its start for the keys asked and keep nothing of it; the first
-// write reads the whole file. save() replaces the file atomically; a failed or
+// file from its start for the keys asked and keep nothing of it. Writes are
+// kept until save(), which finds each in the file by a scan and writes the
+// new file from the old one's bytes around them (up to ScannedWrites; more,
+// or a read after writes, read the whole file). save() replaces the file atomically; a failed or
 // refused write raises ProfileWriteError with the file's bare name and leaves
 // the file as it was. A file that exists but could not be read is never
 // written over, so its contents are not lost; nor is one whose mode bits
@@ -230,13 +257,19 @@ public:
 
 private:
     void load() const;
+    void readWhole() const;
+    // Saves the pending writes by a scan of the file for each and a copy of
+    // the bytes around them; false where that cannot be done and the whole
+    // file must be read.
+    bool saveSpliced(const QString &name);
     // The file, or the copy of an in-place write while there is one.
     int openCurrent() const;
     std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;
 
     QString m_path;
     std::unique_ptr<DirectoryLock> m_lock;
-    mutable std::optional<ProfileDocument> m_document; // read whole for writes
+    mutable std::optional<ProfileDocument> m_document; // read whole for reads after writes
+    mutable std::vector<ProfileDocument::Write> m_pending; // writes while no document is read
     mutable State m_state = State::Missing;
     mutable bool m_writable = true;
     bool m_copyKept = false; // an interrupted write's copy could not be put back

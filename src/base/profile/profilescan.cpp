@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/profile/profilescan.h"
 
+#include "base/core/cp1252.h"
 #include "base/core/text.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/profilesyntax.h"
@@ -255,26 +256,34 @@ public:
         return consumed(m_done ? size : pos);
     }
 
-    // For locate, on a document held in memory whose scan has ended.
-    ProfileLocation location(const char *d)
+    // Where d[0] lies in the document: the spans of locate are the document's offsets.
+    void setBase(qsizetype base) { m_base = base; }
+
+    // At the document's end, d[0, size) its last bytes: the section, if any,
+    // reaches to there.
+    void finish(const char *d, qsizetype size)
+    {
+        if (!m_inSection || m_done)
+            return;
+        m_sectionEnd = m_base + size;
+        if (m_locate && m_search)
+            findLastKey(d, size);
+    }
+
+    // For locate, once the scan has ended; nullopt when the bytes at hand could
+    // not tell where a new key goes.
+    std::optional<ProfileLocation> location() const
     {
         ProfileLocation where;
         where.sectionFound = m_inSection;
         where.key = m_found;
+        where.rewrittenName = m_rewrittenName;
         if (m_inSection && m_found.begin < 0) {
+            if (!m_lastKeyKnown)
+                return std::nullopt;
             where.lastKey = m_lastKey;
-            if (m_search)
-                where.lastKey = lastKeyBefore(d, m_sectionEnd);
         }
         return where;
-    }
-
-    // Where the scan ends when it has read all the document: the section, if
-    // any, reaches to its end.
-    void endAt(qsizetype size)
-    {
-        if (m_inSection && !m_done)
-            m_sectionEnd = size;
     }
 
     ProfileValues values()
@@ -341,7 +350,9 @@ private:
         if (parts.kind == LineParts::Kind::Section) {
             if (m_inSection) {
                 // The section ends; a later one of its name would be a repeat.
-                m_sectionEnd = begin;
+                m_sectionEnd = m_base + begin;
+                if (m_locate && m_search)
+                    findLastKey(d, begin);
                 m_done = true;
                 return;
             }
@@ -357,15 +368,15 @@ private:
                 return;
             }
             m_inSection = true;
-            m_bodyStart = end;
-            m_lastKey = { begin, parts.nameBegin, -1, contentEnd, end };
+            m_bodyStart = m_base + end;
+            m_lastKey = spanOf(begin, parts.nameBegin, -1, contentEnd, end);
             return;
         }
 
         if (!m_inSection || parts.kind != LineParts::Kind::Key)
             return;
         if (m_locate && !m_search)
-            m_lastKey = { begin, parts.nameBegin, parts.valueBegin, contentEnd, end };
+            m_lastKey = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
         int index;
         if (isAscii(name)) {
             index = m_scan.findKey(name.data(), name.size(), nullptr);
@@ -376,7 +387,12 @@ private:
         if (index < 0 || m_values[std::size_t(index)])
             return; // not asked for, or a repeat: the first one counts
         if (m_locate && index == 0) {
-            m_found = { begin, parts.nameBegin, parts.valueBegin, contentEnd, end };
+            m_found = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
+            const QByteArrayView spelled(d + parts.nameBegin, parts.valueBegin - parts.nameBegin);
+            // A name read as Windows-1252 gets a new value in UTF-8: it is re-encoded, so
+            // that the line stays one encoding and reads back the same.
+            if (!isAscii(spelled) && !whole.isValidUtf8())
+                m_rewrittenName = decodeCp1252(spelled).toUtf8();
             m_done = true;
             return;
         }
@@ -437,24 +453,37 @@ private:
         }
     }
 
-    // The last key line of the section before end, or its header.
-    ProfileLineSpan lastKeyBefore(const char *d, qsizetype end) const
+    ProfileLineSpan spanOf(qsizetype begin, qsizetype nameBegin, qsizetype valueBegin,
+                           qsizetype contentEnd, qsizetype end) const
     {
-        while (end > m_bodyStart) {
+        return { m_base + begin, m_base + nameBegin, valueBegin < 0 ? -1 : m_base + valueBegin,
+                 m_base + contentEnd, m_base + end };
+    }
+
+    // The section's last key line before d[end], walking back over its lines;
+    // its header when it has none. Unknown when the walk reaches d[0] before
+    // the section's start.
+    void findLastKey(const char *d, qsizetype end)
+    {
+        const qsizetype start = std::max<qsizetype>(m_bodyStart - m_base, 0);
+        while (end > start) {
             qsizetype contentEnd = end;
             if (d[end - 1] == '\n')
-                contentEnd = (end - 2 >= m_bodyStart && d[end - 2] == '\r') ? end - 2 : end - 1;
+                contentEnd = (end - 2 >= start && d[end - 2] == '\r') ? end - 2 : end - 1;
             else if (d[end - 1] == '\r')
                 contentEnd = end - 1;
             qsizetype begin = contentEnd;
-            while (begin > m_bodyStart && !isLineEnd(d[begin - 1]))
+            while (begin > start && !isLineEnd(d[begin - 1]))
                 --begin;
             const LineParts parts = parseLine(d, begin, contentEnd, false);
-            if (parts.kind == LineParts::Kind::Key)
-                return { begin, parts.nameBegin, parts.valueBegin, contentEnd, end };
+            if (parts.kind == LineParts::Kind::Key) {
+                m_lastKey = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
+                return;
+            }
             end = begin;
         }
-        return m_lastKey;
+        if (m_bodyStart < m_base)
+            m_lastKeyKnown = false;
     }
 
     const ProfileScan &m_scan;
@@ -465,10 +494,13 @@ private:
     bool m_inSection = false;
     bool m_atFileStart = true;
     bool m_done = false;
+    qsizetype m_base = 0;
     qsizetype m_bodyStart = 0;
     qsizetype m_sectionEnd = -1;
     ProfileLineSpan m_found;
+    QByteArray m_rewrittenName;
     ProfileLineSpan m_lastKey;
+    bool m_lastKeyKnown = true;
 };
 
 ProfileValues ProfileScan::scan(QByteArrayView bytes) const
@@ -483,8 +515,16 @@ ProfileLocation ProfileScan::locate(QByteArrayView bytes) const
     Pass pass(*this, true);
     const qsizetype size = std::min(bytes.size(), ProfileDocument::MaxSize);
     pass.feed(bytes.data(), size, true);
-    pass.endAt(size);
-    return pass.location(bytes.data());
+    pass.finish(bytes.data(), size);
+    return *pass.location(); // all the bytes are at hand
+}
+
+std::optional<ProfileLocation> ProfileScan::locate(const Reader &read, qsizetype blockSize) const
+{
+    Pass pass(*this, true);
+    if (!run(pass, read, blockSize))
+        return std::nullopt;
+    return pass.location();
 }
 
 const std::vector<ProfileScan::FoldTwin> &ProfileScan::foldTwins()
@@ -500,28 +540,39 @@ const std::vector<ProfileScan::FoldTwin> &ProfileScan::foldTwins()
 std::optional<ProfileValues> ProfileScan::scan(const Reader &read, qsizetype blockSize) const
 {
     Pass pass(*this);
+    if (!run(pass, read, blockSize))
+        return std::nullopt;
+    return pass.values();
+}
+
+bool ProfileScan::run(Pass &pass, const Reader &read, qsizetype blockSize)
+{
     if (pass.done())
-        return pass.values();
+        return true;
     blockSize = std::max<qsizetype>(blockSize, 1);
     QByteArray buffer(blockSize, Qt::Uninitialized);
     qsizetype filled = 0; // bytes of buffer holding the document, from a line start on
-    bool eof = false;
+    qsizetype base = 0; // where buffer[0] lies in the document
     while (!pass.done()) {
         if (filled == buffer.size())
             buffer.resize(buffer.size() * 2); // a line longer than the buffer
         const qsizetype got
             = read(buffer.data() + filled, std::min(blockSize, buffer.size() - filled));
         if (got < 0)
-            return std::nullopt;
-        eof = got == 0;
+            return false;
+        const bool eof = got == 0;
         filled += got;
+        pass.setBase(base);
         const qsizetype used = pass.feed(buffer.constData(), filled, eof);
-        if (eof)
+        if (eof) {
+            pass.finish(buffer.constData(), filled);
             break;
+        }
         std::memmove(buffer.data(), buffer.constData() + used, std::size_t(filled - used));
         filled -= used;
+        base += used;
     }
-    return pass.values();
+    return true;
 }
 
 } // namespace quorv

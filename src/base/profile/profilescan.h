@@ -30,6 +30,9 @@ struct ProfileLocation
     bool sectionFound = false;
     // The key's line, the first of its name in the section.
     ProfileLineSpan key;
+    // The key's name re-encoded as UTF-8 where its line is not valid UTF-8
+    // (read as Windows-1252), for a new value in UTF-8; empty otherwise.
+    QByteArray rewrittenName;
     // When the section lacks the key: its last key line, or its header when
     // it has none, after which a new key goes.
     ProfileLineSpan lastKey;
@@ -69,6 +72,11 @@ public:
     std::optional<ProfileValues> scan(const Reader &read, qsizetype blockSize = BlockSize) const;
     // Where the first key asked is in a document held in memory, with the same rules.
     ProfileLocation locate(QByteArrayView bytes) const;
+    // The same for a document read in blocks; nullopt when the reader failed, or
+    // when the section lacks the key and its last key line lay in bytes no
+    // longer at hand (a block before the one that ends the section).
+    std::optional<ProfileLocation> locate(const Reader &read,
+                                          qsizetype blockSize = BlockSize) const;
 
     // The characters other than ASCII that a name decoded and case-folded turns
     // into ASCII, with what they become: the bytes of a name that reads as an
@@ -90,6 +98,7 @@ private:
         quint32 hash;
     };
     class Pass;
+    static bool run(Pass &pass, const Reader &read, qsizetype blockSize);
 
     int findKey(const char *name, qsizetype size, const QString *decodedFolded) const;
 

@@ -67,6 +67,9 @@ private Q_SLOTS:
     void foldTwinsAreAllTheFoldsToAscii();
     void scannedWritesWriteAsTheIndex_data();
     void scannedWritesWriteAsTheIndex();
+    void fileStoresAsTheDocument_data();
+    void fileStoresAsTheDocument();
+    void fileStoresWhereTheHeaderStartsABlock();
     void writes_data();
     void writes();
     void batchOfWritesReadsBack();
@@ -437,6 +440,25 @@ void TestProfileFile::scannedWritesWriteAsTheIndex()
     QCOMPARE(scanned.bytes(), joined);
     QCOMPARE(ProfileDocument(joined).readText(u"S", key, u"DEF"_qs), u"new"_qs);
 
+    // Located in blocks, the same place, or none where the bytes at hand cannot tell.
+    const ProfileLocation whole = ProfileScan(u"S", { key }).locate(bytes);
+    for (const qsizetype block : { 1, 2, 3, 7, 64 }) {
+        qsizetype given = 0;
+        const auto where = ProfileScan(u"S", { key }).locate(readerOf(bytes, given), block);
+        if (!where) {
+            QVERIFY(whole.sectionFound && whole.key.begin < 0);
+            continue;
+        }
+        QCOMPARE(where->sectionFound, whole.sectionFound);
+        QCOMPARE(where->key.begin, whole.key.begin);
+        QCOMPARE(where->key.valueBegin, whole.key.valueBegin);
+        QCOMPARE(where->key.contentEnd, whole.key.contentEnd);
+        QCOMPARE(where->rewrittenName, whole.rewrittenName);
+        QCOMPARE(where->lastKey.begin, whole.lastKey.begin);
+        QCOMPARE(where->lastKey.contentEnd, whole.lastKey.contentEnd);
+        QCOMPARE(where->lastKey.end, whole.lastKey.end);
+    }
+
     // Several keys of one section and a new section in one batch.
     ProfileDocument few(bytes);
     ProfileDocument many(bytes);
@@ -450,6 +472,75 @@ void TestProfileFile::scannedWritesWriteAsTheIndex()
     for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
         many.writeText(u"N", key, u"n"_qs);
     QCOMPARE(few.bytes(), many.bytes());
+}
+
+void TestProfileFile::fileStoresAsTheDocument_data()
+{
+    writes_data();
+}
+
+void TestProfileFile::fileStoresAsTheDocument()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    // The file's store copies the bytes around the write from the old file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    if (!before.isEmpty())
+        writeAll(path, before);
+    {
+        ProfileFile file(path, ProfileFile::Access::Update);
+        file.writeText(section, key, value);
+        file.save();
+    }
+    QCOMPARE(readAll(path), after);
+    // A batch of writes of several sections, as the document writes it.
+    ProfileDocument doc(after);
+    {
+        ProfileFile file(path, ProfileFile::Access::Update);
+        for (ProfileDocument *target : { &doc, static_cast<ProfileDocument *>(nullptr) }) {
+            const auto write = [&](QStringView s, QStringView k, const QString &v) {
+                if (target)
+                    target->writeText(s, k, v);
+                else
+                    file.writeText(s, k, v);
+            };
+            write(section, key, u"again"_qs);
+            write(u"T", u"A", u"t"_qs);
+            write(u"New", u"B", u"n"_qs);
+            write(section, u"Other", u"o"_qs);
+        }
+        file.save();
+    }
+    QCOMPARE(readAll(path), doc.bytes());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList { u"quorv.ini"_qs });
+}
+
+void TestProfileFile::fileStoresWhereTheHeaderStartsABlock()
+{
+    // The section's last key line lies in a block before the one the next
+    // header starts: the store reads the whole file, with the same result.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    for (const qsizetype at :
+         { ProfileScan::BlockSize - 2, ProfileScan::BlockSize, ProfileScan::BlockSize + 1 }) {
+        QByteArray bytes = "[S]\nA=1\n";
+        bytes += "; " + QByteArray(at - bytes.size() - 3, 'x') + '\n';
+        bytes += "[T]\nB=2\n";
+        QCOMPARE(bytes.indexOf("[T]"), at);
+        writeAll(path, bytes);
+        ProfileDocument doc(bytes);
+        doc.writeText(u"S", u"K", u"v"_qs);
+        ProfileFile file(path, ProfileFile::Access::Update);
+        file.writeText(u"S", u"K", u"v"_qs);
+        file.save();
+        QCOMPARE(readAll(path), doc.bytes());
+        QVERIFY(readAll(path).startsWith("[S]\nA=1\nK=v\n; "));
+    }
 }
 
 void TestProfileFile::writes_data()
