@@ -213,14 +213,15 @@ private:
 // empty document, and so is one that cannot be read (not a regular file,
 // larger than MaxFileSize, unreadable); state() tells which. Reads scan the
 // file from its start for the keys asked and keep nothing of it. Writes are
-// kept until save(), which finds each in the file by a scan and writes the
-// new file from the old one's bytes around them (up to ScannedWrites; more,
-// or a read after writes, read the whole file). save() replaces the file atomically; a failed or
-// refused write raises ProfileWriteError with the file's bare name and leaves
-// the file as it was. A file that exists but could not be read is never
-// written over, so its contents are not lost; nor is one whose mode bits
-// forbid writing. Where only the directory cannot be written, the file is
-// written in place, a copy of it kept until the write is done.
+// kept until save(), which finds each in the file by a scan and writes the new
+// file from the old one's bytes around them, copied file to file (up to
+// ScannedWrites of them; more, a read after writes, a new file or one written
+// in place read the whole file into a ProfileDocument). save() replaces the
+// file atomically; a failed or refused write raises ProfileWriteError with the
+// file's bare name and leaves the file as it was. A file that exists but could
+// not be read is never written over, so its contents are not lost; nor is one
+// whose mode bits forbid writing. Where only the directory cannot be written,
+// the file is written in place, a copy of it kept until the write is done.
 //
 // Opened for Update, the file's directory is locked (DirectoryLock) from
 // before the read until the object goes, so that concurrent writers, each
@@ -237,7 +238,7 @@ class ProfileFile
 {
 public:
     // Far beyond what the program writes (a million items take some 100 MiB); a write
-    // holds the file and its index in memory.
+    // that reads the whole file holds it and its index in memory.
     static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
     enum class Access { Read, Update };
     // How the file was found when last read.
