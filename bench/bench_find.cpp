@@ -154,7 +154,8 @@ void BM_MemchrScan(benchmark::State &state)
 }
 BENCHMARK(BM_MemchrScan)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
-// Find Next in the editor: the text copied out of the document and searched.
+// Find Next in the editor: the control's bytes searched from the caret, to a
+// match at the end.
 void BM_FindInEditor(benchmark::State &state)
 {
     const QString &pattern = Patterns[0];

@@ -16,6 +16,11 @@
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
 //   bench_goals type FILE KEYS          typing at the end of the text, time to settle
+//   bench_goals find FILE PRESSES       F3 for "needle" from the start, time per press to settle
+//   bench_goals findready FILE          the editor with FILE, "needle" to find, the caret at the
+//                                       start; prints ready= and runs until ended (for keywatch)
+//   bench_goals keyfloor                a Qt window whose F3 only sets the PRIMARY selection;
+//                                       prints ready= and runs until ended (for keywatch)
 #include "base/icons/icon.h"
 #include "base/profile/profilescan.h"
 #include "base/profile/settings.h"
@@ -24,10 +29,13 @@
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "gui/editor/frmscriv.h"
+#include "gui/editor/textmemo.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -184,7 +192,8 @@ int makeHome(const QString &root, int items, bool reverse = false)
     for (int n = 0; n < std::min(items, 64); ++n) {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(QColor::fromHsv(n * 5 % 360, 200, 220));
-        Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n));
+        if (!Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n)))
+            return 1;
     }
     QFile f(dir + QStringLiteral("quorv.ini"));
     if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
@@ -490,6 +499,86 @@ int typeAtEnd(const QString &file, int keys)
     });
 }
 
+// Find Next (F3, the editor's shortcut) for "needle", from the start of the
+// text: each press timed until its paint and layout work is done, each checked
+// to have selected the next "needle".
+int findNext(const QString &file, int presses)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
+        QWidget *target
+            = QTest::qWaitForWindowActive(&editor) ? QApplication::focusWidget() : nullptr;
+        if (!target || !editor.isAncestorOf(target)) {
+            std::fprintf(stderr, "the editor's text control has no focus\n");
+            return 1;
+        }
+        FindDialog *dialog = editor.FindReplace1->findDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
+        TextMemo *memo = editor.Memo1;
+        memo->select(0, 0);
+        watch.settle();
+        std::vector<double> times;
+        const int warmUp = 3;
+        qsizetype last = -1;
+        for (int i = 0; i < warmUp + presses; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(target, Qt::Key_F3);
+            watch.settle();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (memo->selectedText() != u"needle"_qs || memo->selectionStart() <= last) {
+                std::fprintf(stderr, "press %d did not select the next match\n", i + 1);
+                return 1;
+            }
+            last = memo->selectionStart();
+            if (i >= warmUp)
+                times.push_back(ms);
+        }
+        print("find_ms", median(times));
+        print("find_max_ms", *std::max_element(times.begin(), times.end()));
+        return 0;
+    });
+}
+
+// The editor ready for F3 from outside: keywatch presses it.
+int findReady(const QString &file)
+{
+    return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &) {
+        if (!QTest::qWaitForWindowActive(&editor)) {
+            std::fprintf(stderr, "the editor is not active\n");
+            return 1;
+        }
+        FindDialog *dialog = editor.FindReplace1->findDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
+        editor.Memo1->select(0, 0);
+        std::printf("ready=1\n");
+        std::fflush(stdout);
+        return QApplication::exec();
+    });
+}
+
+// The toolkit's own share of a key press to a selection: a window whose F3
+// sets the PRIMARY selection and does nothing else.
+int keyFloor()
+{
+    QWidget window;
+    auto *action = new QAction(&window);
+    action->setShortcut(Qt::Key_F3);
+    window.addAction(action);
+    int presses = 0;
+    QObject::connect(action, &QAction::triggered, &window, [&presses] {
+        QGuiApplication::clipboard()->setText(QString::number(++presses), QClipboard::Selection);
+    });
+    window.resize(640, 480);
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "the window is not active\n");
+        return 1;
+    }
+    std::printf("ready=1\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -525,6 +614,12 @@ int main(int argc, char **argv)
         return replaceAll(args[1], args[2], args[3]);
     if (mode == u"type" && args.size() == 3)
         return typeAtEnd(args[1], args[2].toInt());
+    if (mode == u"find" && args.size() == 3)
+        return findNext(args[1], args[2].toInt());
+    if (mode == u"findready" && args.size() == 2)
+        return findReady(args[1]);
+    if (mode == u"keyfloor" && args.size() == 1)
+        return keyFloor();
     std::fprintf(stderr, "usage: see the head of bench/bench_goals.cpp\n");
     return 2;
 }

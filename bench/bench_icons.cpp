@@ -35,7 +35,8 @@ void BM_LoadThirtySlotIcons(benchmark::State &state)
     QTemporaryDir dir;
     const QString iconDir = dir.path() + QLatin1Char('/');
     for (int n = 0; n < 30; ++n)
-        Icon(markedImage(32, QColor::fromHsv(n * 12, 200, 200))).save(IconFilePath(iconDir, n));
+        (void)Icon(markedImage(32, QColor::fromHsv(n * 12, 200, 200)))
+            .save(IconFilePath(iconDir, n));
     LaunchItem item;
     item.IconFile = u"x.ico"_qs;
     std::vector<Slot> slots;
@@ -43,7 +44,7 @@ void BM_LoadThirtySlotIcons(benchmark::State &state)
         slots.emplace_back(n);
     for (auto _ : state) {
         for (Slot &slot : slots)
-            loadSlotIcon(slot, item, iconDir);
+            (void)readSlotIcon(slot, item, iconDir);
         benchmark::DoNotOptimize(slots.back().picture().isEmpty());
     }
     state.SetItemsProcessed(state.iterations() * 30);
@@ -66,8 +67,8 @@ void BM_ExtractIconFromPe(benchmark::State &state)
     writeBytes(path, peFile(groups));
     const auto index = quint16(state.range(0));
     for (auto _ : state) {
-        const ExtractedIcon icon = extractIcon(path, index);
-        benchmark::DoNotOptimize(icon.icon.isEmpty());
+        const Result<ExtractedIcon> icon = extractIcon(path, index);
+        benchmark::DoNotOptimize(icon && icon->icon.isEmpty());
     }
 }
 BENCHMARK(BM_ExtractIconFromPe)->Arg(0)->Arg(39)->Unit(benchmark::kMicrosecond);

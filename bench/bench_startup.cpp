@@ -59,7 +59,7 @@ void prepareHome()
             + " --option,/usr/bin/prog,0,/tmp/,Program " + QByteArray::number(n) + ",0\n";
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(QColor::fromHsv(n * 12, 200, 220));
-        quorv::Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n));
+        (void)quorv::Icon(image).save(dir + QStringLiteral("qicon%1.ico").arg(n));
     }
     QFile f(dir + QStringLiteral("quorv.ini"));
     f.open(QIODevice::WriteOnly);

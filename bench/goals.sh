@@ -3,7 +3,8 @@
 # The performance goals, each measured beside its reference in one run, on an
 # own Xvfb with openbox; prints a table of the medians and their ratios.
 # Builds nothing: expects build/bin/{quorvell,bench_goals,emptywindow,mapwatch}
-# (scripts/build.sh build). Installs nothing: see bench/README.md for what it needs.
+# (scripts/build.sh build), and build/bin/keywatch for rows 9b and 9c. Installs
+# nothing: see bench/README.md for what it needs.
 # Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -144,6 +145,69 @@ rm -f "$WORK/copy.ini"
 read1m=$(run 120 "$BIN/bench_goals" read "$WORK/home1m" 21 | value read_ms)
 search1m=$(run 120 "$BIN/bench_goals" search "$INI1M" '\nProgClick0=' 21 | value search_ms)
 
+# 9. Find Next (F3) with a match about every line: in process, each press to
+# its paint and layout work done, in a 100 MiB and a 1 MiB file. Then, from
+# outside, a key press to the PRIMARY selection's change (keywatch; the match
+# is selected): the editor, geany's Find Next (Ctrl+G) on the same 100 MiB
+# file, and a Qt window whose F3 only sets the selection (what the toolkit
+# takes of a press).
+log "Find Next, $RUNS runs each"
+run 120 "$BIN/bench_goals" text "$WORK/find100.txt" $((100 << 20)) $(((100 << 20) / 64)) > /dev/null
+run 60 "$BIN/bench_goals" text "$WORK/find1.txt" $((1 << 20)) $(((1 << 20) / 64)) > /dev/null
+for r in $(seq "$RUNS"); do
+    run 300 "$BIN/bench_goals" find "$WORK/find1.txt" 50 | value find_ms >> "$WORK/find1.ms"
+    run 300 "$BIN/bench_goals" find "$WORK/find100.txt" 50 | value find_ms >> "$WORK/find100.ms"
+done
+startReady() { # COMMAND...: started in the background until it prints ready=
+    "$@" > "$WORK/ready" 2> "$WORK/ready.err" &
+    echo $! > "$WORK/step.pid"
+    waitFor 120 grep -q '^ready=' "$WORK/ready" || { log "not ready: $*"; cat "$WORK/ready.err" >&2; exit 1; }
+}
+stopReady() {
+    kill "$(cat "$WORK/step.pid")" 2> /dev/null || true
+    wait "$(cat "$WORK/step.pid")" 2> /dev/null || true
+    : > "$WORK/step.pid"
+}
+geanyReady() { # FILE: geany with FILE, "needle" found once through its Find dialog
+    rm -rf "$WORK/geany"
+    mkdir -p "$WORK/geany"
+    geany -c "$WORK/geany" -i "$1" > /dev/null 2>&1 &
+    echo $! > "$WORK/step.pid"
+    local win dialog
+    win=$(timeout 120 xdotool search --sync --onlyvisible --name "^$(basename "$1") " | head -1)
+    xdotool windowactivate --sync "$win"
+    xdotool key ctrl+f
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Find$' | head -1)
+    waitFor 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $dialog ]"
+    xdotool type needle
+    xdotool key Return Escape
+    waitFor 20 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]"
+}
+# The program under the keys stays in step.pid (for the clean-up), so the
+# presses run without run().
+pressKeys() { # KEY: keywatch's median of 50 presses
+    timeout 60 "$BIN/keywatch" "$1" 50 > "$WORK/keys" 2> "$WORK/keys.err" \
+        || { log "keywatch failed"; cat "$WORK/keys.err" >&2; exit 1; }
+    value press_ms < "$WORK/keys"
+}
+keys=''
+if [ -x "$BIN/keywatch" ] && command -v xdotool > /dev/null && command -v geany > /dev/null; then
+    keys=yes
+    for r in $(seq "$RUNS"); do
+        startReady "$BIN/bench_goals" findready "$WORK/find100.txt"
+        pressKeys F3 >> "$WORK/findkey.ms"
+        stopReady
+        geanyReady "$WORK/find100.txt"
+        pressKeys ctrl+g >> "$WORK/geanykey.ms"
+        stopReady
+        startReady "$BIN/bench_goals" keyfloor
+        pressKeys F3 >> "$WORK/floorkey.ms"
+        stopReady
+    done
+else
+    log "rows 9b, 9c need $BIN/keywatch, xdotool and geany"
+fi
+
 m() { median < "$WORK/$1"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -203,3 +267,12 @@ ratioRow "8b. storing one item, 1,000,000 items in reverse order (ref. cp and fs
     "$(round "$(m store.ms)")" "$(round "$(m cp.ms)")" 2 ms
 ratioRow "8c. reading that file's last item (ref. memmem of its line over the file)" \
     "$(round "$read1m")" "$(round "$search1m")" 1 ms
+ratioRow "9a. Find Next (F3), 100 MiB file, to settled (ref. 1 MiB)" "$(m find100.ms)" "$(m find1.ms)" 2 ms
+if [ -n "$keys" ]; then
+    ratioRow "9b. Find Next, 100 MiB file, key to selection (ref. geany's Find Next)" \
+        "$(m findkey.ms)" "$(m geanykey.ms)" 2 ms
+    ratioRow "9c. a Qt window's F3 that only sets the selection (for comparison; ref. geany)" \
+        "$(m floorkey.ms)" "$(m geanykey.ms)" - ms
+else
+    row "9b. Find Next, 100 MiB file, key to selection (ref. geany's Find Next)" "-" "not measured" "-" "<= 2x" "-"
+fi

@@ -131,9 +131,10 @@ int main(int argc, char *argv[])
     if (instance.heldElsewhere())
         return bringRunningBarToFront(instance);
     // A lock file that is not ours is left alone; the bar runs without the rule.
-    if (instance.status() == InstanceLock::Status::Unusable) {
-        std::fprintf(stderr, "quorvell: %s\n", instance.problem().toLocal8Bit().constData());
-        guarded([&] { desktop.warning(nullptr, instance.problem()); });
+    if (const Status &usable = instance.status(); !usable) {
+        const QString &problem = usable.error().message();
+        std::fprintf(stderr, "quorvell: %s\n", problem.toLocal8Bit().constData());
+        guarded([&] { desktop.warning(nullptr, problem); });
     }
 
     // The one settings file and the one run history, handed to the windows

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gui/help/helpbook.h"
 #include "gui/kit/desktop.h"
+
+#include <optional>
 
 namespace quorv {
 
@@ -20,6 +23,9 @@ public:
 
 protected:
     MessageButton showMessageBox(QWidget *parent, const MessageRequest &request) override;
+
+private:
+    std::optional<HelpBook> m_helpBook;
 };
 
 } // namespace quorv

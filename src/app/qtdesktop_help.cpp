@@ -8,7 +8,10 @@ namespace quorv {
 
 void QtDesktop::showHelp(QWidget *parent, const HelpRequest &request)
 {
-    HelpWindow::open(parent ? parent : defaultBoxParent(), request);
+    // The book is read on the first request for help.
+    if (!m_helpBook)
+        m_helpBook = HelpBook::programBook();
+    HelpWindow::open(parent ? parent : defaultBoxParent(), request, *m_helpBook);
 }
 
 } // namespace quorv

@@ -39,16 +39,16 @@ public:
 
     props::IconSource source() const
     {
-        return { [data = m_data](const QString &path) -> Icon {
+        return { [data = m_data](const QString &path) -> Result<Icon> {
                     data->asked << u"load "_qs + path;
                     const auto it = data->iconFiles.constFind(path);
                     if (it == data->iconFiles.cend())
-                        throw FileOpenError(path);
+                        return FileOpenError(path);
                     if (*it < 0)
-                        throw InvalidIconError();
+                        return InvalidIconError();
                     return numberedIcon(*it);
                 },
-                 [data = m_data](const QString &file, quint16 index) {
+                 [data = m_data](const QString &file, quint16 index) -> Result<ExtractedIcon> {
                      data->asked << u"extract %1 %2"_qs.arg(file).arg(index);
                      const auto it = data->libraries.constFind(file);
                      if (it == data->libraries.cend())

@@ -31,7 +31,7 @@ namespace quorv {
 
 int slotIndexOf(const QString &componentName)
 {
-    return strToInt(componentName.mid(7, 2));
+    return strToInt(componentName.mid(7, 2)).orThrow();
 }
 
 } // namespace quorv

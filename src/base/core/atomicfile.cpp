@@ -73,11 +73,10 @@ bool isNewFileName(const QByteArray &entry, const QByteArray &base)
     return true;
 }
 
-bool fail(QString *errorString, int error)
+// The system's text for error.
+Status fail(int error)
 {
-    if (errorString)
-        *errorString = QString::fromLocal8Bit(std::strerror(error));
-    return false;
+    return Error(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The file that a write to path really replaces: the final target of a
@@ -387,15 +386,14 @@ bool copyAll(int from, int to)
     }
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *errorString,
-                         AtomicWriteFailure *failure)
+Status writeFileAtomically(const QString &path, const QByteArray &data, AtomicWriteFailure *failure)
 {
     const WritePiece whole(data);
-    return writeFileAtomically(path, std::span(&whole, 1), errorString, failure);
+    return writeFileAtomically(path, std::span(&whole, 1), failure);
 }
 
-bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
-                         QString *errorString, AtomicWriteFailure *failure)
+Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
+                           AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure at) {
         if (failure)
@@ -415,7 +413,7 @@ bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces
     };
     if (::stat(targetName.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
-            return fail(errorString, EISDIR);
+            return fail(EISDIR);
         mode = old.st_mode & 07777;
     }
 
@@ -423,12 +421,12 @@ bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces
     QByteArray tempName = targetName + NewFileInfix + QByteArray(NewFileLetters, 'X');
     const int fd = makeNewFile(tempName);
     if (fd < 0)
-        return fail(errorString, errno);
+        return fail(errno);
 
     const auto abandon = [&](int error) {
         ::unlink(tempName.constData());
         ::close(fd);
-        return fail(errorString, error);
+        return fail(error);
     };
 
     stage(AtomicWriteFailure::Write);
@@ -457,7 +455,7 @@ bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces
     ::close(fd);
     syncDirectory(directoryOf(targetName));
     stage(AtomicWriteFailure::None);
-    return true;
+    return {};
 }
 
 void removeStaleNewFiles(const QString &path)
@@ -519,8 +517,8 @@ QString findInPlaceCopy(const QString &path)
     return QFile::decodeName(existingCopy(copyNamesOf(resolveTarget(path))));
 }
 
-bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString,
-                      QString *keptCopy, AtomicWriteFailure *failure)
+Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy,
+                        AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure now) {
         if (failure)
@@ -538,7 +536,7 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
     removeLeftovers(target, names);
     const int fd = openForWriting(target);
     if (fd < 0)
-        return fail(errorString, errno);
+        return fail(errno);
 
     // The one copy of the old contents: the one an interrupted write left,
     // else a new one at the first of the fixed names that can be made.
@@ -555,7 +553,7 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
         }
         if (copyName.isEmpty()) {
             ::close(fd);
-            return fail(errorString, error);
+            return fail(error);
         }
     }
 
@@ -569,7 +567,7 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
         else
             keep(copyName);
         stage(AtomicWriteFailure::None);
-        return true;
+        return {};
     }
     error = error ? error : errno;
     // Put the old contents back; the copy stays where that fails, or where
@@ -580,25 +578,25 @@ bool writeFileInPlace(const QString &path, const QByteArray &data, QString *erro
         removeCopy(copyName);
     else
         keep(copyName);
-    return fail(errorString, error);
+    return fail(error);
 }
 
-bool restoreInPlaceCopy(const QString &path, QString *errorString)
+Status restoreInPlaceCopy(const QString &path)
 {
     const QString resolved = resolveTarget(path);
     const QByteArray copyName = existingCopy(copyNamesOf(resolved));
     if (copyName.isEmpty())
-        return true;
+        return {};
     const int fd = openForWriting(QFile::encodeName(resolved));
     if (fd < 0)
-        return fail(errorString, errno);
+        return fail(errno);
     const bool restored = putBack(copyName, fd);
     const int error = errno;
     ::close(fd);
     if (!restored)
-        return fail(errorString, error ? error : EIO);
+        return fail(error ? error : EIO);
     removeCopy(copyName);
-    return true;
+    return {};
 }
 
 bool mayWrite(const QString &path)

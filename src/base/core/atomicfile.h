@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,10 +25,10 @@ enum class AtomicWriteFailure { None, Create, Write };
 // flushed so that the rename lasts. The old file's permissions are kept; where
 // path is a symbolic link, its target is replaced. New files that a killed
 // write of the same file left are removed first (removeStaleNewFiles). On
-// failure the old file stays as it was, no temporary file is left and false is
-// returned with the reason in errorString and the stage in failure.
-bool writeFileAtomically(const QString &path, const QByteArray &data,
-                         QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
+// failure the old file stays as it was, no temporary file is left and the
+// error (the system's reason) is answered, with the stage in failure.
+Status writeFileAtomically(const QString &path, const QByteArray &data,
+                           AtomicWriteFailure *failure = nullptr);
 // One piece of the data of writeFileAtomically: bytes, or length bytes of the
 // file open at fd from offset on (copied by the kernel where it can).
 struct WritePiece
@@ -49,8 +51,8 @@ struct WritePiece
 // The same with the data given as pieces, written one after the other: a
 // splice of an old file's bytes and new text is written without joining it.
 // A file piece that comes short (the file shrank) is a failure (EIO).
-bool writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
-                         QString *errorString = nullptr, AtomicWriteFailure *failure = nullptr);
+Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
+                           AtomicWriteFailure *failure = nullptr);
 
 // Removes the new files that a killed write left beside path (or its link's
 // target): writeFileAtomically's name pattern only, for the file and for its
@@ -81,17 +83,17 @@ QString findInPlaceCopy(const QString &path);
 // interrupted), no other is made: that one serves, and it stays afterwards;
 // its contents are the last complete ones known. On failure the copy's
 // contents are put back; where even that fails, the copy stays. keptCopy gets
-// the name of a copy that stays, empty when none does. False on failure, with
-// the reason in errorString and the stage in failure: Create when the file
-// could not be opened or copied, Write after.
-bool writeFileInPlace(const QString &path, const QByteArray &data, QString *errorString = nullptr,
-                      QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
+// the name of a copy that stays, empty when none does. On failure the error
+// (the system's reason), with the stage in failure: Create when the file could
+// not be opened or copied, Write after.
+Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy = nullptr,
+                        AtomicWriteFailure *failure = nullptr);
 
 // Undoes an interrupted in-place write: the contents of path's copy
 // (findInPlaceCopy) are written over the file, flushed, and the copy is
-// removed. True when there was no copy or it was put back; false, the copy
-// kept, when the file could not be written.
-bool restoreInPlaceCopy(const QString &path, QString *errorString = nullptr);
+// removed. Success when there was no copy or it was put back; the error, the
+// copy kept, when the file could not be written.
+Status restoreInPlaceCopy(const QString &path);
 
 // Whether the mode bits of the file or directory at path allow writing and
 // the caller may write it. The mode bits decide also for root, who may write

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/core/errors.h"
+#include "base/core/result.h"
 
 #include <concepts>
 #include <limits>
@@ -10,21 +11,33 @@
 namespace quorv {
 
 // Range-checked conversions and arithmetic: a result outside the target's
-// range raises RangeError instead of wrapping.
+// range is a RangeError instead of wrapping.
 
-template<std::integral To, std::integral From> To checkedCast(From value)
+template<std::integral To, std::integral From> Result<To> castInRange(From value)
 {
     if (!std::in_range<To>(value))
-        throw RangeError();
+        return RangeError();
     return static_cast<To>(value);
+}
+
+template<std::integral T> Result<T> addInRange(T a, T b)
+{
+    T result;
+    if (__builtin_add_overflow(a, b, &result))
+        return RangeError();
+    return result;
+}
+
+// The same inside an expression whose error goes to the handler's guard: the
+// RangeError is raised.
+template<std::integral To, std::integral From> To checkedCast(From value)
+{
+    return castInRange<To>(value).orThrow();
 }
 
 template<std::integral T> T checkedAdd(T a, T b)
 {
-    T result;
-    if (__builtin_add_overflow(a, b, &result))
-        throw RangeError();
-    return result;
+    return addInRange(a, b).orThrow();
 }
 
 } // namespace quorv

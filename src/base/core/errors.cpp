@@ -9,44 +9,54 @@ Error::Error(QString message)
 {
 }
 
+std::shared_ptr<const Error> Error::clone() const
+{
+    return std::make_shared<const Error>(*this);
+}
+
+void Error::raise() const
+{
+    throw *this;
+}
+
 ConvertError::ConvertError(const QString &text)
-    : Error(QStringLiteral("'%1' is not a valid integer value").arg(text))
+    : ErrorClass(QStringLiteral("'%1' is not a valid integer value").arg(text))
 {
 }
 
 RangeError::RangeError()
-    : Error(QStringLiteral("Range check error"))
+    : ErrorClass(QStringLiteral("Range check error"))
 {
 }
 
 FileOpenError::FileOpenError(const QString &fileName)
-    : Error(QStringLiteral("Cannot open file %1").arg(fileName))
+    : ErrorClass(QStringLiteral("Cannot open file %1").arg(fileName))
 {
 }
 
 FileCreateError::FileCreateError(const QString &fileName)
-    : Error(QStringLiteral("Cannot create file %1").arg(fileName))
+    : ErrorClass(QStringLiteral("Cannot create file %1").arg(fileName))
 {
 }
 
 ProfileWriteError::ProfileWriteError(const QString &fileName)
-    : Error(QStringLiteral("Unable to write to %1").arg(fileName))
+    : ErrorClass(QStringLiteral("Unable to write to %1").arg(fileName))
 {
 }
 
 InvalidIconError::InvalidIconError()
-    : Error(QStringLiteral("Icon image is not valid"))
+    : ErrorClass(QStringLiteral("Icon image is not valid"))
 {
 }
 
 StreamWriteError::StreamWriteError()
-    : Error(QStringLiteral("Stream write error"))
+    : ErrorClass(QStringLiteral("Stream write error"))
 {
 }
 
 PrintError::PrintError(const QString &what)
-    : Error(what.isEmpty() ? QStringLiteral("I/O error")
-                           : QStringLiteral("I/O error: %1").arg(what))
+    : ErrorClass(what.isEmpty() ? QStringLiteral("I/O error")
+                                : QStringLiteral("I/O error: %1").arg(what))
 {
 }
 

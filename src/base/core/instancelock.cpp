@@ -70,11 +70,11 @@ QString unusableKind(const struct stat &info)
 InstanceLock::InstanceLock(const QString &settingsDirectory)
     : m_path(QFile::encodeName(settingsDirectory + fileName()))
 {
-    if (const QString why = acquire(); !why.isEmpty())
-        refuse(why);
+    if (const Status taken = acquire(); !taken)
+        refuse(taken.error().message());
 }
 
-QString InstanceLock::acquire()
+Status InstanceLock::acquire()
 {
     // What is there is looked at before it is opened: a FIFO or a device is
     // never opened at all.
@@ -84,9 +84,9 @@ QString InstanceLock::acquire()
     const bool existed = ::lstat(m_path.constData(), &found) == 0;
     if (existed) {
         if (QString kind = unusableKind(found); !kind.isEmpty())
-            return kind;
+            return Error(kind);
     } else if (errno != ENOENT) {
-        return QStringLiteral("cannot be looked at (%1)").arg(errorText(errno));
+        return Error(QStringLiteral("cannot be looked at (%1)").arg(errorText(errno)));
     }
 
     // Never through a link, never blocking: what was put there meanwhile is
@@ -97,36 +97,36 @@ QString InstanceLock::acquire()
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         if (errno == ELOOP)
-            return QStringLiteral("is a symbolic link");
-        return (existed ? QStringLiteral("cannot be opened (%1)")
-                        : QStringLiteral("cannot be made (%1)"))
-            .arg(errorText(errno));
+            return Error(QStringLiteral("is a symbolic link"));
+        return Error((existed ? QStringLiteral("cannot be opened (%1)")
+                              : QStringLiteral("cannot be made (%1)"))
+                         .arg(errorText(errno)));
     }
     struct stat info
     {
     };
     if (::fstat(m_fd, &info) != 0)
-        return QStringLiteral("cannot be looked at (%1)").arg(errorText(errno));
+        return Error(QStringLiteral("cannot be looked at (%1)").arg(errorText(errno)));
     if (QString kind = unusableKind(info); !kind.isEmpty())
-        return kind;
+        return Error(kind);
     if (existed && (info.st_dev != found.st_dev || info.st_ino != found.st_ino))
-        return QStringLiteral("was replaced while it was opened");
+        return Error(QStringLiteral("was replaced while it was opened"));
 
     int result;
     do {
         result = ::flock(m_fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
-        m_status = Status::Held;
+        m_state = State::Held;
         // Ours: what an earlier holder wrote is gone with it.
         [[maybe_unused]] const int cleared = ::ftruncate(m_fd, 0);
         return {};
     }
     if (errno == EWOULDBLOCK) {
-        m_status = Status::HeldElsewhere;
+        m_state = State::HeldElsewhere;
         return {};
     }
-    return QStringLiteral("cannot be locked (%1)").arg(errorText(errno));
+    return Error(QStringLiteral("cannot be locked (%1)").arg(errorText(errno)));
 }
 
 void InstanceLock::refuse(const QString &why)
@@ -137,15 +137,15 @@ void InstanceLock::refuse(const QString &why)
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_status = Status::Unusable;
+    m_state = State::Unusable;
     // What is there is left as it is; what could not be made is not there.
     const bool absent = ::lstat(m_path.constData(), &info) != 0 && errno == ENOENT;
-    m_problem
-        = QStringLiteral("The lock file %1 %2. %3the rule of one bar for each settings folder "
-                         "is off for this run: another start opens a second bar.")
-              .arg(path(), why,
-                   absent ? QStringLiteral("Without it, ")
-                          : QStringLiteral("It is left as it is, and "));
+    m_status = Error(
+        QStringLiteral("The lock file %1 %2. %3the rule of one bar for each settings folder "
+                       "is off for this run: another start opens a second bar.")
+            .arg(path(), why,
+                 absent ? QStringLiteral("Without it, ")
+                        : QStringLiteral("It is left as it is, and ")));
 }
 
 InstanceLock::~InstanceLock()
@@ -161,7 +161,7 @@ QString InstanceLock::path() const
 
 void InstanceLock::publish(const QByteArray &display, quint64 windowId)
 {
-    if (m_status != Status::Held)
+    if (m_state != State::Held)
         return;
     const QByteArray content
         = "display " + display + "\nwindow " + QByteArray::number(windowId) + "\n";
@@ -173,7 +173,7 @@ void InstanceLock::publish(const QByteArray &display, quint64 windowId)
 std::optional<InstanceLock::Window>
 InstanceLock::runningWindow(std::chrono::milliseconds timeout) const
 {
-    if (m_status != Status::HeldElsewhere)
+    if (m_state != State::HeldElsewhere)
         return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,10 +26,10 @@ namespace quorv {
 class InstanceLock
 {
 public:
-    enum class Status {
+    enum class State {
         Held, // ours for the run
         HeldElsewhere, // another process holds it
-        Unusable, // no lock for this run: see problem()
+        Unusable, // no lock for this run: see status()
     };
 
     explicit InstanceLock(const QString &settingsDirectory);
@@ -37,11 +39,12 @@ public:
 
     static QString fileName() { return QStringLiteral(".quorvell.lock"); }
 
-    Status status() const { return m_status; }
-    bool heldElsewhere() const { return m_status == Status::HeldElsewhere; }
-    // For Unusable, a message for the user: which file, why it is not used,
-    // and that a second bar may start beside this one. Empty otherwise.
-    const QString &problem() const { return m_problem; }
+    State state() const { return m_state; }
+    bool heldElsewhere() const { return m_state == State::HeldElsewhere; }
+    // For Unusable, the error whose message tells the user which file, why it
+    // is not used, and that a second bar may start beside this one; success
+    // otherwise.
+    const quorv::Status &status() const { return m_status; }
     // The lock file's path.
     QString path() const;
 
@@ -58,14 +61,14 @@ public:
     std::optional<Window> runningWindow(std::chrono::milliseconds timeout) const;
 
 private:
-    // Takes the lock; the reason when the file cannot be used, else empty.
-    QString acquire();
+    // Takes the lock; the error, naming why, when the file cannot be used.
+    quorv::Status acquire();
     void refuse(const QString &why);
 
     QByteArray m_path;
     int m_fd = -1;
-    Status m_status = Status::Unusable;
-    QString m_problem;
+    State m_state = State::Unusable;
+    quorv::Status m_status;
 };
 
 } // namespace quorv

@@ -49,11 +49,11 @@ std::optional<qint32> tryStrToInt(QStringView text)
     return qint32(value);
 }
 
-qint32 strToInt(const QString &text)
+Result<qint32> strToInt(const QString &text)
 {
     if (const auto value = tryStrToInt(text))
         return *value;
-    throw ConvertError(text);
+    return ConvertError(text);
 }
 
 } // namespace quorv

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,7 +14,7 @@ namespace quorv {
 // nothing after the digits. The value must fit 32 bits.
 std::optional<qint32> tryStrToInt(QStringView text);
 
-// As tryStrToInt; a text that does not convert raises ConvertError.
-qint32 strToInt(const QString &text);
+// As tryStrToInt; a text that does not convert is a ConvertError naming it.
+Result<qint32> strToInt(const QString &text);
 
 } // namespace quorv

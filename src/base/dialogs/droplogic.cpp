@@ -50,11 +50,11 @@ std::optional<QString> droppedLocalPath(const QList<QUrl> &urls)
     return path;
 }
 
-DropChoice chooseDroppedFile(const QList<QUrl> &urls)
+Result<DropChoice> chooseDroppedFile(const QList<QUrl> &urls)
 {
     const std::optional<QString> path = droppedLocalPath(urls);
     if (!path)
-        return {};
+        return DropChoice {};
     // Undecodable bytes of the name come out as replacement characters, so
     // the path would name another file, or none.
     const QByteArray bytes
@@ -62,13 +62,11 @@ DropChoice chooseDroppedFile(const QList<QUrl> &urls)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8(bytes);
     if (utf8.hasError()) {
-        return { {},
-                 QStringLiteral("The name of the dropped file %1 is not UTF-8 text, "
-                                "which an item must be stored in")
-                     .arg(decoded),
-                 {} };
+        return Error(QStringLiteral("The name of the dropped file %1 is not UTF-8 text, "
+                                    "which an item must be stored in")
+                         .arg(decoded));
     }
-    DropChoice choice { *path, {}, {} };
+    DropChoice choice { *path, {} };
     if (urls.size() > 1)
         choice.note = QStringLiteral("%1 files were dropped; only the first is taken: %2")
                           .arg(urls.size())
@@ -158,12 +156,8 @@ Icon dropIcon(const LaunchItem &item)
 {
     if (item.IconFile.isEmpty())
         return Icon();
-    try {
-        const ExtractedIcon answer = extractIcon(item.IconFile, 0);
-        return answer.answer == ExtractedIcon::Answer::Found ? answer.icon : Icon();
-    } catch (const Error &) {
-        return Icon();
-    }
+    const Result<ExtractedIcon> answer = extractIcon(item.IconFile, 0);
+    return answer && answer->answer == ExtractedIcon::Answer::Found ? answer->icon : Icon();
 }
 
 } // namespace quorv::props

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
 #include "base/icons/icon.h"
 #include "base/profile/launchitem.h"
 #include "base/xdg/desktopentry.h"
@@ -24,13 +25,13 @@ QList<QUrl> urisOfList(const QByteArray &list);
 struct DropChoice
 {
     QString path; // the local file to fill the dialog from; empty: none
-    QString refusal; // why nothing is taken (an error)
     QString note; // what else the user should know (a warning)
 };
 // The local file of the first URL (droppedLocalPath). A name that is not
 // UTF-8 cannot be held by the dialog's texts or the settings file: refused,
-// saying why. Of several files the first is taken, and the note says so.
-DropChoice chooseDroppedFile(const QList<QUrl> &urls);
+// the error saying why (shown in an error box). Of several files the first is
+// taken, and the note says so.
+Result<DropChoice> chooseDroppedFile(const QList<QUrl> &urls);
 
 // What a drop on a slot needs to know of the dropped file.
 struct DroppedFile
@@ -63,7 +64,8 @@ std::optional<DroppedFile> examineDroppedFile(const QString &path);
 // dialog refuses them at OK).
 LaunchItem dropItem(const DroppedFile &file, const QString &messagesLocale);
 
-// The dialog's preview for a dropped item: icon 0 of its icon file, or none.
+// The dialog's preview for a dropped item: icon 0 of its icon file, or none
+// (also when that icon is damaged).
 Icon dropIcon(const LaunchItem &item);
 
 } // namespace quorv::props

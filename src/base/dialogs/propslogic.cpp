@@ -45,51 +45,70 @@ IconSource IconSource::system()
     return { &Icon::load, &extractIcon };
 }
 
-bool previewIcon(const QString &iconFile, Preview &preview, const IconSource &source,
-                 const QString &extractFrom)
+Result<bool> updatePreview(const QString &iconFile, Preview &preview, const IconSource &source,
+                           const QString &extractFrom)
 {
     if (namesIconFile(iconFile)) {
-        preview.icon = source.load(iconFile);
+        Result<Icon> icon = source.load(iconFile);
+        if (!icon)
+            return icon.error();
+        preview.icon = std::move(icon).value();
         return !preview.icon.isEmpty();
     }
     const QString file = extractFrom.isEmpty() ? iconFile : extractFrom;
-    ExtractedIcon answer = source.extract(file, checkedCast<quint16>(preview.index));
-    if (answer.answer == ExtractedIcon::Answer::NotASource)
+    const Result<quint16> index = castInRange<quint16>(preview.index);
+    if (!index)
+        return index.error();
+    Result<ExtractedIcon> answer = source.extract(file, *index);
+    if (!answer)
+        return answer.error();
+    if (answer->answer == ExtractedIcon::Answer::NotASource)
         return false;
-    if (answer.answer == ExtractedIcon::Answer::NoIcon) {
+    if (answer->answer == ExtractedIcon::Answer::NoIcon) {
         answer = source.extract(file, 0);
+        if (!answer)
+            return answer.error();
         preview.index = 0;
     }
     // Only an icon becomes the preview; "no icon" empties it, and "no icon
     // source" on the second asking (the file changed meanwhile) as well.
-    preview.icon = answer.answer == ExtractedIcon::Answer::Found ? answer.icon : Icon();
+    preview.icon = answer->answer == ExtractedIcon::Answer::Found ? answer->icon : Icon();
     return !preview.icon.isEmpty();
 }
 
-void previewChosenIconFile(const QString &iconFile, Preview &preview, const IconSource &source)
+Status previewChosenIconFile(const QString &iconFile, Preview &preview, const IconSource &source)
 {
     if (namesIconFile(iconFile)) {
-        preview.icon = source.load(iconFile);
-        return;
+        Result<Icon> icon = source.load(iconFile);
+        if (!icon)
+            return icon.error();
+        preview.icon = std::move(icon).value();
+        return {};
     }
-    const ExtractedIcon answer = source.extract(iconFile, 0);
+    const Result<ExtractedIcon> answer = source.extract(iconFile, 0);
+    if (!answer)
+        return answer.error();
     preview.index = 0;
-    if (answer.answer == ExtractedIcon::Answer::NotASource)
-        return;
-    preview.icon = answer.answer == ExtractedIcon::Answer::Found ? answer.icon : Icon();
+    if (answer->answer == ExtractedIcon::Answer::NotASource)
+        return {};
+    preview.icon = answer->answer == ExtractedIcon::Answer::Found ? answer->icon : Icon();
+    return {};
 }
 
-qint32 nextIconIndex(qint32 index)
+Result<qint32> nextIconIndex(qint32 index)
 {
-    return checkedAdd<qint32>(index, 1);
+    return addInRange<qint32>(index, 1);
 }
 
-LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askParams)
+Result<LaunchItem> editedItem(const LaunchItem &current, const Fields &fields, bool askParams)
 {
+    const Result<qint16> index = castInRange<qint16>(fields.iconIndex);
+    if (!index)
+        return index.error();
     LaunchItem edited = current;
     edited.Command = cutText(fields.command, CommandMax);
     edited.IconFile = cutText(fields.iconFile, IconFileMax);
-    edited.IconIndex = checkedCast<qint16>(fields.iconIndex);
+    edited.IconIndex = *index;
     edited.WorkDir = cutText(fields.workDir, WorkDirMax);
     edited.Name = cutText(fields.name, NameMax);
     edited.AskParams = askParams;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/core/desktoprequests.h"
+#include "base/core/result.h"
 #include "base/icons/extracticon.h"
 #include "base/icons/icon.h"
 #include "base/profile/launchitem.h"
@@ -35,8 +36,8 @@ bool namesIconFile(const QString &text);
 // How the dialog gets icons: Icon::load and extractIcon, or a test's stand-ins.
 struct IconSource
 {
-    std::function<Icon(const QString &path)> load;
-    std::function<ExtractedIcon(const QString &file, quint16 index)> extract;
+    std::function<Result<Icon>(const QString &path)> load;
+    std::function<Result<ExtractedIcon>(const QString &file, quint16 index)> extract;
 
     static IconSource system();
 };
@@ -50,18 +51,18 @@ struct Preview
 
 // PreviewIcon for the Icon File text: true when the preview shows an icon
 // afterwards. extractFrom is the file handed to the extraction (the text
-// itself unless given). Errors of loading and of the index conversion
-// propagate and leave the preview as it was.
-bool previewIcon(const QString &iconFile, Preview &preview, const IconSource &source,
-                 const QString &extractFrom = {});
+// itself unless given). An error of loading or of the index conversion
+// (RangeError) is answered and leaves the preview as it was.
+Result<bool> updatePreview(const QString &iconFile, Preview &preview, const IconSource &source,
+                           const QString &extractFrom = {});
 
 // After the icon browse chose iconFile: the preview of its first icon, index 0.
 // An icon file is loaded whole; a file that is no icon source keeps the old
-// preview.
-void previewChosenIconFile(const QString &iconFile, Preview &preview, const IconSource &source);
+// preview. An error of loading leaves the preview as it was.
+Status previewChosenIconFile(const QString &iconFile, Preview &preview, const IconSource &source);
 
-// Change Icon: the next index, range-checked.
-qint32 nextIconIndex(qint32 index);
+// Change Icon: the next index, range-checked (RangeError).
+Result<qint32> nextIconIndex(qint32 index);
 
 // The texts and index of the dialog that OK reads and fills.
 struct Fields
@@ -96,7 +97,7 @@ struct Edited
 // The item that the confirmed fields make of current: each text cut to the
 // length of its target, the index range-checked (RangeError), everything else
 // kept. A failure leaves nothing half-changed: current stays as it was.
-LaunchItem editedItem(const LaunchItem &current, const Fields &fields, bool askParams);
+Result<LaunchItem> editedItem(const LaunchItem &current, const Fields &fields, bool askParams);
 
 // The four texts of a stored item that commas keep apart.
 enum class TextField { None, Name, Command, WorkDir, IconFile };

@@ -99,11 +99,7 @@ QImage iconFileImage(const QString &path, int wanted)
     if (ico::looksLikeIco(file.read(6))) {
         if (file.size() > MaxIcoFileSize || !file.seek(0))
             return {};
-        try {
-            return Icon::fromIcoData(file.read(MaxIcoFileSize)).image();
-        } catch (const Error &) {
-            return {};
-        }
+        return Icon::fromIcoData(file.read(MaxIcoFileSize)).valueOr(Icon()).image();
     }
     return readImageFile(file, path, wanted).value_or(QImage());
 }
@@ -246,7 +242,7 @@ ExtractedIcon only0(quint16 index, QImage image)
 
 } // namespace
 
-ExtractedIcon extractIcon(const QString &file, quint16 index)
+Result<ExtractedIcon> extractIcon(const QString &file, quint16 index)
 {
     if (file.isEmpty())
         return ExtractedIcon::notASource();
@@ -267,7 +263,9 @@ ExtractedIcon extractIcon(const QString &file, quint16 index)
         const FileSource source(in);
         if (const auto resources = winres::readIconResources(source)) {
             const auto image = winres::groupIcon(source, *resources, index, wanted);
-            return image ? ExtractedIcon::found(Icon(*image)) : ExtractedIcon::noIcon();
+            if (!image)
+                return image.error();
+            return *image ? ExtractedIcon::found(Icon(**image)) : ExtractedIcon::noIcon();
         }
         // A DOS program or another system's: no icon source.
         return ExtractedIcon::notASource();
@@ -276,8 +274,11 @@ ExtractedIcon extractIcon(const QString &file, quint16 index)
         if (index != 0)
             return ExtractedIcon::noIcon();
         if (in.size() > MaxIcoFileSize || !in.seek(0))
-            throw InvalidIconError();
-        return ExtractedIcon::found(Icon::fromIcoData(in.read(MaxIcoFileSize)));
+            return InvalidIconError();
+        Result<Icon> icon = Icon::fromIcoData(in.read(MaxIcoFileSize));
+        if (!icon)
+            return icon.error();
+        return ExtractedIcon::found(std::move(icon).value());
     }
     if (head.startsWith("\x7f"
                         "ELF"))
@@ -290,7 +291,7 @@ ExtractedIcon extractIcon(const QString &file, quint16 index)
     }
     if (const auto image = readImageFile(in, path, wanted)) {
         if (image->isNull())
-            throw InvalidIconError();
+            return InvalidIconError();
         return only0(index, *image);
     }
     if (info.isExecutable())

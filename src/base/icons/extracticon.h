@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
 #include "base/icons/icon.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ struct ExtractedIcon
 
 // Icon number index of file: .ico files, Windows PE and NE executables and
 // libraries, image files, Linux programs and desktop entries. A name without
-// "/" is looked up on PATH first.
-ExtractedIcon extractIcon(const QString &file, quint16 index);
+// "/" is looked up on PATH first. An icon source whose icon is damaged is an
+// InvalidIconError.
+Result<ExtractedIcon> extractIcon(const QString &file, quint16 index);
 
 } // namespace quorv

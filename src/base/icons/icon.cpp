@@ -30,24 +30,24 @@ Icon::Icon(QImage image)
 {
 }
 
-Icon Icon::load(const QString &path)
+Result<Icon> Icon::load(const QString &path)
 {
     QFile file;
     if (!openRegularFile(file, path))
-        throw FileOpenError(path);
+        return FileOpenError(path);
     if (file.size() > MaxIconFileSize)
-        throw InvalidIconError();
+        return InvalidIconError();
     const QByteArray data = file.read(MaxIconFileSize + 1);
     if (data.size() > MaxIconFileSize)
-        throw InvalidIconError();
+        return InvalidIconError();
     return fromIcoData(data);
 }
 
-Icon Icon::fromIcoData(const QByteArray &data)
+Result<Icon> Icon::fromIcoData(const QByteArray &data)
 {
     const auto entries = ico::parseIcoDirectory(data);
     if (!entries)
-        throw InvalidIconError();
+        return InvalidIconError();
     QList<QByteArrayView> images;
     for (const auto &entry : *entries) {
         if (entry)
@@ -55,14 +55,14 @@ Icon Icon::fromIcoData(const QByteArray &data)
     }
     QImage image = ico::decodeBest(images, storeSize());
     if (image.isNull())
-        throw InvalidIconError();
+        return InvalidIconError();
     return Icon(std::move(image));
 }
 
-void Icon::save(const QString &path) const
+Status Icon::save(const QString &path) const
 {
     if (isEmpty())
-        throw InvalidIconError();
+        return InvalidIconError();
     const int side = storeSize();
     QImage image = m_image;
     if (image.width() != side || image.height() != side)
@@ -82,10 +82,11 @@ void Icon::save(const QString &path) const
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "ico");
         if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
-            throw FileCreateError(path);
+            return FileCreateError(path);
     }
     if (!writeFileAtomically(path, bytes))
-        throw FileCreateError(path);
+        return FileCreateError(path);
+    return {};
 }
 
 int Icon::storeSize()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QImage>
 #include <QString>
 
@@ -19,13 +21,14 @@ public:
     const QImage &image() const { return m_image; }
 
     // Reads an .ico file; of several images the 32 x 32 one or the nearest.
-    // Raises FileOpenError when the file cannot be opened and InvalidIconError
-    // when it holds no valid icon.
-    static Icon load(const QString &path);
-    // Decodes .ico bytes as load() does; raises InvalidIconError.
-    static Icon fromIcoData(const QByteArray &data);
-    // Writes a single-image .ico file, replacing it whole; raises FileCreateError.
-    void save(const QString &path) const;
+    // FileOpenError when the file cannot be opened, InvalidIconError when it
+    // holds no valid icon.
+    static Result<Icon> load(const QString &path);
+    // Decodes .ico bytes as load() does; InvalidIconError.
+    static Result<Icon> fromIcoData(const QByteArray &data);
+    // Writes a single-image .ico file, replacing it whole; FileCreateError (an
+    // empty icon: InvalidIconError).
+    Status save(const QString &path) const;
 
     // 32 times the primary screen's device pixel ratio.
     static int storeSize();

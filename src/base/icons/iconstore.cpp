@@ -23,34 +23,29 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber)
     return iconDir + u"qicon"_qs + QString::number(itemNumber) + u".ico"_qs;
 }
 
-std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
-                                    const QString &iconDir)
+Status readSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir)
 {
     if (item.IconFile.isEmpty()) {
         image.setPicture(Icon());
-        return std::nullopt;
+        return {};
     }
-    Icon icon;
-    try {
-        icon = Icon::load(IconFilePath(iconDir, image.itemNumber()));
-    } catch (const Error &) {
-        // A file that is missing, unreadable or damaged: the user recreates
-        // it the same way in each case.
-        image.setPicture(Icon());
-        return missingIconText(item.Name);
-    }
-    image.setPicture(icon);
-    return std::nullopt;
+    const Result<Icon> icon = Icon::load(IconFilePath(iconDir, image.itemNumber()));
+    // A file that is missing, unreadable or damaged: the user recreates it the
+    // same way in each case.
+    image.setPicture(icon.valueOr(Icon()));
+    if (!icon)
+        return Error(missingIconText(item.Name));
+    return {};
 }
 
-void StoreSlotIcon(SlotPicture &image, const Icon &dialogIcon, const QString &iconDir)
+Status StoreSlotIcon(SlotPicture &image, const Icon &dialogIcon, const QString &iconDir)
 {
     if (dialogIcon.isEmpty()) {
         image.setPicture(Icon());
-        return;
+        return {};
     }
     image.setPicture(dialogIcon);
-    image.picture().save(IconFilePath(iconDir, image.itemNumber()));
+    return image.picture().save(IconFilePath(iconDir, image.itemNumber()));
 }
 
 } // namespace quorv

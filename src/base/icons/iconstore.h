@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
 #include "base/icons/icon.h"
 #include "base/profile/launchitem.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace quorv {
 
@@ -26,12 +25,13 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber);
 
 // Fills the slot's picture from the item's icon file, or empties it when the
 // item has no icon. A file that cannot be opened, or that is no valid icon,
-// empties the picture and answers the missing-icon warning; it never raises.
-std::optional<QString> loadSlotIcon(SlotPicture &image, const LaunchItem &item,
-                                    const QString &iconDir);
+// empties the picture and answers an error whose message is the missing-icon
+// warning (LoadSlotIcon shows it in a warning box).
+Status readSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir);
 
 // Puts the dialog's icon into the slot and writes it to the slot's icon file;
-// an empty icon only empties the picture. Raises FileCreateError.
-void StoreSlotIcon(SlotPicture &image, const Icon &dialogIcon, const QString &iconDir);
+// an empty icon only empties the picture. FileCreateError when the file
+// cannot be written; the slot shows the new icon all the same.
+Status StoreSlotIcon(SlotPicture &image, const Icon &dialogIcon, const QString &iconDir);
 
 } // namespace quorv

@@ -45,8 +45,8 @@ std::optional<IconResources> readIconResources(const ByteSource &source)
     return std::nullopt;
 }
 
-std::optional<QImage> groupIcon(const ByteSource &source, const IconResources &resources,
-                                qsizetype index, int wanted)
+Result<std::optional<QImage>> groupIcon(const ByteSource &source, const IconResources &resources,
+                                        qsizetype index, int wanted)
 {
     if (index < 0 || index >= resources.groups.size())
         return std::nullopt;
@@ -56,10 +56,10 @@ std::optional<QImage> groupIcon(const ByteSource &source, const IconResources &r
     const auto type = source.u16(group.offset + 2);
     const auto count = source.u16(group.offset + 4);
     if (!type || *type != 1 || !count || 6 + qint64(*count) * 14 > group.size)
-        throw InvalidIconError();
+        return InvalidIconError();
     const auto entries = source.read(group.offset + 6, qint64(*count) * 14);
     if (!entries)
-        throw InvalidIconError();
+        return InvalidIconError();
     QList<QByteArray> payloads;
     QSet<quint16> seen;
     // The images of a group are stored apart, so together they never exceed the file.
@@ -83,7 +83,7 @@ std::optional<QImage> groupIcon(const ByteSource &source, const IconResources &r
     QList<QByteArrayView> views(payloads.cbegin(), payloads.cend());
     QImage image = ico::decodeBest(views, wanted);
     if (image.isNull())
-        throw InvalidIconError();
+        return InvalidIconError();
     return image;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
 #include "base/icons/bytesource.h"
 
 #include <QHash>
@@ -38,8 +39,8 @@ std::optional<IconResources> readIconResources(const ByteSource &source);
 
 // The image of group number index that suits a square of wanted pixels best.
 // nullopt when there is no such group; a group whose images are all missing
-// or damaged raises InvalidIconError.
-std::optional<QImage> groupIcon(const ByteSource &source, const IconResources &resources,
-                                qsizetype index, int wanted);
+// or damaged is an InvalidIconError.
+Result<std::optional<QImage>> groupIcon(const ByteSource &source, const IconResources &resources,
+                                        qsizetype index, int wanted);
 
 } // namespace quorv::winres

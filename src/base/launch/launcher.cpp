@@ -68,17 +68,16 @@ QString LaunchErrorSuffix(quint32 code)
     return code <= 32 ? QStringLiteral("(undocumented error).") : QString();
 }
 
-std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName,
-                                    const LaunchOptions &options)
+Status startProgram(const QString &program, const QString &parameters, const QString &directory,
+                    const QString &displayName, const LaunchOptions &options)
 {
     const ShellExecuteFn &shell = shellFunction();
     const quint32 code = shell ? shell(program, parameters, directory)
                                : shellExecuteWith(program, parameters, directory, options);
     if (code > 32)
-        return std::nullopt;
-    return QStringLiteral("Quorvell encountered an error attempting to launch ") + displayName
-        + LaunchErrorSuffix(code);
+        return {};
+    return Error(QStringLiteral("Quorvell encountered an error attempting to launch ") + displayName
+                 + LaunchErrorSuffix(code));
 }
 
 ShellExecuteFn setShellExecute(ShellExecuteFn shell)

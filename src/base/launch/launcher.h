@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
 #include "base/launch/shellexecute.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace quorv {
 
@@ -27,11 +27,11 @@ SplitCommand SplitCommandLine(const QString &commandLine);
 QString LaunchErrorSuffix(quint32 code);
 
 // Starts program with parameters in directory through the shell. A code of 32
-// or less answers the one error message naming displayName; success nullopt.
-// options give the program's environment and tell what starts.
-std::optional<QString> startProgram(const QString &program, const QString &parameters,
-                                    const QString &directory, const QString &displayName,
-                                    const LaunchOptions &options = {});
+// or less is the error whose message names displayName and the reason
+// (LaunchProgram shows it). options give the program's environment and tell
+// what starts.
+Status startProgram(const QString &program, const QString &parameters, const QString &directory,
+                    const QString &displayName, const LaunchOptions &options = {});
 
 // The shell call that startProgram uses instead of shellExecuteWith (none by
 // default; a set one gets no options). Tests put in one that records its

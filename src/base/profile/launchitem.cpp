@@ -37,7 +37,7 @@ LaunchItem ParseLaunchItem(const QString &value)
     item.IconFile = cutText(iconFile, IconFileMax);
     item.WorkDir = cutText(workDir, WorkDirMax);
     item.Name = cutText(name, NameMax);
-    item.IconIndex = checkedCast<qint16>(strToInt(iconIndex));
+    item.IconIndex = checkedCast<qint16>(strToInt(iconIndex).orThrow());
     item.AskParams = s == u"1";
     return item;
 }

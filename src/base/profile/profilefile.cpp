@@ -710,7 +710,7 @@ void ProfileFile::save()
             throw ProfileWriteError(name);
         if (!mayWrite(QFileInfo(target).absolutePath())) {
             QString kept;
-            if (writeFileInPlace(target, m_document->bytes(), nullptr, &kept))
+            if (writeFileInPlace(target, m_document->bytes(), &kept))
                 return;
             if (!kept.isEmpty())
                 throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")

@@ -666,6 +666,413 @@ QList<qsizetype> scanAllAscii(QByteArrayView text, qsizetype from, QByteArrayVie
     return found;
 }
 
+namespace {
+
+// --- UTF-8 bytes --------------------------------------------------------------
+
+// The length of the UTF-8 sequence that byte b starts, or 0 for a byte that
+// starts none.
+constexpr int sequenceLength(unsigned char b)
+{
+    return b < 0x80 ? 1 : b < 0xc2 ? 0 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : b < 0xf5 ? 4 : 0;
+}
+
+constexpr int encodedLength(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+constexpr unsigned char leadByte(char32_t c)
+{
+    return static_cast<unsigned char>(c < 0x80          ? c
+                                          : c < 0x800   ? 0xc0 | (c >> 6)
+                                          : c < 0x10000 ? 0xe0 | (c >> 12)
+                                                        : 0xf0 | (c >> 18));
+}
+
+// A character of a UTF-8 text and its length in bytes; length 0 where no
+// character starts.
+struct Decoded
+{
+    char32_t c = 0;
+    int length = 0;
+};
+
+// The character whose UTF-8 starts at data[i] (of n bytes).
+inline Decoded decodeAt(const unsigned char *data, qsizetype n, qsizetype i)
+{
+    const unsigned char b = data[i];
+    if (b < 0x80)
+        return { b, 1 };
+    const int length = sequenceLength(b);
+    if (length == 0 || length > n - i)
+        return {};
+    char32_t c = b & (0x7f >> length);
+    for (int k = 1; k < length; ++k) {
+        const unsigned char t = data[i + k];
+        if ((t & 0xc0) != 0x80)
+            return {};
+        c = (c << 6) | (t & 0x3f);
+    }
+    return { c, length };
+}
+
+// The character whose UTF-8 ends before data[i] (i > 0).
+inline Decoded decodeBefore(const unsigned char *data, qsizetype i)
+{
+    qsizetype j = i - 1;
+    while (j > 0 && i - j < 4 && (data[j] & 0xc0) == 0x80)
+        --j;
+    const Decoded d = decodeAt(data, i, j);
+    return j + d.length == i ? d : Decoded();
+}
+
+// foldAt for a whole code point: simple case folding where it keeps the
+// character's plane (the BMP, or beyond it), as the folding of UTF-16 units.
+inline char32_t foldCodePoint(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    const char32_t folded = QChar::toCaseFolded(c);
+    return (folded > 0xffff) == (c > 0xffff) ? folded : c;
+}
+
+inline bool isWordCodePoint(char32_t c)
+{
+    return c < 0x80 ? AsciiWord[c] : isWordCharacter(c);
+}
+
+// A few byte values.
+struct ByteSet
+{
+    static constexpr int MaxValues = 16;
+    std::array<unsigned char, MaxValues> values {};
+    int count = 0;
+
+    bool add(unsigned char b)
+    {
+        if (contains(b))
+            return true;
+        if (count == MaxValues)
+            return false;
+        values[std::size_t(count++)] = b;
+        return true;
+    }
+    bool contains(unsigned char b) const
+    {
+        for (int k = 0; k < count; ++k)
+            if (values[std::size_t(k)] == b)
+                return true;
+        return false;
+    }
+};
+
+// The characters that can stand in a match for one character of the pattern
+// (folded unless matching case): the bytes they start with, and the range
+// of their lengths.
+struct Alternatives
+{
+    ByteSet leads;
+    int minLength = 4, maxLength = 1;
+    bool add(char32_t c)
+    {
+        minLength = std::min(minLength, encodedLength(c));
+        maxLength = std::max(maxLength, encodedLength(c));
+        return leads.add(leadByte(c));
+    }
+};
+
+// For a folded character of the pattern.
+std::optional<Alternatives> foldedAlternatives(char32_t c)
+{
+    Alternatives a;
+    if (c > 0xffff) {
+        // Beyond the BMP a character folds only to one beyond it, of four
+        // bytes; only their first byte is tested here.
+        for (unsigned char b = 0xf0; b <= 0xf4; ++b)
+            a.leads.add(b);
+        a.minLength = a.maxLength = 4;
+        return a;
+    }
+    // A folded character of the BMP: itself where it folds to itself, and
+    // every character that folds to it.
+    if (foldCodePoint(c) == c)
+        a.add(c);
+    const auto &table = foldSources();
+    for (auto it = std::lower_bound(table.begin(), table.end(),
+                                    std::pair<char16_t, char16_t>(char16_t(c), 0));
+         it != table.end() && it->first == c; ++it)
+        if (!a.add(it->second))
+            return std::nullopt;
+    if (a.leads.count == 0)
+        a.minLength = a.maxLength = encodedLength(c);
+    return a;
+}
+
+struct Utf8Search
+{
+    QVarLengthArray<char32_t, 256> chars; // folded unless matching case
+    QByteArray utf8; // the pattern, when matching case
+    bool matchCase = false, wholeWord = false;
+    // A candidate's byte at 0 must be in `first` and, with secondOffset > 0,
+    // its byte at secondOffset in `second`.
+    ByteSet first, second;
+    qsizetype secondOffset = 0;
+    qsizetype minBytes = 0, maxBytes = 0; // of a match; minBytes > secondOffset
+};
+
+std::optional<Utf8Search> utf8Search(QStringView pattern, FindOptions options)
+{
+    Utf8Search s;
+    s.matchCase = options & frMatchCase;
+    s.wholeWord = options & frWholeWord;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        char32_t c = pattern[i].unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == pattern.size() || !pattern[i + 1].isLowSurrogate())
+                return std::nullopt;
+            c = QChar::surrogateToUcs4(char16_t(c), pattern[++i].unicode());
+        } else if (QChar::isLowSurrogate(c)) {
+            return std::nullopt;
+        }
+        s.chars.append(s.matchCase ? c : foldCodePoint(c));
+    }
+    if (s.chars.isEmpty())
+        return std::nullopt;
+    if (s.matchCase) {
+        s.utf8 = pattern.toUtf8();
+        s.minBytes = s.maxBytes = s.utf8.size();
+        s.first.add(static_cast<unsigned char>(s.utf8.front()));
+        if (s.utf8.size() > 1) {
+            s.secondOffset = s.utf8.size() - 1;
+            s.second.add(static_cast<unsigned char>(s.utf8.back()));
+        }
+        return s;
+    }
+    // The second test is on the last character whose place in a match is
+    // fixed: all those before it have one length.
+    bool fixed = true;
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i < s.chars.size(); ++i) {
+        const auto a = foldedAlternatives(s.chars[i]);
+        if (!a)
+            return std::nullopt;
+        if (i == 0) {
+            s.first = a->leads;
+        } else if (fixed) {
+            s.second = a->leads;
+            s.secondOffset = offset;
+        }
+        s.minBytes += a->minLength;
+        s.maxBytes += a->maxLength;
+        fixed = fixed && a->minLength == a->maxLength;
+        offset += a->minLength;
+    }
+    return s;
+}
+
+// Bytes [lo, lo + n) of the text; with atEnd, the text ends after them.
+struct Window
+{
+    const unsigned char *data;
+    qsizetype lo, n;
+    bool atEnd;
+};
+
+// The end (in the window) of a match at i, or -1. The candidate has the
+// character before it in the window, or starts the text; the match has the
+// character after it, or ends the text.
+inline qsizetype matchEnd(const Utf8Search &s, const Window &w, qsizetype i)
+{
+    const unsigned char *d = w.data;
+    if (s.wholeWord) {
+        const Decoded at = decodeAt(d, w.n, i);
+        if (at.length == 0 || !isWordCodePoint(at.c))
+            return -1;
+        if (i > 0) {
+            const Decoded before = decodeBefore(d, i);
+            if (before.length && isWordCodePoint(before.c))
+                return -1;
+        }
+    }
+    qsizetype j = i;
+    if (s.matchCase) {
+        const qsizetype m = s.utf8.size();
+        if (w.n - i < m || std::memcmp(d + i, s.utf8.constData(), size_t(m)) != 0)
+            return -1;
+        j += m;
+    } else {
+        for (const char32_t c : s.chars) {
+            if (j >= w.n)
+                return -1;
+            const Decoded t = decodeAt(d, w.n, j);
+            if (t.length == 0 || foldCodePoint(t.c) != c)
+                return -1;
+            j += t.length;
+        }
+    }
+    if (s.wholeWord && j < w.n) {
+        const Decoded after = decodeAt(d, w.n, j);
+        if (after.length && isWordCodePoint(after.c))
+            return -1;
+    }
+    return j;
+}
+
+inline bool passesBytes(const Utf8Search &s, const unsigned char *d, qsizetype i)
+{
+    return s.first.contains(d[i])
+        && (s.secondOffset == 0 || s.second.contains(d[i + s.secondOffset]));
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// The candidates of 16 bytes at d whose bytes pass the tests, one bit each.
+struct ByteFilter
+{
+    __m128i first[ByteSet::MaxValues], second[ByteSet::MaxValues];
+    int nf, ns;
+    qsizetype offset;
+
+    explicit ByteFilter(const Utf8Search &s)
+        : nf(s.first.count)
+        , ns(s.secondOffset > 0 ? s.second.count : 0)
+        , offset(s.secondOffset)
+    {
+        for (int k = 0; k < nf; ++k)
+            first[k] = _mm_set1_epi8(char(s.first.values[std::size_t(k)]));
+        for (int k = 0; k < ns; ++k)
+            second[k] = _mm_set1_epi8(char(s.second.values[std::size_t(k)]));
+    }
+    static __m128i inSet(const unsigned char *p, const __m128i *set, int n)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_setzero_si128();
+        for (int k = 0; k < n; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(a, set[k]));
+        return hit;
+    }
+    unsigned bits(const unsigned char *d) const
+    {
+        __m128i hit = inSet(d, first, nf);
+        if (offset > 0)
+            hit = _mm_and_si128(hit, inSet(d + offset, second, ns));
+        return unsigned(_mm_movemask_epi8(hit));
+    }
+};
+#endif
+
+// The first match among the candidates from..to of the window, ascending.
+qsizetype forwardIn(const Utf8Search &s, const Window &w, qsizetype from, qsizetype to,
+                    qsizetype *end)
+{
+    qsizetype i = from;
+#if defined(__x86_64__) && defined(__SSE2__)
+    const ByteFilter filter(s);
+    for (; to - i >= 15; i += 16) {
+        for (unsigned bits = filter.bits(w.data + i); bits; bits &= bits - 1) {
+            const qsizetype c = i + std::countr_zero(bits);
+            if ((*end = matchEnd(s, w, c)) >= 0)
+                return c;
+        }
+    }
+#endif
+    for (; i <= to; ++i)
+        if (passesBytes(s, w.data, i) && (*end = matchEnd(s, w, i)) >= 0)
+            return i;
+    return -1;
+}
+
+// The first match among the candidates from..to of the window, descending,
+// that ends at or before limit.
+qsizetype backwardIn(const Utf8Search &s, const Window &w, qsizetype from, qsizetype to,
+                     qsizetype limit, qsizetype *end)
+{
+    qsizetype i = from;
+#if defined(__x86_64__) && defined(__SSE2__)
+    const ByteFilter filter(s);
+    for (; i - to >= 15; i -= 16) {
+        const qsizetype base = i - 15;
+        for (unsigned bits = filter.bits(w.data + base); bits;) {
+            const int bit = 31 - std::countl_zero(bits);
+            const qsizetype c = base + bit;
+            if ((*end = matchEnd(s, w, c)) >= 0 && *end <= limit)
+                return c;
+            bits &= ~(1U << bit);
+        }
+    }
+#endif
+    for (; i >= to; --i)
+        if (passesBytes(s, w.data, i) && (*end = matchEnd(s, w, i)) >= 0 && *end <= limit)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+Utf8Scan scanUtf8(qsizetype size, const ByteReader &read, qsizetype selStart, qsizetype selEnd,
+                  QStringView pattern, FindOptions options, qsizetype window)
+{
+    const Utf8Scan none;
+    if (size <= 0 || pattern.isEmpty() || selStart < 0 || selEnd < selStart || selEnd > size)
+        return none;
+    for (const qsizetype at : { selStart, selEnd }) {
+        if (at < size && (static_cast<unsigned char>(read(at, at + 1).front()) & 0xc0) == 0x80)
+            return { Utf8Scan::NotTaken, {} };
+    }
+    const std::optional<Utf8Search> search = utf8Search(pattern, options);
+    if (!search)
+        return { Utf8Scan::NotTaken, {} };
+    const Utf8Search &s = *search;
+    // A window holds the character before its first candidate and the one
+    // after the longest match at its last.
+    constexpr qsizetype Context = 4;
+    qsizetype span = std::max(window, 2 * (s.maxBytes + 2 * Context));
+    const auto windowAt = [&](qsizetype lo, qsizetype hi) {
+        const QByteArrayView bytes = read(lo, hi);
+        return Window { reinterpret_cast<const unsigned char *>(bytes.data()), lo, hi - lo,
+                        hi == size };
+    };
+    const auto grow = [&] { span = std::min(span * 2, std::max(size, span)); };
+    qsizetype end = 0;
+
+    if (options & frDown) {
+        // Whole words: the word starts after the search start.
+        qsizetype p = s.wholeWord ? selEnd + 1 : selEnd;
+        while (p <= size - s.minBytes) {
+            const qsizetype lo = std::max<qsizetype>(0, p - Context);
+            const qsizetype hi = std::min(size, lo + span);
+            const qsizetype to = hi == size ? size - s.minBytes : hi - s.maxBytes - Context;
+            const Window w = windowAt(lo, hi);
+            const qsizetype found = forwardIn(s, w, p - lo, to - lo, &end);
+            if (found >= 0)
+                return { Utf8Scan::Match, { lo + found, lo + end } };
+            if (w.atEnd)
+                break;
+            p = to + 1;
+            grow();
+        }
+        return none;
+    }
+
+    // Backward: the match ends at or before the selection's start.
+    const qsizetype limit = selStart;
+    qsizetype p = limit - s.minBytes;
+    while (p >= 0) {
+        const qsizetype hi = std::min(size, std::min(limit, p + s.maxBytes) + Context);
+        const qsizetype lo = std::max<qsizetype>(0, hi - span);
+        const qsizetype to = lo == 0 ? 0 : lo + Context;
+        const Window w = windowAt(lo, hi);
+        const qsizetype found = backwardIn(s, w, p - lo, to - lo, limit - lo, &end);
+        if (found >= 0)
+            return { Utf8Scan::Match, { lo + found, lo + end } };
+        if (lo == 0)
+            break;
+        p = to - 1;
+        grow();
+    }
+    return none;
+}
+
 bool equalFolded(QStringView a, QStringView b)
 {
     if (a.size() != b.size())

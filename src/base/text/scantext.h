@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace quorv {
@@ -53,6 +54,38 @@ QList<qsizetype> scanAll(QStringView text, qsizetype from, QStringView pattern,
 // count as delimiters.
 QList<qsizetype> scanAllAscii(QByteArrayView text, qsizetype from, QByteArrayView pattern,
                               FindOptions options);
+
+// A range [start, end) of byte positions.
+struct ByteSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// Reads the bytes [from, to) of a text: a view that stays valid until the
+// next read.
+using ByteReader = std::function<QByteArrayView(qsizetype from, qsizetype to)>;
+
+// The answer of scanUtf8.
+struct Utf8Scan
+{
+    enum Kind {
+        Match, // span is the match
+        NoMatch,
+        NotTaken, // a search the byte scan does not take: ScanText answers it
+    };
+    Kind kind = NoMatch;
+    ByteSpan span;
+};
+
+// ScanText over a text of `size` bytes of valid UTF-8, read a window at a
+// time: the same candidates, rules and match, in byte positions. The windows
+// start at the selection (selStart..selEnd, bytes) and grow, `window` bytes
+// first and twice as many each time, so that a search reads about as far as
+// the match it finds. Not taken: a pattern with half a surrogate pair, a
+// selection end inside a character.
+Utf8Scan scanUtf8(qsizetype size, const ByteReader &read, qsizetype selStart, qsizetype selEnd,
+                  QStringView pattern, FindOptions options, qsizetype window = 64 * 1024);
 
 // True when a and b are equal under the same case folding as ScanText.
 bool equalFolded(QStringView a, QStringView b);

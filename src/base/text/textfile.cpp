@@ -111,7 +111,7 @@ void writeInPlace(const QString &path, const QByteArray &target, const QByteArra
 {
     QString kept;
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (writeFileInPlace(QFile::decodeName(target), data, nullptr, &kept, &failure))
+    if (writeFileInPlace(QFile::decodeName(target), data, &kept, &failure))
         return;
     if (failure != AtomicWriteFailure::Write)
         throw FileCreateError(path);
@@ -293,7 +293,7 @@ FileStamp saveTextFile(const QString &path, const QByteArray &data)
     }
 
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (!writeFileAtomically(QFile::decodeName(target), data, nullptr, &failure)) {
+    if (!writeFileAtomically(QFile::decodeName(target), data, &failure)) {
         if (failure == AtomicWriteFailure::Write)
             throw StreamWriteError();
         throw FileCreateError(path);

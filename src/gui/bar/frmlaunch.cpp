@@ -844,11 +844,12 @@ void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
 {
     if (k < 0 || k >= slotCount())
         return;
-    const props::DropChoice choice = props::chooseDroppedFile(urls);
-    if (!choice.refusal.isEmpty()) {
-        desktop().error(this, choice.refusal);
+    const Result<props::DropChoice> chosen = props::chooseDroppedFile(urls);
+    if (!chosen) {
+        desktop().error(this, chosen.error().message());
         return;
     }
+    const props::DropChoice &choice = *chosen;
     if (choice.path.isEmpty())
         return;
     if (!choice.note.isEmpty())
@@ -877,7 +878,7 @@ void TfrmLaunch::askAndStore(int k, const LaunchItem &item, const Icon &icon)
     setSlotTexts(image, edited->item, image->tag());
     const QString value = FormatLaunchItem(edited->item);
     SlotImageRef ref(image);
-    StoreSlotIcon(ref, edited->icon, m_state.IconDir);
+    StoreSlotIcon(ref, edited->icon, m_state.IconDir).orThrow();
     m_settings.writeItemValue(image->tag(), value);
 }
 

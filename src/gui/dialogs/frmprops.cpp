@@ -156,7 +156,7 @@ std::optional<props::Edited> TfrmProps::ask(const LaunchItem &item, const Icon &
 
     const props::Fields fields { edtName->text(), edtCommand->text(), edtWrkDir->text(),
                                  edtIconFile->text(), m_iconIndex };
-    return props::Edited { props::editedItem(item, fields, chkParams->isChecked()),
+    return props::Edited { props::editedItem(item, fields, chkParams->isChecked()).orThrow(),
                            imgIcon->picture() };
 }
 
@@ -379,7 +379,7 @@ void TfrmProps::btnBrowseClick()
             m_lastFilter = answer.filterIndex;
             edtIconFile->setText(answer.path);
             props::Preview chosen = preview();
-            props::previewChosenIconFile(answer.path, chosen, m_source);
+            props::previewChosenIconFile(answer.path, chosen, m_source).orThrow();
             setPreview(chosen);
         }
         edtIconFile->setFocus(Qt::OtherFocusReason);
@@ -388,7 +388,7 @@ void TfrmProps::btnBrowseClick()
 
 void TfrmProps::btnChIconClick()
 {
-    m_iconIndex = props::nextIconIndex(m_iconIndex);
+    m_iconIndex = props::nextIconIndex(m_iconIndex).orThrow();
     if (!PreviewIcon())
         showInvalidIconFilename();
 }
@@ -433,7 +433,7 @@ void TfrmProps::btnOKClick()
     // A bare program name shows the icon of the program that PATH finds.
     props::Preview shown = preview();
     const QString source = props::iconSourceOfProgram(f.iconFile, &findExecutableOnPath);
-    const bool found = props::previewIcon(f.iconFile, shown, m_source, source);
+    const bool found = props::updatePreview(f.iconFile, shown, m_source, source).orThrow();
     setPreview(shown);
     if (found)
         return;
@@ -445,7 +445,7 @@ void TfrmProps::btnOKClick()
 bool TfrmProps::PreviewIcon()
 {
     props::Preview shown = preview();
-    const bool found = props::previewIcon(edtIconFile->text(), shown, m_source);
+    const bool found = props::updatePreview(edtIconFile->text(), shown, m_source).orThrow();
     setPreview(shown);
     return found;
 }

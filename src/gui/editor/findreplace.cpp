@@ -89,15 +89,28 @@ QMargins frameMargins(const QWidget *window, const QWidget *owner)
 
 } // namespace
 
+// The search on the control's own bytes, read from the selection on as far as
+// the match; the text in UTF-16 only for what the byte search does not take.
 bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
 {
     if (!memo || pattern.isEmpty())
         return false;
-    const QString text = memo->controlText();
-    if (text.isEmpty())
-        return false;
-    const qsizetype start = memo->selectionStart();
     const QString controlPattern = searchPattern(pattern);
+    const long size = memo->byteLength();
+    if (size == 0)
+        return false;
+    const auto [selStart, selEnd] = memo->selectionBytes();
+    const Utf8Scan scan = scanUtf8(
+        size,
+        [memo](qsizetype from, qsizetype to) { return memo->controlBytes(long(from), long(to)); },
+        selStart, selEnd, controlPattern, options);
+    if (scan.kind == Utf8Scan::Match)
+        memo->selectBytes(long(scan.span.start), long(scan.span.end));
+    if (scan.kind != Utf8Scan::NotTaken)
+        return scan.kind == Utf8Scan::Match;
+
+    const QString text = memo->controlText();
+    const qsizetype start = memo->selectionStart();
     const auto match = ScanText(text, start, memo->selectionEnd() - start, controlPattern, options);
     if (!match)
         return false;

@@ -299,6 +299,16 @@ long TextMemo::toBytes(qsizetype unitPosition) const
     return at > 0 ? at : size;
 }
 
+long TextMemo::byteLength() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+std::pair<long, long> TextMemo::selectionBytes() const
+{
+    return { SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND) };
+}
+
 qsizetype TextMemo::anchor() const
 {
     return toUnits(SendScintilla(SCI_GETANCHOR));

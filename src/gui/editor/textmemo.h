@@ -3,6 +3,8 @@
 
 #include "gui/editor/qsci.h"
 
+#include <utility>
+
 namespace quorv {
 
 // The editor's plain-text control: the Scintilla engine (a gap buffer with a
@@ -40,6 +42,12 @@ public:
     // The text as the control holds it, in UTF-8, read in place: valid until
     // the next change of the text.
     QByteArrayView controlBytes() const;
+    // The bytes [from, to) of controlBytes(), read in place, moving at most
+    // that range of the control's buffer: valid until the next change or read.
+    QByteArrayView controlBytes(long from, long to) const { return bytes(from, to); }
+    long byteLength() const;
+    // The selection's start and end in byte positions.
+    std::pair<long, long> selectionBytes() const;
 
     qsizetype anchor() const;
     qsizetype position() const; // the caret

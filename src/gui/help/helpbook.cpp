@@ -59,13 +59,10 @@ bool lessNoCase(const QString &a, const QString &b)
 
 } // namespace
 
-const HelpBook &HelpBook::instance()
+HelpBook HelpBook::programBook()
 {
-    static const HelpBook book = [] {
-        initHelpResources();
-        return HelpBook(programTopics());
-    }();
-    return book;
+    initHelpResources();
+    return HelpBook(programTopics());
 }
 
 HelpBook::HelpBook(QList<HelpTopic> topics)

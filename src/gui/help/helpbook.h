@@ -24,8 +24,8 @@ struct HelpTopic
 class HelpBook
 {
 public:
-    // The program's own book.
-    static const HelpBook &instance();
+    // The program's own book, its pages in the program's resources.
+    static HelpBook programBook();
 
     explicit HelpBook(QList<HelpTopic> topics);
 

@@ -17,6 +17,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorv {
 
 namespace {
@@ -51,9 +53,9 @@ Qt::WindowFlags helpWindowType(const QWidget *parent)
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent)
+HelpWindow::HelpWindow(HelpBook book, QWidget *parent)
     : QWidget(parent, helpWindowType(parent))
-    , m_book(HelpBook::instance())
+    , m_book(std::move(book))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Quorvell Help"));
@@ -117,11 +119,11 @@ HelpWindow::HelpWindow(QWidget *parent)
     searchTextChanged(QString());
 }
 
-HelpWindow *HelpWindow::open(QWidget *owner, const HelpRequest &request)
+HelpWindow *HelpWindow::open(QWidget *owner, const HelpRequest &request, const HelpBook &book)
 {
     QWidget *parent = modalOwner(owner);
     if (!g_window) {
-        g_window = new HelpWindow(parent);
+        g_window = new HelpWindow(book, parent);
         // Without a parent nothing else would free it.
         if (!parent)
             g_window->setAttribute(Qt::WA_DeleteOnClose);

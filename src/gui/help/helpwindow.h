@@ -20,12 +20,12 @@ class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget *parent = nullptr);
+    explicit HelpWindow(HelpBook book, QWidget *parent = nullptr);
 
     // Opens the one help window for a request made from owner's window.
     // Opened from a modal window, it becomes that window's child so that the
     // modality does not block it.
-    static HelpWindow *open(QWidget *owner, const HelpRequest &request);
+    static HelpWindow *open(QWidget *owner, const HelpRequest &request, const HelpBook &book);
     // The open help window, nullptr when there is none.
     static HelpWindow *current();
 
@@ -52,7 +52,7 @@ private:
     void topicItemActivated(QListWidgetItem *item);
     void pageChanged(const QUrl &url);
 
-    const HelpBook &m_book;
+    const HelpBook m_book;
     QTabWidget *m_tabs = nullptr;
     QListWidget *m_contents = nullptr;
     QLineEdit *m_searchEdit = nullptr;

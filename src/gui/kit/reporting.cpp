@@ -30,17 +30,18 @@ void LaunchProgram(const QString &program, const QString &parameters, const QStr
         begun = true;
         return { QStringLiteral("DESKTOP_STARTUP_ID=") + id };
     };
-    if (const auto error = startProgram(program, parameters, directory, displayName, options)) {
+    if (const Status started = startProgram(program, parameters, directory, displayName, options);
+        !started) {
         if (begun)
             feedback.cancel(id);
-        desktop().error(nullptr, *error);
+        desktop().error(nullptr, started.error().message());
     }
 }
 
 void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir)
 {
-    if (const auto warning = loadSlotIcon(image, item, iconDir))
-        desktop().warning(nullptr, *warning);
+    if (const Status read = readSlotIcon(image, item, iconDir); !read)
+        desktop().warning(nullptr, read.error().message());
 }
 
 } // namespace quorv

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void existingCopy();
     void restore_data();
     void restore();
+    void atomicWriteErrors_data();
+    void atomicWriteErrors();
     void staleNewFiles_data();
     void staleNewFiles();
 
@@ -212,7 +215,10 @@ void TestAtomicFile::copyPlace()
             }
             return ::write(fd, buffer, count);
         });
-        written = writeFileInPlace(file, NewContents, &error, &kept);
+        const Status status = writeFileInPlace(file, NewContents, &kept);
+        written = status.ok();
+        if (!written)
+            error = status.error().message();
     }
     ::chmod(files.constData(), 0755);
     QVERIFY(kept.isEmpty());
@@ -317,7 +323,7 @@ void TestAtomicFile::existingCopy()
             written += std::max<ssize_t>(n, 0);
             return n;
         });
-        ok = writeFileInPlace(file, NewContents, nullptr, &kept);
+        ok = writeFileInPlace(file, NewContents, &kept).ok();
     }
     QCOMPARE(ok, !failing);
     QCOMPARE(kept, copy);
@@ -337,9 +343,11 @@ void TestAtomicFile::restore_data()
     QTest::addColumn<bool>("withCopy");
     QTest::addColumn<bool>("fileThere");
     QTest::addColumn<bool>("restored");
-    QTest::newRow("no-copy") << false << true << true;
-    QTest::newRow("copy-put-back") << true << true << true;
-    QTest::newRow("file-gone-copy-kept") << true << false << false;
+    QTest::addColumn<QString>("error"); // the system's text, when not restored
+    QTest::newRow("no-copy") << false << true << true << QString();
+    QTest::newRow("copy-put-back") << true << true << true << QString();
+    QTest::newRow("file-gone-copy-kept")
+        << true << false << false << QString::fromLocal8Bit(std::strerror(ENOENT));
 }
 
 void TestAtomicFile::restore()
@@ -347,6 +355,7 @@ void TestAtomicFile::restore()
     QFETCH(bool, withCopy);
     QFETCH(bool, fileThere);
     QFETCH(bool, restored);
+    QFETCH(QString, error);
     const QString file = m_dir->filePath(u"files/quorv.ini"_qs);
     const QByteArray mixed = NewContents.left(1000) + OldContents.mid(1000);
     test::writeFile(file, mixed);
@@ -355,9 +364,10 @@ void TestAtomicFile::restore()
         test::writeFile(copy, OldContents);
     if (!fileThere)
         QVERIFY(QFile::remove(file));
-    QString error;
-    QCOMPARE(restoreInPlaceCopy(file, &error), restored);
-    QCOMPARE(error.isEmpty(), restored);
+    const Status status = restoreInPlaceCopy(file);
+    QCOMPARE(status.ok(), restored);
+    if (!restored)
+        QCOMPARE(status.error().message(), error);
     if (fileThere)
         QCOMPARE(readAll(file), withCopy ? OldContents : mixed);
     else
@@ -368,6 +378,48 @@ void TestAtomicFile::restore()
 // The new files that killed writes left are removed by the next write of the
 // same file, atomic or in place, the new files of its copies included; other
 // names, links and new files that a running write holds stay.
+void TestAtomicFile::atomicWriteErrors_data()
+{
+    QTest::addColumn<QString>("name"); // below the files folder
+    QTest::addColumn<bool>("faultWrite"); // the first write fails with EIO
+    QTest::addColumn<int>("error"); // errno of the answered text
+    QTest::addColumn<AtomicWriteFailure>("stage");
+    QTest::newRow("folder-there") << u"sub"_qs << false << EISDIR << AtomicWriteFailure::Create;
+    QTest::newRow("no-folder") << u"none/quorv.ini"_qs << false << ENOENT
+                               << AtomicWriteFailure::Create;
+    QTest::newRow("write-fault") << u"quorv.ini"_qs << true << EIO << AtomicWriteFailure::Write;
+}
+
+// A refused write answers the system's reason and where it stopped; the old
+// file stays as it was.
+void TestAtomicFile::atomicWriteErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, faultWrite);
+    QFETCH(int, error);
+    QFETCH(AtomicWriteFailure, stage);
+    const QString file = m_dir->filePath(u"files/"_qs + name);
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"files/sub"_qs)));
+    test::writeFile(m_dir->filePath(u"files/quorv.ini"_qs), OldContents);
+    AtomicWriteFailure failure = AtomicWriteFailure::None;
+    Status status;
+    {
+        WriteFunctionGuard guard([&](int fd, const void *buffer, std::size_t count) -> ssize_t {
+            if (faultWrite) {
+                errno = EIO;
+                return -1;
+            }
+            return ::write(fd, buffer, count);
+        });
+        status = writeFileAtomically(file, NewContents, &failure);
+    }
+    QVERIFY(!status.ok());
+    QCOMPARE(status.error().message(), QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(failure, stage);
+    QCOMPARE(readAll(m_dir->filePath(u"files/quorv.ini"_qs)), OldContents);
+    QCOMPARE(entries(m_dir->filePath(u"files"_qs)), (QStringList { u"quorv.ini"_qs, u"sub"_qs }));
+}
+
 void TestAtomicFile::staleNewFiles_data()
 {
     QTest::addColumn<bool>("inPlace");

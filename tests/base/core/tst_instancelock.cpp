@@ -143,10 +143,10 @@ void TestInstanceLock::lockFileNotOursIsLeftAlone()
     InstanceLock first(dir.path() + u'/');
     const InstanceLock second(dir.path() + u'/');
     for (const InstanceLock *instance : { static_cast<const InstanceLock *>(&first), &second }) {
-        QCOMPARE(instance->status(), InstanceLock::Status::Unusable);
+        QCOMPARE(instance->state(), InstanceLock::State::Unusable);
         QVERIFY(!instance->heldElsewhere());
         QVERIFY(!instance->runningWindow(0ms));
-        QCOMPARE(instance->problem(),
+        QCOMPARE(instance->status().error().message(),
                  u"The lock file %1 %2. It is left as it is, and the rule of one bar for each "
                  "settings folder is off for this run: another start opens a second bar."_qs.arg(
                      lock, why));
@@ -168,8 +168,8 @@ void TestInstanceLock::lockDescriptorIsCloseOnExec()
 {
     QTemporaryDir dir;
     const InstanceLock lock(dir.path() + u'/');
-    QCOMPARE(lock.status(), InstanceLock::Status::Held);
-    QVERIFY(lock.problem().isEmpty());
+    QCOMPARE(lock.state(), InstanceLock::State::Held);
+    QVERIFY(lock.status().ok());
     const QString path = QFileInfo(dir.filePath(InstanceLock::fileName())).canonicalFilePath();
     int found = 0;
     QDirIterator fds(u"/proc/self/fd"_qs, QDir::Files | QDir::System | QDir::NoDotAndDotDot);
@@ -197,8 +197,8 @@ void TestInstanceLock::lockFileThatCannotBeMadeIsSaid()
     QTemporaryDir dir;
     const QString settings = dir.filePath(u"missing"_qs) + u'/';
     const InstanceLock lock(settings);
-    QCOMPARE(lock.status(), InstanceLock::Status::Unusable);
-    QCOMPARE(lock.problem(),
+    QCOMPARE(lock.state(), InstanceLock::State::Unusable);
+    QCOMPARE(lock.status().error().message(),
              u"The lock file %1 cannot be made (No such file or directory). Without it, the rule "
              "of one bar for each settings folder is off for this run: another start opens a "
              "second bar."_qs.arg(settings + InstanceLock::fileName()));

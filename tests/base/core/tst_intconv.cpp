@@ -54,16 +54,22 @@ void TestIntConv::convert()
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(*result, value);
+    // The strict form answers the same, or the error naming the text.
+    const Result<qint32> strict = strToInt(text);
+    QCOMPARE(strict.ok(), ok);
+    if (ok)
+        QCOMPARE(strict.value(), value);
+    else
+        QCOMPARE(strict.error().message(), u"'%1' is not a valid integer value"_qs.arg(text));
 }
 
 void TestIntConv::errorMessage()
 {
-    try {
-        strToInt(u"x"_qs);
-        QFAIL("no error");
-    } catch (const ConvertError &e) {
-        QCOMPARE(e.message(), u"'x' is not a valid integer value"_qs);
-    }
+    const Result<qint32> converted = strToInt(u"x"_qs);
+    QVERIFY(!converted);
+    QCOMPARE(converted.error().message(), u"'x' is not a valid integer value"_qs);
+    // Raised for a guard, it is still a ConvertError.
+    QVERIFY_THROWS_EXCEPTION(ConvertError, (void)strToInt(u"x"_qs).orThrow());
 }
 
 void TestIntConv::checkedHelpers()
@@ -73,6 +79,10 @@ void TestIntConv::checkedHelpers()
     QVERIFY_THROWS_EXCEPTION(RangeError, checkedCast<quint16>(-1));
     QVERIFY_THROWS_EXCEPTION(RangeError, checkedAdd<qint32>(2147483647, 1));
     QCOMPARE(checkedAdd<qint32>(-1, 1), 0);
+    QCOMPARE(castInRange<qint16>(-32768).value(), qint16(-32768));
+    QCOMPARE(castInRange<quint16>(-1).error().message(), u"Range check error"_qs);
+    QCOMPARE(addInRange<qint32>(-2147483647 - 1, -1).error().message(), u"Range check error"_qs);
+    QCOMPARE(addInRange<qint32>(2147483646, 1).value(), 2147483647);
     try {
         checkedCast<qint16>(-32769);
     } catch (const RangeError &e) {

@@ -158,15 +158,12 @@ void TestRegularFile::noReaderWaits()
     bool refused = false;
     std::function<void()> call;
     if (reader == u"icon-file") {
-        call = [&] {
-            try {
-                Icon::load(path);
-            } catch (const Error &) {
-                refused = true;
-            }
-        };
+        call = [&] { refused = !Icon::load(path); };
     } else if (reader == u"extract-icon") {
-        call = [&] { refused = extractIcon(path, 0).answer == ExtractedIcon::Answer::NotASource; };
+        call = [&] {
+            const Result<ExtractedIcon> got = extractIcon(path, 0);
+            refused = got && got->answer == ExtractedIcon::Answer::NotASource;
+        };
     } else if (reader == u"desktop-entry") {
         call = [&] { refused = !readDesktopEntry(path); };
     } else if (reader == u"text-file") {

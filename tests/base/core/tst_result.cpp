@@ -13,6 +13,7 @@ private Q_SLOTS:
     void valueAndError();
     void orThrowKeepsTheMessage();
     void catchErrorAnswersWhatWasThrown();
+    void errorsKeepTheirClass();
 };
 
 void TestResult::valueAndError()
@@ -53,6 +54,32 @@ void TestResult::catchErrorAnswersWhatWasThrown()
     QCOMPARE(thrown.error().message(), InvalidIconError().message());
     QCOMPARE(catchError([] { return 3; }).value(), 3);
     QVERIFY(catchError([] {}).ok());
+}
+
+// An error kept as a value, passed on and raised again is caught as its
+// own class, with its message.
+void TestResult::errorsKeepTheirClass()
+{
+    const Result<int> range = RangeError();
+    const Status passedOn = range.error();
+    QVERIFY(dynamic_cast<const RangeError *>(&passedOn.error()));
+    QVERIFY_THROWS_EXCEPTION(RangeError, passedOn.orThrow());
+    QVERIFY_THROWS_EXCEPTION(FileCreateError,
+                             (void)Result<QString>(FileCreateError(u"/x"_qs)).orThrow());
+    const auto caught = catchError([]() -> int { throw ConvertError(u"q"_qs); });
+    QVERIFY_THROWS_EXCEPTION(ConvertError, (void)Result<int>(caught).orThrow());
+    try {
+        passedOn.orThrow();
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), u"Range check error"_qs);
+    }
+    // A copy shares nothing that the original's end takes away.
+    Status copy;
+    {
+        const Status original = FileOpenError(u"/y"_qs);
+        copy = original;
+    }
+    QCOMPARE(copy.error().message(), u"Cannot open file /y"_qs);
 }
 
 QTEST_APPLESS_MAIN(TestResult)

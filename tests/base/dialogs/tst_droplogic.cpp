@@ -92,10 +92,14 @@ void TestDropLogic::chooseDroppedFile()
     QFETCH(QString, path);
     QFETCH(QString, refusal);
     QFETCH(QString, note);
-    const DropChoice choice = props::chooseDroppedFile(urls);
-    QCOMPARE(choice.path, path);
-    QCOMPARE(choice.refusal, refusal);
-    QCOMPARE(choice.note, note);
+    const Result<DropChoice> choice = props::chooseDroppedFile(urls);
+    QCOMPARE(choice.ok(), refusal.isNull());
+    if (!choice) {
+        QCOMPARE(choice.error().message(), refusal);
+        return;
+    }
+    QCOMPARE(choice->path, path);
+    QCOMPARE(choice->note, note);
 }
 
 void TestDropLogic::urisOfList_data()

@@ -21,8 +21,8 @@ private Q_SLOTS:
     void exitDecisions();
     void icoTestIgnoresCase_data();
     void icoTestIgnoresCase();
-    void previewIcon_data();
-    void previewIcon();
+    void updatePreview_data();
+    void updatePreview();
     void previewErrorsLeavePreview_data();
     void previewErrorsLeavePreview();
     void previewExtractsFromGivenFile();
@@ -33,6 +33,7 @@ private Q_SLOTS:
     void okDefaults();
     void editedItem_data();
     void editedItem();
+    void editedItemIndexIsChecked_data();
     void editedItemIndexIsChecked();
     void unstorableTextRefused_data();
     void unstorableTextRefused();
@@ -99,7 +100,7 @@ void TestPropsLogic::icoTestIgnoresCase()
     QCOMPARE(namesIconFile(text), iconFile);
 }
 
-void TestPropsLogic::previewIcon_data()
+void TestPropsLogic::updatePreview_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("index");
@@ -128,7 +129,7 @@ void TestPropsLogic::previewIcon_data()
         << u"APP.ICO"_qs << 0 << true << 0 << 1006 << QStringList { u"load APP.ICO"_qs };
 }
 
-void TestPropsLogic::previewIcon()
+void TestPropsLogic::updatePreview()
 {
     QFETCH(QString, file);
     QFETCH(int, index);
@@ -145,7 +146,7 @@ void TestPropsLogic::previewIcon()
     const Icon old = test::numberedIcon(7);
     Preview preview { index, old };
 
-    QCOMPARE(props::previewIcon(file, preview, icons.source()), shows);
+    QCOMPARE(props::updatePreview(file, preview, icons.source()).orThrow(), shows);
     QCOMPARE(preview.index, indexAfter);
     const Icon expected = iconAfter == -2 ? old
         : iconAfter == -1                 ? Icon()
@@ -177,14 +178,19 @@ void TestPropsLogic::previewErrorsLeavePreview()
     icons.addIconFile(u"bad.ico"_qs, -1);
     const Icon old = test::numberedIcon(7);
     Preview preview { index, old };
-    try {
-        props::previewIcon(file, preview, icons.source());
-        QFAIL("no error");
-    } catch (const Error &error) {
-        QCOMPARE(error.message(), message);
-    }
+    const Result<bool> shown = props::updatePreview(file, preview, icons.source());
+    QVERIFY(!shown);
+    QCOMPARE(shown.error().message(), message);
     QCOMPARE(preview.index, index);
     QVERIFY(preview.icon == old);
+    // The Change Icon and Browse paths answer the same for an icon file.
+    if (file.endsWith(u".ico")) {
+        const Status chosen = previewChosenIconFile(file, preview, icons.source());
+        QVERIFY(!chosen);
+        QCOMPARE(chosen.error().message(), message);
+        QCOMPARE(preview.index, index);
+        QVERIFY(preview.icon == old);
+    }
 }
 
 void TestPropsLogic::previewExtractsFromGivenFile()
@@ -192,7 +198,8 @@ void TestPropsLogic::previewExtractsFromGivenFile()
     test::FakeIcons icons;
     icons.addLibrary(u"/opt/bin/tool"_qs, 1);
     Preview preview { 0, {} };
-    QVERIFY(props::previewIcon(u"tool"_qs, preview, icons.source(), u"/opt/bin/tool"_qs));
+    QVERIFY(
+        props::updatePreview(u"tool"_qs, preview, icons.source(), u"/opt/bin/tool"_qs).orThrow());
     QCOMPARE(icons.asked(), QStringList { u"extract /opt/bin/tool 0"_qs });
 }
 
@@ -200,7 +207,7 @@ void TestPropsLogic::chosenIconFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("indexAfter");
-    QTest::addColumn<int>("iconAfter"); // as in previewIcon
+    QTest::addColumn<int>("iconAfter"); // as in updatePreview
     QTest::newRow("library-first-icon") << u"lib3.dll"_qs << 0 << 0;
     QTest::newRow("no-icon-source-keeps-preview") << u"notes.txt"_qs << 0 << -2;
     QTest::newRow("executable-without-icons-empties") << u"plain.exe"_qs << 0 << -1;
@@ -218,7 +225,7 @@ void TestPropsLogic::chosenIconFile()
     icons.addIconFile(u"app.ico"_qs, 1005);
     const Icon old = test::numberedIcon(7);
     Preview preview { 2, old };
-    previewChosenIconFile(file, preview, icons.source());
+    QVERIFY(previewChosenIconFile(file, preview, icons.source()));
     QCOMPARE(preview.index, indexAfter);
     const Icon expected = iconAfter == -2 ? old
         : iconAfter == -1                 ? Icon()
@@ -229,9 +236,12 @@ void TestPropsLogic::chosenIconFile()
 
 void TestPropsLogic::nextIconIndexIsChecked()
 {
-    QCOMPARE(nextIconIndex(2), 3);
-    QCOMPARE(nextIconIndex(-1), 0);
-    QVERIFY_THROWS_EXCEPTION(RangeError, nextIconIndex(std::numeric_limits<qint32>::max()));
+    QCOMPARE(nextIconIndex(2).value(), 3);
+    QCOMPARE(nextIconIndex(-1).value(), 0);
+    const Result<qint32> past = nextIconIndex(std::numeric_limits<qint32>::max());
+    QCOMPARE(past.error().message(), u"Range check error"_qs);
+    QVERIFY_THROWS_EXCEPTION(RangeError,
+                             (void)nextIconIndex(std::numeric_limits<qint32>::max()).orThrow());
 }
 
 void TestPropsLogic::okDefaults_data()
@@ -316,16 +326,33 @@ void TestPropsLogic::editedItem()
     QFETCH(QString, value);
     LaunchItem current = ParseLaunchItem(u"old,old.ico,7,/old/,Old,0"_qs);
     current.Pressed = true; // run-time state is kept
-    const LaunchItem edited = props::editedItem(current, fields, askParams);
+    const LaunchItem edited = props::editedItem(current, fields, askParams).orThrow();
     QCOMPARE(FormatLaunchItem(edited), value);
     QVERIFY(edited.Pressed);
 }
 
+void TestPropsLogic::editedItemIndexIsChecked_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("largest") << 32767 << true;
+    QTest::newRow("smallest") << -32768 << true;
+    QTest::newRow("one-past-largest") << 32768 << false;
+    QTest::newRow("one-below-smallest") << -32769 << false;
+}
+
 void TestPropsLogic::editedItemIndexIsChecked()
 {
+    QFETCH(int, index);
+    QFETCH(bool, fits);
     const LaunchItem current = ParseLaunchItem(u"a,,0,,A,0"_qs);
-    const Fields fields { u"A"_qs, u"a"_qs, QString(), QString(), 32768 };
-    QVERIFY_THROWS_EXCEPTION(RangeError, props::editedItem(current, fields, false));
+    const Fields fields { u"A"_qs, u"a"_qs, QString(), QString(), index };
+    const Result<LaunchItem> edited = props::editedItem(current, fields, false);
+    QCOMPARE(edited.ok(), fits);
+    if (fits)
+        QCOMPARE(edited->IconIndex, qint16(index));
+    else
+        QCOMPARE(edited.error().message(), u"Range check error"_qs);
 }
 
 void TestPropsLogic::unstorableTextRefused_data()

@@ -83,12 +83,10 @@ QString extractAllGroups(QByteArrayView data, bool onlyKnownImages)
         { 32, Red }, { 16, Yellow }, { 32, Green }, { 48, Yellow }, { 32, Blue }
     };
     for (qsizetype i = 0; i <= resources->groups.size(); ++i) {
-        std::optional<QImage> image;
-        try {
-            image = winres::groupIcon(source, *resources, i, 32);
-        } catch (const InvalidIconError &) {
+        const Result<std::optional<QImage>> group = winres::groupIcon(source, *resources, i, 32);
+        if (!group)
             continue;
-        }
+        const std::optional<QImage> &image = *group;
         if (i == resources->groups.size()) {
             if (image)
                 return u"an image past the last group"_qs;
@@ -119,6 +117,8 @@ private Q_SLOTS:
     void cleanup();
     void sources_data();
     void sources();
+    void damagedSources_data();
+    void damagedSources();
     void pathLookup();
     void programFromDesktopEntry_data();
     void programFromDesktopEntry();
@@ -266,7 +266,7 @@ void TestExtractIcon::sources()
     QFETCH(int, index);
     QFETCH(Answer, answer);
     QFETCH(QColor, colour);
-    const ExtractedIcon got = extractIcon(path(file), quint16(index));
+    const ExtractedIcon got = extractIcon(path(file), quint16(index)).orThrow();
     QCOMPARE(got.answer, answer);
     QCOMPARE(got.icon.isEmpty(), answer != Answer::Found);
     if (colour.isValid())
@@ -275,11 +275,35 @@ void TestExtractIcon::sources()
         QVERIFY(got.icon.image().width() <= 256 && got.icon.image().height() <= 256);
 }
 
+void TestExtractIcon::damagedSources_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("invalid"); // else no icon at that index
+    QTest::newRow("ico-damaged-directory") << u"bad.ico"_qs << 0 << true;
+    QTest::newRow("ico-suffix-not-an-icon") << u"fake.ico"_qs << 0 << true;
+    QTest::newRow("ico-damaged-index-1") << u"bad.ico"_qs << 1 << false;
+}
+
+// An icon source whose icon cannot be read answers the invalid-icon error.
+void TestExtractIcon::damagedSources()
+{
+    QFETCH(QString, file);
+    QFETCH(int, index);
+    QFETCH(bool, invalid);
+    const Result<ExtractedIcon> got = extractIcon(path(file), quint16(index));
+    QCOMPARE(!got, invalid);
+    if (invalid)
+        QCOMPARE(got.error().message(), u"Icon image is not valid"_qs);
+    else
+        QCOMPARE(got->answer, Answer::NoIcon);
+}
+
 void TestExtractIcon::pathLookup()
 {
-    QCOMPARE(centre(extractIcon(u"tool.exe"_qs, 0).icon), Blue);
-    QCOMPARE(extractIcon(u"absent.exe"_qs, 0).answer, Answer::NotASource);
-    QCOMPARE(extractIcon(QString(), 0).answer, Answer::NotASource);
+    QCOMPARE(centre(extractIcon(u"tool.exe"_qs, 0).orThrow().icon), Blue);
+    QCOMPARE(extractIcon(u"absent.exe"_qs, 0).orThrow().answer, Answer::NotASource);
+    QCOMPARE(extractIcon(QString(), 0).orThrow().answer, Answer::NotASource);
 }
 
 void TestExtractIcon::programFromDesktopEntry_data()
@@ -308,10 +332,10 @@ void TestExtractIcon::programFromDesktopEntry()
     QFETCH(QString, body);
     QFETCH(QColor, colour);
     writeDesktop(entryFile, body);
-    const ExtractedIcon got = extractIcon(path(u"bin/xprog"_qs), 0);
+    const ExtractedIcon got = extractIcon(path(u"bin/xprog"_qs), 0).orThrow();
     QCOMPARE(got.answer, Answer::Found);
     QCOMPARE(centre(got.icon), colour);
-    QCOMPARE(extractIcon(path(u"bin/xprog"_qs), 1).answer, Answer::NoIcon);
+    QCOMPARE(extractIcon(path(u"bin/xprog"_qs), 1).orThrow().answer, Answer::NoIcon);
 }
 
 void TestExtractIcon::programWithoutEntry_data()
@@ -335,7 +359,7 @@ void TestExtractIcon::programWithoutEntry()
     writeDesktop(u"sysdata/applications/x.desktop"_qs,
                  u"Exec=%1\nIcon=fromtheme\n"_qs.arg(program));
     QIcon::setThemeName(theme);
-    const ExtractedIcon got = extractIcon(program, 0);
+    const ExtractedIcon got = extractIcon(program, 0).orThrow();
     QCOMPARE(got.answer, Answer::Found);
     QCOMPARE(got.icon.image().size(), QSize(32, 32));
     if (colour.isValid()) {
@@ -377,7 +401,7 @@ void TestExtractIcon::desktopFile()
         write(u"app.desktop"_qs, "just text\n");
     else
         writeDesktop(u"app.desktop"_qs, body);
-    const ExtractedIcon got = extractIcon(path(u"app.desktop"_qs), quint16(index));
+    const ExtractedIcon got = extractIcon(path(u"app.desktop"_qs), quint16(index)).orThrow();
     QCOMPARE(got.answer, answer);
     if (colour.isValid())
         QCOMPARE(centre(got.icon), colour);
@@ -453,12 +477,12 @@ void TestExtractIcon::damagedExecutables()
     QFETCH(QString, expect);
     write(u"damaged.exe"_qs, data);
     Answer answer = Answer::Found;
-    bool invalid = false;
-    try {
-        answer = extractIcon(path(u"damaged.exe"_qs), 0).answer;
-    } catch (const InvalidIconError &) {
-        invalid = true;
-    }
+    const Result<ExtractedIcon> got = extractIcon(path(u"damaged.exe"_qs), 0);
+    const bool invalid = !got;
+    if (got)
+        answer = got->answer;
+    else
+        QCOMPARE(got.error().message(), u"Icon image is not valid"_qs);
     if (expect == u"invalid")
         QVERIFY(invalid);
     else if (expect == u"none")
@@ -482,7 +506,8 @@ void TestExtractIcon::truncationSweep()
         QCOMPARE(resources->groups.size(), 3);
         const QList<QColor> best { Red, Green, Blue };
         for (qsizetype i = 0; i < 3; ++i) {
-            const std::optional<QImage> image = winres::groupIcon(whole, *resources, i, 32);
+            const std::optional<QImage> image
+                = winres::groupIcon(whole, *resources, i, 32).orThrow();
             QVERIFY(image);
             QCOMPARE(image->size(), QSize(32, 32));
             QCOMPARE(centre(Icon(*image)), best[i]);
@@ -551,10 +576,7 @@ void TestExtractIcon::repeatedFoldersReadOnce()
     QVERIFY(resources);
     QCOMPARE(resources->groups.size(), groups);
     for (int i = 0; i <= groups; ++i) {
-        try {
-            (void)winres::groupIcon(source, *resources, i, 32);
-        } catch (const InvalidIconError &) {
-        }
+        (void)winres::groupIcon(source, *resources, i, 32);
     }
     // Linear in the file's size: no part of it is read over and over.
     QVERIFY2(

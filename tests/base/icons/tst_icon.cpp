@@ -4,7 +4,9 @@
 #include "base/icons/icon.h"
 #include "support/iconfixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -50,12 +52,14 @@ private Q_SLOTS:
     void choosesNearestSize();
     void rejectsDamagedData_data();
     void rejectsDamagedData();
+    void loadErrors_data();
     void loadErrors();
     void saveRoundTrip_data();
     void saveRoundTrip();
     void saveWritesSingleImageIcoOfStoreSize();
     void failedSaveKeepsOldFile();
-    void saveIntoMissingDirectory();
+    void saveErrors_data();
+    void saveErrors();
     void storeSizeWithoutGui();
 
 private:
@@ -99,7 +103,7 @@ void TestIcon::decodesEveryImageKind()
 {
     QFETCH(QByteArray, image);
     QFETCH(bool, hasMask);
-    const Icon icon = Icon::fromIcoData(icoFile({ image }));
+    const Icon icon = Icon::fromIcoData(icoFile({ image })).orThrow();
     QCOMPARE(icon.image().size(), QSize(32, 32));
     const bool mono = QTest::currentDataTag() == QByteArray("1bpp");
     QCOMPARE(at(icon, 16, 16), mono ? qRgb(0, 0, 0) : qRgb(200, 20, 20));
@@ -130,7 +134,7 @@ void TestIcon::choosesNearestSize()
 {
     QFETCH(QByteArrayList, images);
     QFETCH(QColor, expected);
-    const Icon icon = Icon::fromIcoData(icoFile(images));
+    const Icon icon = Icon::fromIcoData(icoFile(images)).orThrow();
     const QImage image = icon.image();
     QCOMPARE(QColor(at(icon, image.width() / 2, image.height() / 2)), expected);
 }
@@ -190,21 +194,42 @@ void TestIcon::rejectsDamagedData_data()
 void TestIcon::rejectsDamagedData()
 {
     QFETCH(QByteArray, data);
-    QVERIFY_THROWS_EXCEPTION(InvalidIconError, Icon::fromIcoData(data));
+    const Result<Icon> icon = Icon::fromIcoData(data);
+    QVERIFY(!icon);
+    QCOMPARE(icon.error().message(), u"Icon image is not valid"_qs);
+    QVERIFY_THROWS_EXCEPTION(InvalidIconError, (void)Icon::fromIcoData(data).orThrow());
+}
+
+void TestIcon::loadErrors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens"); // else "Cannot open file"
+    QTest::newRow("missing") << u"missing"_qs << false;
+    QTest::newRow("folder") << u"folder"_qs << false;
+    QTest::newRow("text") << u"text"_qs << true;
+    QTest::newRow("empty") << u"empty"_qs << true;
+    QTest::newRow("larger-than-any-icon") << u"huge"_qs << true;
 }
 
 void TestIcon::loadErrors()
 {
-    const QString missing = m_dir.filePath(u"none.ico"_qs);
-    try {
-        Icon::load(missing);
-        QFAIL("no error");
-    } catch (const FileOpenError &e) {
-        QCOMPARE(e.message(), u"Cannot open file "_qs + missing);
-    }
-    const QString text = m_dir.filePath(u"text.ico"_qs);
-    QVERIFY(writeBytes(text, "not an icon at all"));
-    QVERIFY_THROWS_EXCEPTION(InvalidIconError, Icon::load(text));
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    const QString path = m_dir.filePath(kind + u".ico"_qs);
+    if (kind == u"folder")
+        QVERIFY(QDir(m_dir.path()).mkdir(kind + u".ico"_qs));
+    else if (kind == u"text")
+        QVERIFY(writeBytes(path, "not an icon at all"));
+    else if (kind == u"empty")
+        QVERIFY(writeBytes(path, QByteArray()));
+    else if (kind == u"huge")
+        QVERIFY(writeBytes(path,
+                           icoFile({ dibImage(markedImage(32, Qt::red), 32) })
+                               + QByteArray(16 << 20, '\0')));
+    const Result<Icon> icon = Icon::load(path);
+    QVERIFY(!icon);
+    QCOMPARE(icon.error().message(),
+             opens ? u"Icon image is not valid"_qs : u"Cannot open file "_qs + path);
 }
 
 void TestIcon::saveRoundTrip_data()
@@ -221,8 +246,8 @@ void TestIcon::saveRoundTrip()
     QFETCH(QImage, image);
     const QString path = m_dir.filePath(u"round.ico"_qs);
     const Icon icon(image);
-    icon.save(path);
-    const Icon back = Icon::load(path);
+    QVERIFY(icon.save(path));
+    const Icon back = Icon::load(path).orThrow();
     QCOMPARE(back.image().size(), QSize(32, 32));
     QCOMPARE(QColor(at(back, 16, 16)), QColor(30, 60, 90));
     if (image.size() == QSize(32, 32))
@@ -235,7 +260,7 @@ void TestIcon::saveRoundTrip()
 void TestIcon::saveWritesSingleImageIcoOfStoreSize()
 {
     const QString path = m_dir.filePath(u"single.ico"_qs);
-    Icon(markedImage(64, Qt::blue)).save(path);
+    QVERIFY(Icon(markedImage(64, Qt::blue)).save(path));
     const QByteArray bytes = readAll(path);
     QVERIFY(bytes.size() > 22);
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 2), quint16(1));
@@ -257,28 +282,40 @@ void TestIcon::failedSaveKeepsOldFile()
         errno = ENOSPC;
         return -1;
     });
-    try {
-        Icon(markedImage(32, Qt::red)).save(path);
-        setAtomicWriteFunction(nullptr);
-        QFAIL("no error");
-    } catch (const FileCreateError &e) {
-        setAtomicWriteFunction(nullptr);
-        QCOMPARE(e.message(), u"Cannot create file "_qs + path);
-    }
+    const Status saved = Icon(markedImage(32, Qt::red)).save(path);
+    setAtomicWriteFunction(nullptr);
+    QVERIFY(!saved);
+    QCOMPARE(saved.error().message(), u"Cannot create file "_qs + path);
+    QVERIFY_THROWS_EXCEPTION(FileCreateError, saved.orThrow());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(m_dir.filePath(u"keep"_qs)).entryList(QDir::Files),
              QStringList { u"keep.ico"_qs });
 }
 
-void TestIcon::saveIntoMissingDirectory()
+void TestIcon::saveErrors_data()
 {
-    const QString path = m_dir.filePath(u"missing/qicon1.ico"_qs);
-    try {
-        Icon(markedImage(32, Qt::red)).save(path);
-        QFAIL("no error");
-    } catch (const FileCreateError &e) {
-        QCOMPARE(e.message(), u"Cannot create file "_qs + path);
-    }
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("empty"); // the icon saved is empty
+    QTest::addColumn<QString>("message"); // %1: the path
+    QTest::newRow("missing-directory")
+        << u"missing/qicon1.ico"_qs << false << u"Cannot create file %1"_qs;
+    QTest::newRow("a-folder-there") << u"folder"_qs << false << u"Cannot create file %1"_qs;
+    QTest::newRow("empty-icon") << u"qicon2.ico"_qs << true << u"Icon image is not valid"_qs;
+}
+
+void TestIcon::saveErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, empty);
+    QFETCH(QString, message);
+    QVERIFY(QDir(m_dir.path()).mkpath(u"folder"_qs));
+    const QString path = m_dir.filePath(name);
+    const Icon icon = empty ? Icon() : Icon(markedImage(32, Qt::red));
+    const Status saved = icon.save(path);
+    QVERIFY(!saved);
+    QCOMPARE(saved.error().message(), message.contains(u"%1") ? message.arg(path) : message);
+    if (!QFileInfo(path).isDir())
+        QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestIcon::storeSizeWithoutGui()

@@ -21,13 +21,14 @@ void TestIconHiDpi::storesAtDevicePixels()
 {
     QCOMPARE(Icon::storeSize(), 64);
     const QColor sharp(0, 120, 0);
-    const Icon icon = Icon::fromIcoData(
-        icoFile({ dibImage(markedImage(32, Qt::red), 32), dibImage(markedImage(64, sharp), 32) }));
+    const Icon icon = Icon::fromIcoData(icoFile({ dibImage(markedImage(32, Qt::red), 32),
+                                                  dibImage(markedImage(64, sharp), 32) }))
+                          .orThrow();
     QCOMPARE(icon.image().size(), QSize(64, 64));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"qicon0.ico"_qs);
-    icon.save(path);
-    const Icon back = Icon::load(path);
+    QVERIFY(icon.save(path));
+    const Icon back = Icon::load(path).orThrow();
     QCOMPARE(back.image().size(), QSize(64, 64));
     QCOMPARE(back.image().convertToFormat(QImage::Format_ARGB32),
              icon.image().convertToFormat(QImage::Format_ARGB32));

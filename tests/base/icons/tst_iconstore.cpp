@@ -133,7 +133,7 @@ void TestIconStore::emptyIconFileTouchesNothing()
     slot.setPicture(someIcon());
     LaunchItem item = itemWithIcon(u"Editor"_qs);
     item.IconFile.clear();
-    LoadSlotIcon(slot, item, m_iconDir);
+    QVERIFY(readSlotIcon(slot, item, m_iconDir));
     QVERIFY(slot.picture().isEmpty());
     QVERIFY(desktop.messages.isEmpty());
     QCOMPARE(readAll(path), stale);
@@ -143,10 +143,10 @@ void TestIconStore::loadsTheFileOfTheItemNumber()
 {
     ScriptedDesktop desktop;
     const Icon stored(markedImage(32, QColor(0, 128, 255)));
-    stored.save(m_iconDir + u"qicon105.ico"_qs);
-    Icon(markedImage(32, Qt::red)).save(m_iconDir + u"qicon10.ico"_qs);
+    QVERIFY(stored.save(m_iconDir + u"qicon105.ico"_qs));
+    QVERIFY(Icon(markedImage(32, Qt::red)).save(m_iconDir + u"qicon10.ico"_qs));
     FakeSlot slot(105);
-    LoadSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir);
+    QVERIFY(readSlotIcon(slot, itemWithIcon(u"Mail"_qs), m_iconDir));
     QCOMPARE(slot.picture().image().convertToFormat(QImage::Format_ARGB32),
              stored.image().convertToFormat(QImage::Format_ARGB32));
     QVERIFY(desktop.messages.isEmpty());
@@ -174,6 +174,13 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
         QVERIFY(writeBytes(path, content));
     FakeSlot slot(7);
     slot.setPicture(someIcon());
+    const Status read = readSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
+    QVERIFY(!read);
+    QCOMPARE(read.error().message(), warningFor(u"Spreadsheet Program 1234"_qs));
+    QVERIFY(slot.picture().isEmpty());
+    QVERIFY(desktop.messages.isEmpty());
+    // The reporting form shows that text in one warning box.
+    slot.setPicture(someIcon());
     LoadSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
     QVERIFY(slot.picture().isEmpty());
     QCOMPARE(desktop.messages.size(), 1);
@@ -189,7 +196,7 @@ void TestIconStore::storeEmptyIconKeepsOldFile()
     QVERIFY(writeBytes(path, old));
     FakeSlot slot(3);
     slot.setPicture(someIcon());
-    StoreSlotIcon(slot, Icon(), m_iconDir);
+    QVERIFY(StoreSlotIcon(slot, Icon(), m_iconDir));
     QVERIFY(slot.picture().isEmpty());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(m_iconDir).entryList(QDir::Files), QStringList { u"qicon3.ico"_qs });
@@ -204,12 +211,10 @@ void TestIconStore::storeReplacesFile()
     QVERIFY(writeBytes(m_iconDir + u"qicon10.ico.quorv-new-Xy12z3"_qs, "half an icon"));
     FakeSlot slot(105);
     const Icon icon = someIcon();
-    StoreSlotIcon(slot, icon, m_iconDir);
+    QVERIFY(StoreSlotIcon(slot, icon, m_iconDir));
     QCOMPARE(slot.picture(), icon);
-    ScriptedDesktop desktop;
     FakeSlot reread(105);
-    LoadSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir);
-    QVERIFY(desktop.messages.isEmpty());
+    QVERIFY(readSlotIcon(reread, itemWithIcon(u"Any"_qs), m_iconDir));
     QCOMPARE(reread.picture().image().convertToFormat(QImage::Format_ARGB32),
              icon.image().convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(QDir(m_iconDir).entryList(QDir::Files),
@@ -221,12 +226,10 @@ void TestIconStore::storeIntoMissingDirectory()
     const QString dir = m_iconDir + u"gone/"_qs;
     FakeSlot slot(2);
     const Icon icon = someIcon();
-    try {
-        StoreSlotIcon(slot, icon, dir);
-        QFAIL("no error");
-    } catch (const FileCreateError &e) {
-        QCOMPARE(e.message(), u"Cannot create file "_qs + dir + u"qicon2.ico"_qs);
-    }
+    const Status stored = StoreSlotIcon(slot, icon, dir);
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().message(), u"Cannot create file "_qs + dir + u"qicon2.ico"_qs);
+    QVERIFY_THROWS_EXCEPTION(FileCreateError, stored.orThrow());
     QCOMPARE(slot.picture(), icon); // the slot already shows the new icon
     QVERIFY(!QFileInfo::exists(dir));
 }

@@ -151,6 +151,12 @@ void TestLauncher::errorMessage()
     QCOMPARE(desktop.messages[0].text,
              u"Quorvell encountered an error attempting to launch My Editor"_qs + suffix);
     QVERIFY(desktop.unscripted.isEmpty());
+    // The base call answers that text as its error and shows nothing.
+    const Status started = startProgram(u"edit"_qs, QString(), QString(), u"My Editor"_qs);
+    QVERIFY(!started);
+    QCOMPARE(started.error().message(),
+             u"Quorvell encountered an error attempting to launch My Editor"_qs + suffix);
+    QCOMPARE(desktop.messages.size(), 1);
 }
 
 void TestLauncher::successShowsNothing_data()
@@ -176,6 +182,8 @@ void TestLauncher::successShowsNothing()
     });
     LaunchProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs);
     QCOMPARE(calls, 1);
+    QVERIFY(startProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs).ok());
+    QCOMPARE(calls, 2);
     QVERIFY(desktop.messages.isEmpty());
 }
 

@@ -77,6 +77,45 @@ std::optional<qsizetype> referenceScan(const QString &text, qsizetype s, qsizety
     return std::nullopt;
 }
 
+// The UTF-8 byte position of a UTF-16 position of text.
+qsizetype bytePosition(const QString &text, qsizetype units)
+{
+    return text.left(units).toUtf8().size();
+}
+
+// scanUtf8 over the UTF-8 of text, with the selection and the answer in
+// UTF-16 positions (-1: no match; -2: not taken); counts the bytes read.
+struct Utf8Run
+{
+    qsizetype start = -1, end = -1;
+    qsizetype bytesRead = 0;
+    bool readOutside = false;
+};
+
+Utf8Run runUtf8(const QString &text, qsizetype selStart, qsizetype selLength,
+                const QString &pattern, FindOptions options, qsizetype window = 64 * 1024)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Utf8Run run;
+    const ByteReader read = [&](qsizetype from, qsizetype to) {
+        if (from < 0 || to > utf8.size() || from >= to)
+            run.readOutside = true;
+        run.bytesRead += to - from;
+        return QByteArrayView(utf8).sliced(from, to - from);
+    };
+    const Utf8Scan scan
+        = scanUtf8(utf8.size(), read, bytePosition(text, selStart),
+                   bytePosition(text, selStart + selLength), pattern, options, window);
+    if (scan.kind == Utf8Scan::NotTaken) {
+        run.start = run.end = -2;
+    } else if (scan.kind == Utf8Scan::Match) {
+        // Back to UTF-16 positions.
+        run.start = QString::fromUtf8(utf8.left(scan.span.start)).size();
+        run.end = QString::fromUtf8(utf8.left(scan.span.end)).size();
+    }
+    return run;
+}
+
 } // namespace
 
 class TestScanText : public QObject
@@ -90,6 +129,11 @@ private Q_SLOTS:
     void scanAll();
     void asciiScanAgreesWithScanAll();
     void equalFoldedTexts();
+    void utf8Scan_data();
+    void utf8Scan();
+    void utf8ScanAgreesWithScanText();
+    void utf8ScanReadsAsFarAsTheMatch_data();
+    void utf8ScanReadsAsFarAsTheMatch();
 };
 
 void TestScanText::scan_data()
@@ -320,6 +364,170 @@ void TestScanText::equalFoldedTexts()
     QVERIFY(!equalFolded(u"cat", u"cats"));
     QVERIFY(!equalFolded(u"cat", u"cot"));
     QVERIFY(equalFolded(u"", u""));
+}
+
+void TestScanText::utf8Scan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("selStart");
+    QTest::addColumn<qsizetype>("selLength");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("window");
+    QTest::addColumn<qsizetype>("expected"); // UTF-16 position; -1: none, -2: not taken
+
+    const int ww = frWholeWord;
+    const int mc = frMatchCase;
+    auto row = [](const char *name, const QString &text, qsizetype s, qsizetype n,
+                  const QString &pattern, int options, qsizetype window, qsizetype expected) {
+        QTest::newRow(name) << text << s << n << pattern << options << window << expected;
+    };
+    const qsizetype big = 64 * 1024;
+    row("fwd-match-at-caret", u"cat dog"_qs, 0, 0, u"cat"_qs, Fwd, big, 0);
+    row("back-match-ends-at-caret", u"cat dog"_qs, 3, 0, u"cat"_qs, Back, big, 0);
+    row("fwd-whole-word-at-caret-passed-over", u"cat cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, big, 4);
+    row("back-whole-word-at-caret", u"x cat"_qs, 5, 0, u"cat"_qs, Back | ww, big, 2);
+    // The smallest window holds a few matches: matches at and across its edges.
+    const QString rows = QString(u"ab cd "_qs).repeated(40) + u"needle"_qs;
+    row("fwd-across-windows", rows, 0, 0, u"needle"_qs, Fwd, 1, 240);
+    row("back-across-windows", u"needle "_qs + QString(u"ab cd "_qs).repeated(40), 246, 0,
+        u"NEEDLE"_qs, Back, 1, 0);
+    row("fwd-whole-word-at-text-end", rows, 0, 0, u"needle"_qs, Fwd | ww, 1, 240);
+    row("back-whole-word-at-text-start", u"needle "_qs + rows, 100, 0, u"needle"_qs, Back | ww, 1,
+        0);
+    // Folding that changes a character's length in bytes.
+    row("kelvin-sign-for-k", u"a \u212a"_qs, 0, 0, u"k"_qs, Fwd, big, 2);
+    row("k-for-kelvin-sign", u"a k"_qs, 0, 0, u"\u212a"_qs, Fwd, big, 2);
+    row("long-s-for-s", u"xy\u017f"_qs, 3, 0, u"S"_qs, Back, big, 2);
+    row("capital-sharp-s-for-sharp-s", u"stra\u00dfe"_qs, 0, 0, u"STRA\u1e9eE"_qs, Fwd, big, 0);
+    row("greek-sigmas", u"\u03bf\u03c2 \u03a3"_qs, 0, 0, u"\u03c3"_qs, Fwd, big, 1);
+    row("supplementary-folds", u"x\U00010428y"_qs, 0, 0, u"\U00010400Y"_qs, Fwd, big, 1);
+    row("supplementary-match-case", u"x\U00010428y"_qs, 0, 0, u"\U00010400y"_qs, Fwd | mc, big, -1);
+    row("dotted-capital-i-folds-to-itself", u"i\u0130"_qs, 0, 0, u"\u0130"_qs, Fwd, big, 1);
+    row("combining-mark-in-word", u"x cafe\u0301 cafe"_qs, 0, 0, u"cafe"_qs, Fwd | ww, big, 8);
+    row("cjk-joins-word", u"\u4e2dcat cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, big, 5);
+    row("noncharacter-delimits", u"x\ufdd0cat"_qs, 0, 0, u"cat"_qs, Fwd | ww, big, 2);
+    row("private-use-not-noncharacter", u"x\ufdd0y\ue000"_qs, 0, 0, u"\ue000"_qs, Fwd, big, 3);
+    row("noncharacter-not-private-use", u"x\ue000y\U0010FFFF"_qs, 0, 0, u"\ufdd0"_qs, Fwd, big, -1);
+    row("plane-end-noncharacter", u"x\ue000y\U0010FFFF"_qs, 0, 0, u"\U0010FFFF"_qs, Fwd, big, 3);
+    // Not taken: half a surrogate pair in the pattern.
+    row("lone-high-surrogate", u"a\U0001F600"_qs, 0, 0, QString(QChar(0xd83d)), Fwd, big, -2);
+    row("lone-low-surrogate", u"a\U0001F600"_qs, 0, 0, QString(QChar(0xde00)), Fwd, big, -2);
+}
+
+void TestScanText::utf8Scan()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, selStart);
+    QFETCH(qsizetype, selLength);
+    QFETCH(QString, pattern);
+    QFETCH(int, options);
+    QFETCH(qsizetype, window);
+    QFETCH(qsizetype, expected);
+    const Utf8Run run = runUtf8(text, selStart, selLength, pattern, FindOptions(options), window);
+    QVERIFY(!run.readOutside);
+    QCOMPARE(run.start, expected);
+    if (expected >= 0) {
+        QCOMPARE(run.end, expected + pattern.size());
+        // The UTF-16 scan agrees.
+        QCOMPARE(ScanText(text, selStart, selLength, pattern, FindOptions(options)).value_or(-1),
+                 expected);
+    }
+}
+
+// Random texts of characters of one to four bytes, case variants whose
+// lengths differ, marks, noncharacters and private use; every option, small
+// windows: the byte scan finds what ScanText finds.
+void TestScanText::utf8ScanAgreesWithScanText()
+{
+    const QString alphabet = u"aAbBkKsS  ._\n1\u00e9\u00c9\u0101\u0100\u00ff\u0178\u212a\u017f"
+                             u"\u00df\u1e9e\u03c3\u03c2\u03a3\u0301\u4e2d\ufdd0\ue000\u0130"_qs;
+    const QStringList wide = { u"\U0001F600"_qs, u"\U00010400"_qs, u"\U00010428"_qs,
+                               u"\U0010FFFF"_qs, u"\U000F0000"_qs };
+    QRandomGenerator rng(20261226);
+    // As a list of characters, so that a pattern or a selection never splits a pair.
+    auto randomChars = [&](int length) {
+        QStringList chars;
+        for (int i = 0; i < length; ++i) {
+            const int k = rng.bounded(int(alphabet.size() + wide.size()));
+            chars << (k < alphabet.size() ? QString(alphabet[k]) : wide[k - alphabet.size()]);
+        }
+        return chars;
+    };
+    const qsizetype windows[] = { 1, 24, 64 * 1024 };
+    int found = 0;
+    for (int round = 0; round < 2500; ++round) {
+        const int length = rng.bounded(round < 1500 ? 12 : 300);
+        const QStringList chars = randomChars(length);
+        const QString text = chars.join(QString());
+        QString pattern;
+        if (length > 0 && rng.bounded(3) != 0) {
+            const int from = rng.bounded(length);
+            pattern = chars.mid(from, 1 + rng.bounded(3)).join(QString());
+        } else {
+            pattern = randomChars(1 + rng.bounded(3)).join(QString());
+        }
+        const int s = rng.bounded(length + 1);
+        const int n = rng.bounded(length - s + 1);
+        const qsizetype selStart = chars.mid(0, s).join(QString()).size();
+        const qsizetype selLength = chars.mid(s, n).join(QString()).size();
+        const qsizetype window = windows[rng.bounded(3)];
+        for (int options = 0; options < 8; ++options) {
+            const FindOptions o
+                = FindOptions((options & 1 ? frDown : 0) | (options & 2 ? frMatchCase : 0)
+                              | (options & 4 ? frWholeWord : 0));
+            const qsizetype expected = ScanText(text, selStart, selLength, pattern, o).value_or(-1);
+            const Utf8Run run = runUtf8(text, selStart, selLength, pattern, o, window);
+            if (run.start != expected || run.readOutside
+                || (expected >= 0 && run.end != expected + pattern.size())) {
+                qWarning() << "text" << text << "sel" << selStart << selLength << "pattern"
+                           << pattern << "options" << Qt::hex << o << Qt::dec << "window" << window;
+                QVERIFY(!run.readOutside);
+                QCOMPARE(run.start, expected);
+                QCOMPARE(run.end, expected + pattern.size());
+            }
+            found += expected >= 0;
+        }
+    }
+    QVERIFY(found > 1000); // the cases are not all misses
+}
+
+void TestScanText::utf8ScanReadsAsFarAsTheMatch_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<qsizetype>("distance"); // from the caret to the match; -1: none
+    for (const int options : { int(Fwd), int(Back), int(Fwd | frWholeWord | frMatchCase) }) {
+        const QByteArray name = QByteArray(options & frDown ? "fwd" : "back")
+            + (options & frWholeWord ? "-whole-word" : "");
+        QTest::newRow(QByteArray(name + "-near").constData()) << options << qsizetype(100);
+        QTest::newRow(QByteArray(name + "-far").constData()) << options << qsizetype(300000);
+        QTest::newRow(QByteArray(name + "-none").constData()) << options << qsizetype(-1);
+    }
+}
+
+// In a text of 8 MiB, from its middle: a search reads little more than the
+// bytes up to its match, and without one each byte about once.
+void TestScanText::utf8ScanReadsAsFarAsTheMatch()
+{
+    QFETCH(int, options);
+    QFETCH(qsizetype, distance);
+    const qsizetype size = 8 << 20;
+    const qsizetype caret = size / 2;
+    QString text = QString(u"ab \u00e9 "_qs).repeated(size / 7);
+    const bool forward = options & frDown;
+    if (distance >= 0)
+        text.replace(forward ? caret + distance : caret - distance - 8, 8, u" needle "_qs);
+    const Utf8Run run = runUtf8(text, caret, 0, u"needle"_qs, FindOptions(options));
+    QVERIFY(!run.readOutside);
+    if (distance < 0) {
+        QCOMPARE(run.start, -1);
+        QVERIFY2(run.bytesRead < text.toUtf8().size(), qPrintable(QString::number(run.bytesRead)));
+        return;
+    }
+    QVERIFY(run.start >= 0);
+    const qsizetype bytes = std::abs(bytePosition(text, run.start) - bytePosition(text, caret));
+    QVERIFY2(run.bytesRead <= 3 * bytes + 2 * 64 * 1024,
+             qPrintable(QString::number(run.bytesRead)));
 }
 
 QTEST_APPLESS_MAIN(TestScanText)

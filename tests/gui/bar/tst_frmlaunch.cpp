@@ -55,7 +55,7 @@ public:
     {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(colour);
-        Icon(image).save(dir() + u"qicon%1.ico"_qs.arg(n));
+        QVERIFY(Icon(image).save(dir() + u"qicon%1.ico"_qs.arg(n)));
     }
 
     SettingsFile settings { ini() };
@@ -263,7 +263,7 @@ void TestFrmLaunch::longSettingsDirectoryStaysInUse()
     QVERIFY(QDir().mkpath(dir));
     QImage red(32, 32, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    Icon(red).save(dir + u"qicon0.ico"_qs);
+    QVERIFY(Icon(red).save(dir + u"qicon0.ico"_qs));
     QFile ini(dir + u"quorv.ini"_qs);
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Quorvell]\nProgClick0=/bin/true,/bin/true,0,,True,0\n");
@@ -746,7 +746,7 @@ void TestFrmLaunch::editSlotAfterScrolling()
     QVERIFY(QFile::exists(home.dir() + u"qicon8.ico"_qs));
     QVERIFY(!QFile::exists(home.dir() + u"qicon3.ico"_qs));
     QCOMPARE(colourOf(bar.slotImage(3)), QColor(Qt::magenta));
-    QCOMPARE(Icon::load(home.dir() + u"qicon8.ico"_qs).image().pixelColor(16, 16),
+    QCOMPARE(Icon::load(home.dir() + u"qicon8.ico"_qs).valueOr(Icon()).image().pixelColor(16, 16),
              QColor(Qt::magenta));
     QCOMPARE(bar.slotImage(3)->toolTip(), u"New"_qs);
     QCOMPARE(bar.state().Items[3].Command, u"/bin/new -a"_qs);
@@ -800,7 +800,8 @@ void TestFrmLaunch::editWithEmptyIcon()
     QVERIFY(bar.slotImage(0)->picture().isEmpty());
     QVERIFY(home.read().contains("ProgClick0=b,,0,,B,0\n"));
     // The old icon file stays as it was.
-    QCOMPARE(Icon::load(home.dir() + u"qicon0.ico"_qs).image().pixelColor(16, 16), QColor(Qt::red));
+    QCOMPARE(Icon::load(home.dir() + u"qicon0.ico"_qs).valueOr(Icon()).image().pixelColor(16, 16),
+             QColor(Qt::red));
 }
 
 void TestFrmLaunch::editWithUnwritableIconDir()

@@ -245,7 +245,7 @@ void TestSlotDrop::dropOfDesktopEntryAsksFilledInAndStores()
     QVERIFY2(ini.contains(QByteArray(QByteArray("ProgClick1=sh -c 'exit 0',")
                                      + home.entry().toUtf8() + ",0,/tmp,Schreiber,0\n")),
              ini.constData());
-    QCOMPARE(Icon::load(home.dir() + u"qicon1.ico"_qs).image().pixelColor(16, 16),
+    QCOMPARE(Icon::load(home.dir() + u"qicon1.ico"_qs).valueOr(Icon()).image().pixelColor(16, 16),
              QColor(Qt::yellow));
     QCOMPARE(bar->state().Items[1].Name, u"Schreiber"_qs);
     QCOMPARE(bar->slotImage(1)->toolTip(), u"Schreiber"_qs);

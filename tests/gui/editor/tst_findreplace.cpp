@@ -57,6 +57,21 @@ struct Editor
     }
 };
 
+// Blanks and words of `filler` up to `bytes` bytes of UTF-8, then the word
+// `word` and a few more words.
+QString wordAtByte(qsizetype bytes, const QString &filler, const QString &word)
+{
+    QString text;
+    qsizetype size = 0;
+    const qsizetype fillerBytes = filler.toUtf8().size();
+    while (size + fillerBytes <= bytes) {
+        text += filler;
+        size += fillerBytes;
+    }
+    text += QString(bytes - size, u' ');
+    return text + word + u" ab cd"_qs;
+}
+
 QString notFoundText(const QString &text)
 {
     return u"Cannot find \""_qs + text + u"\"."_qs;
@@ -86,6 +101,9 @@ private Q_SLOTS:
     void lineEndsInFindText();
     void positionsAfterOtherThanAscii_data();
     void positionsAfterOtherThanAscii();
+    void findNext_data();
+    void findNext();
+    void findNextAgreesWithTheTextScan();
 };
 
 void TestFindReplace::dialogsStartEmptyAndKeepTheirState()
@@ -488,6 +506,143 @@ void TestFindReplace::positionsAfterOtherThanAscii()
     QCOMPARE(editor.selection(), std::make_pair(firstX + 2, firstX + 3));
     QCOMPARE(editor.memo->selectedText(), u"x"_qs);
     QVERIFY(editor.desktop.messages.isEmpty());
+}
+
+void TestFindReplace::findNext_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("start"); // of the match in UTF-16 positions; -1: not found
+
+    const int down = frDown;
+    const int ww = frWholeWord;
+    auto row
+        = [](const char *name, const QString &text, int caret, const QString &findText, int options,
+             int start) { QTest::newRow(name) << text << caret << findText << options << start; };
+    row("match-at-caret", u"ab needle"_qs, 3, u"needle"_qs, down, 3);
+    row("back-match-ending-at-caret", u"needle ab"_qs, 6, u"NEEDLE"_qs, 0, 0);
+    row("whole-word-at-caret-passed-over", u"cat cat"_qs, 0, u"cat"_qs, down | ww, 4);
+
+    // The control's bytes are read from the caret in windows of 64 KiB and
+    // more: matches on either side of and across the first window's end.
+    const qsizetype edge = 64 * 1024;
+    const QString latin = u"\u00e9t\u00e9 "_qs; // 6 bytes, 4 characters
+    for (const qsizetype at : { edge - 11, edge - 10, edge - 9, edge - 3, edge, edge + 1 }) {
+        for (const auto &[name, options] :
+             { std::pair("fwd", down), std::pair("fwd-whole-word", down | ww) }) {
+            for (const QString &filler : { u"ab "_qs, latin }) {
+                const QString text = wordAtByte(at, filler, u"needle"_qs);
+                const QByteArray rowName = QByteArray(name) + "-at-byte-" + QByteArray::number(at)
+                    + (filler == latin ? "-latin" : "");
+                QTest::newRow(rowName.constData())
+                    << text << 0 << u"Needle"_qs << options << int(text.indexOf(u"needle"_qs));
+            }
+        }
+    }
+    // Backward from the end: the window's lowest candidate is 64 KiB - 4
+    // bytes before the end.
+    for (const qsizetype fromEnd : { edge - 5, edge - 4, edge - 3, edge }) {
+        const QString tail = u" "_qs + QString(u"ab "_qs).repeated((fromEnd - 7) / 3)
+            + QString((fromEnd - 7) % 3, u'x');
+        const QString text = latin.repeated(20) + u"needle"_qs + tail;
+        const QByteArray rowName = "back-whole-word-" + QByteArray::number(fromEnd) + "-from-end";
+        QTest::newRow(rowName.constData()) << text << int(text.size()) << u"needle"_qs
+                                           << int(frWholeWord) << int(latin.size() * 20);
+    }
+    const QString far = wordAtByte(3 << 20, latin, u"needle"_qs);
+    row("fwd-far", far, 0, u"needle"_qs, down, int(far.indexOf(u"needle"_qs)));
+    row("back-far", u"needle "_qs + far.left(far.size() - 14), int(far.size() - 7), u"needle"_qs, 0,
+        0);
+    row("not-found-in-a-long-text", far, 0, u"needles"_qs, down, -1);
+
+    // Case folding beyond ASCII, of characters whose folding differs in length.
+    row("accented-capitals", u"une \u00e9cole"_qs, 0, u"\u00c9COLE"_qs, down, 4);
+    row("kelvin-sign", u"0 \u212a"_qs, 0, u"k"_qs, down, 2);
+    row("back-k-for-kelvin-sign", u"k \u212a"_qs, 3, u"\u212a"_qs, 0, 2);
+    row("long-s", u"\u017ft"_qs, 0, u"ST"_qs, down, 0);
+    row("supplementary-capital", u"x\U00010428y"_qs, 0, u"\U00010400Y"_qs, down, 1);
+    // Noncharacters and private-use characters are told apart and counted
+    // as characters.
+    const QString marks = u"a\ufdd0b\ue000c\ufdd0\U0010FFFF d"_qs;
+    row("private-use-beside-noncharacters", marks, 0, u"\ue000"_qs, down, 3);
+    row("plane-end-noncharacter", marks, 0, u"\U0010FFFF"_qs, down, 6);
+    row("after-noncharacters", marks, 0, u"D"_qs, down, 9);
+    row("back-noncharacter", marks, int(marks.size()), u"\ufdd0"_qs, 0, 5);
+    row("noncharacter-not-private-use", u"x\ue000y"_qs, 0, u"\ufdd0"_qs, down, -1);
+    // A text that starts with U+FEFF: counted as a character like any other.
+    row("after-leading-feff", u"\ufeffab ab"_qs, 0, u"b"_qs, down, 2);
+    row("back-after-leading-feff", u"\ufeffab ab"_qs, 6, u"A"_qs, 0, 4);
+}
+
+// Find Next from a caret: the match selected (anchor at its start, caret at
+// its end) or "not found" with the caret left where it was.
+void TestFindReplace::findNext()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, findText);
+    QFETCH(int, options);
+    QFETCH(int, start);
+    Editor editor(text);
+    editor.select(caret, caret);
+    FindDialog *find = editor.search->findDialog();
+    Editor::fill(find, findText, FindOptions(options));
+    Editor::press(find, u"btnFindNext"_qs);
+    if (start < 0) {
+        QCOMPARE(editor.desktop.messageTexts(), QStringList { notFoundText(findText) });
+        QCOMPARE(editor.selection(), std::make_pair(caret, caret));
+        return;
+    }
+    QVERIFY(editor.desktop.messages.isEmpty());
+    QCOMPARE(editor.selection(), std::make_pair(start, start + int(findText.size())));
+}
+
+// Texts of every kind of character, every option, several selections: Find
+// Next selects what the scan of the whole text in UTF-16 finds.
+void TestFindReplace::findNextAgreesWithTheTextScan()
+{
+    const QStringList texts = {
+        u"cat Cat\ncats cat"_qs,
+        u"\u00e9cole \u00c9COLE \u212a k K"_qs,
+        u"\U0001F600x \U00010428 \U00010400\u0301 x"_qs,
+        u"a\ufdd0b\ue000c\ufdd0\U0010FFFF\U000F0000 b"_qs,
+        u"ab\ufeffab ab"_qs,
+    };
+    const QStringList patterns
+        = { u"cat"_qs, u"\u00e9"_qs,  u"k"_qs,  u"x"_qs,      u"\U00010400"_qs,      u"\ufdd0"_qs,
+            u"b"_qs,   u"\ue000c"_qs, u"ab"_qs, u"\ufeff"_qs, QString(QChar(0xd83d)) };
+    for (const QString &text : texts) {
+        TextMemo memo;
+        memo.setText(text);
+        for (const QString &pattern : patterns) {
+            for (int options = 0; options < 8; ++options) {
+                const FindOptions o
+                    = FindOptions((options & 1 ? frDown : 0) | (options & 2 ? frMatchCase : 0)
+                                  | (options & 4 ? frWholeWord : 0));
+                for (qsizetype from = 0; from <= text.size(); ++from) {
+                    if (from < text.size() && text[from].isLowSurrogate())
+                        continue;
+                    memo.select(from, from);
+                    const auto [anchor, position] = std::pair(memo.anchor(), memo.position());
+                    const auto match = ScanText(memo.text(), from, 0, pattern, o);
+                    // Selected as the search through the UTF-16 text selects it.
+                    if (match)
+                        memo.select(*match, *match + pattern.size());
+                    const auto expected = std::pair(memo.anchor(), memo.position());
+                    memo.select(anchor, position);
+                    const bool found = FindInEditor(&memo, pattern, o);
+                    const auto actual = std::pair(memo.anchor(), memo.position());
+                    if (actual != expected || found != match.has_value()) {
+                        qWarning() << text << pattern << Qt::hex << o << Qt::dec << from;
+                        QCOMPARE(actual, expected);
+                        QCOMPARE(found, match.has_value());
+                    }
+                }
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestFindReplace)

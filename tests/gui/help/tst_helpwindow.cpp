@@ -33,6 +33,13 @@ QStringList ids(const QList<const HelpTopic *> &topics)
     return result;
 }
 
+// The program's book, read once for all the cases.
+const HelpBook &book()
+{
+    static const HelpBook programBook = HelpBook::programBook();
+    return programBook;
+}
+
 void closeHelpWindow()
 {
     if (HelpWindow *window = HelpWindow::current())
@@ -91,21 +98,20 @@ void TestHelpWindow::requestsFindTheirTopic()
 {
     QFETCH(HelpRequest, request);
     QFETCH(QString, topic);
-    QCOMPARE(HelpBook::instance().topicFor(request).id, topic);
+    QCOMPARE(book().topicFor(request).id, topic);
 }
 
 void TestHelpWindow::everyPageIsWrittenAndLinked()
 {
-    const HelpBook &book = HelpBook::instance();
     static const QRegularExpression link(uR"re(href="([^"]+)")re"_qs);
-    for (const HelpTopic &topic : book.topics()) {
+    for (const HelpTopic &topic : book().topics()) {
         const QString html = pageText(topic);
         QVERIFY2(html.size() > 900, qPrintable(topic.file));
         QVERIFY2(html.contains(u"<title>"_qs), qPrintable(topic.file));
         QVERIFY2(!topic.keywords.isEmpty(), qPrintable(topic.id));
         for (const QRegularExpressionMatch &m : link.globalMatch(html)) {
             const QString target = u"qrc:/help/"_qs + m.captured(1);
-            QVERIFY2(book.topicForUrl(target), qPrintable(topic.file + u" -> "_qs + target));
+            QVERIFY2(book().topicForUrl(target), qPrintable(topic.file + u" -> "_qs + target));
         }
     }
 }
@@ -143,7 +149,7 @@ void TestHelpWindow::pagesSayWhatTheProgramDoes()
     QFETCH(QString, topic);
     QFETCH(QString, phrase);
     QFETCH(bool, stands);
-    const HelpTopic *page = HelpBook::instance().topicForId(topic);
+    const HelpTopic *page = book().topicForId(topic);
     QVERIFY(page);
     // The page as a reader sees it: tags gone, blanks and line ends as one.
     static const QRegularExpression tag(u"<[^>]*>"_qs);
@@ -170,12 +176,11 @@ void TestHelpWindow::keywordsFindTopics()
 {
     QFETCH(QString, keyword);
     QFETCH(QStringList, topics);
-    QCOMPARE(ids(HelpBook::instance().topicsForKeyword(keyword)), topics);
+    QCOMPARE(ids(book().topicsForKeyword(keyword)), topics);
 
-    const QStringList all = HelpBook::instance().keywords();
+    const QStringList all = book().keywords();
     QCOMPARE(all.count(u"Browse"_qs), 1);
-    QCOMPARE(HelpBook::instance().keywordsStartingWith(u"sav"_qs),
-             QStringList({ u"Save"_qs, u"Save As"_qs }));
+    QCOMPARE(book().keywordsStartingWith(u"sav"_qs), QStringList({ u"Save"_qs, u"Save As"_qs }));
 }
 
 void TestHelpWindow::windowShowsRequestedTopic_data()
@@ -187,7 +192,7 @@ void TestHelpWindow::windowShowsRequestedTopic()
 {
     QFETCH(HelpRequest, request);
     QFETCH(QString, topic);
-    HelpWindow *window = HelpWindow::open(nullptr, request);
+    HelpWindow *window = HelpWindow::open(nullptr, request, book());
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
@@ -202,7 +207,7 @@ void TestHelpWindow::windowShowsRequestedTopic()
 
 void TestHelpWindow::searchFindsTopicByKeyword()
 {
-    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::search());
+    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::search(), book());
     QVERIFY(window->isSearchOpen());
     QTest::keyClicks(window->searchEdit(), u"scroll b"_qs);
     QCOMPARE(window->keywordList()->count(), 1);
@@ -214,19 +219,19 @@ void TestHelpWindow::searchFindsTopicByKeyword()
     QCOMPARE(window->currentTopic()->id, u"The_Bar"_qs);
 
     window->searchEdit()->clear();
-    QCOMPARE(window->keywordList()->count(), HelpBook::instance().keywords().size());
+    QCOMPARE(window->keywordList()->count(), book().keywords().size());
     QCOMPARE(window->foundList()->count(), 0);
 }
 
 void TestHelpWindow::contentsListOpensTopics()
 {
-    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::forTopic(u"Contents"_qs));
-    QCOMPARE(window->contentsList()->count(), HelpBook::instance().topics().size());
+    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::forTopic(u"Contents"_qs), book());
+    QCOMPARE(window->contentsList()->count(), book().topics().size());
     QListWidgetItem *item = window->contentsList()->item(4);
     Q_EMIT window->contentsList()->itemActivated(item);
     QCOMPARE(window->currentTopic()->title, item->text());
     // Following a link of a page makes its topic the current one.
-    window->showTopic(HelpBook::instance().contents());
+    window->showTopic(book().contents());
     window->browser()->setSource(window->browser()->source().resolved(QUrl(u"editor.html"_qs)));
     QVERIFY(window->currentTopic());
     QCOMPARE(window->currentTopic()->id, u"The_Text_Editor"_qs);
@@ -235,7 +240,7 @@ void TestHelpWindow::contentsListOpensTopics()
 
 void TestHelpWindow::searchTabTakesTypingAndEscapeCloses()
 {
-    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::forTopic(u"Contents"_qs));
+    HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::forTopic(u"Contents"_qs), book());
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_S, Qt::AltModifier); // the tab's access key
     QVERIFY(window->isSearchOpen());
@@ -252,7 +257,7 @@ void TestHelpWindow::belongsToTheModalWindowThatAsked()
     QDialog dialog;
     dialog.setModal(true);
     dialog.show();
-    HelpWindow *window = HelpWindow::open(&dialog, HelpRequest::forContext(30));
+    HelpWindow *window = HelpWindow::open(&dialog, HelpRequest::forContext(30), book());
     QCOMPARE(window->parentWidget(), &dialog);
     QVERIFY(window->isWindow());
     QVERIFY(window->isVisible());
@@ -260,7 +265,7 @@ void TestHelpWindow::belongsToTheModalWindowThatAsked()
 
     // Asked again once the dialog is gone: the same window, on its own.
     dialog.hide();
-    QCOMPARE(HelpWindow::open(nullptr, HelpRequest::forContext(10)), window);
+    QCOMPARE(HelpWindow::open(nullptr, HelpRequest::forContext(10), book()), window);
     QCOMPARE(window->parentWidget(), nullptr);
     QCOMPARE(window->currentTopic()->id, u"The_Bar"_qs);
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
