@@ -683,48 +683,53 @@ void ProfileFile::readWhole() const
     *m_document = ProfileDocument(std::move(bytes));
 }
 
-void ProfileFile::save()
+Status ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
     if (m_lock) {
         // Another program kept the settings folder locked: the write fails, or a
         // termination that came meanwhile ends it unwritten.
         if (m_lock->state() == DirectoryLock::State::TimedOut)
-            throw ProfileWriteError(name);
+            return ProfileWriteError(name);
         if (m_lock->state() == DirectoryLock::State::Abandoned)
             throw Dismissed();
     }
     // A copy of an in-place write is put back under the lock only; without
     // it, a write would be undone by that later.
     if (m_copyKept || (!m_lock && !findInPlaceCopy(m_path).isEmpty()))
-        throw ProfileWriteError(name);
-    if (saveSpliced(name))
-        return;
+        return ProfileWriteError(name);
+    const Result<bool> spliced = saveSpliced(name);
+    if (!spliced)
+        return spliced.error();
+    if (*spliced)
+        return {};
     load();
     if (!m_writable)
-        throw ProfileWriteError(name);
+        return ProfileWriteError(name);
     const QString target = QFileInfo(m_path).canonicalFilePath();
     if (!target.isEmpty()) {
         // An existing file: its mode bits and its directory's decide.
         if (!mayWrite(target))
-            throw ProfileWriteError(name);
+            return ProfileWriteError(name);
         if (!mayWrite(QFileInfo(target).absolutePath())) {
             QString kept;
             if (writeFileInPlace(target, m_document->bytes(), &kept))
-                return;
+                return {};
             if (!kept.isEmpty())
-                throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")
-                                .arg(name, kept));
-            throw ProfileWriteError(name);
+                return Error(
+                    QStringLiteral("Unable to write to %1; its old contents are kept in %2")
+                        .arg(name, kept));
+            return ProfileWriteError(name);
         }
     }
     const std::vector<QByteArrayView> views = m_document->pieces();
     const std::vector<WritePiece> pieces(views.begin(), views.end());
     if (!writeFileAtomically(m_path, pieces))
-        throw ProfileWriteError(name);
+        return ProfileWriteError(name);
+    return {};
 }
 
-bool ProfileFile::saveSpliced(const QString &name)
+Result<bool> ProfileFile::saveSpliced(const QString &name)
 {
     if (m_document || m_pending.empty() || m_pending.size() > ProfileDocument::ScannedWrites)
         return false;
@@ -732,7 +737,7 @@ bool ProfileFile::saveSpliced(const QString &name)
     if (target.isEmpty() || !mayWrite(QFileInfo(target).absolutePath()))
         return false; // a new file, or one written in place: from the whole document
     if (!mayWrite(target))
-        throw ProfileWriteError(name);
+        return ProfileWriteError(name);
     const int fd = openCurrent();
     if (fd < 0)
         return false;
@@ -810,7 +815,7 @@ bool ProfileFile::saveSpliced(const QString &name)
             pieces.emplace_back(QByteArrayView(piece.text));
     }
     if (!writeFileAtomically(m_path, pieces))
-        throw ProfileWriteError(name);
+        return ProfileWriteError(name);
     m_pending.clear();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include "base/core/result.h"
 #include "base/profile/profilescan.h"
 
 #include <deque>
@@ -217,7 +218,7 @@ private:
 // file from the old one's bytes around them, copied file to file (up to
 // ScannedWrites of them; more, a read after writes, a new file or one written
 // in place read the whole file into a ProfileDocument). save() replaces the
-// file atomically; a failed or refused write raises ProfileWriteError with the
+// file atomically; a failed or refused write answers ProfileWriteError with the
 // file's bare name and leaves the file as it was. A file that exists but could
 // not be read is never written over, so its contents are not lost; nor is one
 // whose mode bits forbid writing. Where only the directory cannot be written,
@@ -227,8 +228,8 @@ private:
 // before the read until the object goes, so that concurrent writers, each
 // reading, changing and saving, never lose each other's keys. A save also
 // removes the new files that a killed writer left. When another program
-// keeps the folder locked past the lock's limit, save() raises
-// ProfileWriteError; when a termination came during the wait, Dismissed.
+// keeps the folder locked past the lock's limit, save() answers
+// ProfileWriteError; when a termination came during the wait, it throws Dismissed.
 //
 // An in-place write that was killed leaves its copy of the old contents
 // (findInPlaceCopy): reads read the copy while it exists, and opening for
@@ -254,7 +255,9 @@ public:
 
     void writeText(QStringView section, QStringView key, const QString &value);
     void writeBool(QStringView section, QStringView key, bool value);
-    void save();
+    // The write, or ProfileWriteError (or the error that names a kept copy);
+    // throws Dismissed when a termination came while it waited for the lock.
+    Status save();
 
 private:
     void load() const;
@@ -262,7 +265,7 @@ private:
     // Saves the pending writes by a scan of the file for each and a copy of
     // the bytes around them; false where that cannot be done and the whole
     // file must be read.
-    bool saveSpliced(const QString &name);
+    Result<bool> saveSpliced(const QString &name);
     // The file, or the copy of an in-place write while there is one.
     int openCurrent() const;
     std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;

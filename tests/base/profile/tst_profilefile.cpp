@@ -494,7 +494,7 @@ void TestProfileFile::fileStoresAsTheDocument()
     {
         ProfileFile file(path, ProfileFile::Access::Update);
         file.writeText(section, key, value);
-        file.save();
+        QVERIFY(file.save().ok());
     }
     QCOMPARE(readAll(path), after);
     // A batch of writes of several sections, as the document writes it.
@@ -513,7 +513,7 @@ void TestProfileFile::fileStoresAsTheDocument()
             write(u"New", u"B", u"n"_qs);
             write(section, u"Other", u"o"_qs);
         }
-        file.save();
+        QVERIFY(file.save().ok());
     }
     QCOMPARE(readAll(path), doc.bytes());
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -537,7 +537,7 @@ void TestProfileFile::fileStoresWhereTheHeaderStartsABlock()
         doc.writeText(u"S", u"K", u"v"_qs);
         ProfileFile file(path, ProfileFile::Access::Update);
         file.writeText(u"S", u"K", u"v"_qs);
-        file.save();
+        QVERIFY(file.save().ok());
         QCOMPARE(readAll(path), doc.bytes());
         QVERIFY(readAll(path).startsWith("[S]\nA=1\nK=v\n; "));
     }
@@ -712,7 +712,7 @@ void TestProfileFile::missingFileIsEmptyAndCreated()
     QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
     QVERIFY(!QFile::exists(path));
     file.writeText(u"S", u"K", u"v"_qs);
-    file.save();
+    QVERIFY(file.save().ok());
     QCOMPARE(readAll(path), QByteArray("[S]\nK=v\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList { u"quorv.ini"_qs });
@@ -751,12 +751,10 @@ void TestProfileFile::unreadableFileIsNeverWrittenOver()
     QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
     QCOMPARE(file.state(), state);
     file.writeText(u"S", u"K", u"new"_qs);
-    try {
-        file.save();
-        QFAIL("saved");
-    } catch (const ProfileWriteError &e) {
-        QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
-    }
+    const Status saved = file.save();
+    QVERIFY(!saved.ok());
+    QVERIFY(dynamic_cast<const ProfileWriteError *>(&saved.error()));
+    QCOMPARE(saved.error().message(), u"Unable to write to quorv.ini"_qs);
     struct stat after
     {
     };
