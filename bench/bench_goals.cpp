@@ -3,11 +3,15 @@
 // program, printed as "key=value" lines. Runs on the display it is given
 // (Xvfb with a window manager when started by goals.sh).
 //
-//   bench_goals home DIR ITEMS          quorv.ini with ITEMS items under DIR/quorvell,
-//                                       icons for the first 64
+//   bench_goals home DIR ITEMS [reverse] quorv.ini with ITEMS items under DIR/quorvell,
+//                                       icons for the first 64; "reverse": the items'
+//                                       lines from the last to the first
 //   bench_goals text PATH BYTES COUNT   ASCII lines of words, COUNT times "needle"
 //   bench_goals line PATH CHARS         one line of CHARS characters, no line end
-//   bench_goals scroll ITEMS CLICKS     scroll click to repaint on the bar
+//   bench_goals scroll ITEMS CLICKS [reverse]  scroll click to repaint on the bar
+//   bench_goals store DIR TIMES         storing item 0 into the quorv.ini under DIR, time each
+//   bench_goals read DIR TIMES          reading item 0 from the quorv.ini under DIR, time each
+//   bench_goals search FILE TEXT TIMES  memmem of TEXT over FILE read in blocks, time each
 //   bench_goals bar HOME                only the bar, on the settings under HOME, until ended
 //   bench_goals edit FILE               View/Edit to the text painted, and memory added
 //   bench_goals replace FILE FROM TO    Replace All in the opened file, then Save
@@ -22,6 +26,7 @@
 //   bench_goals keyfloor                a Qt window whose F3 only sets the PRIMARY selection;
 //                                       prints ready= and runs until ended (for keywatch)
 #include "base/icons/icon.h"
+#include "base/profile/profilescan.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
@@ -47,6 +52,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -180,13 +186,14 @@ QByteArray itemLine(int n)
         + ",0\n";
 }
 
-int makeHome(const QString &root, int items)
+int makeHome(const QString &root, int items, bool reverse = false)
 {
     const QString dir = root + QStringLiteral("/quorvell/");
     QDir().mkpath(dir);
     QByteArray ini = "[Quorvell]\nIconDir=" + dir.toUtf8() + "\n";
-    for (int n = 0; n < items; ++n)
-        ini += itemLine(n);
+    ini.reserve(ini.size() + qsizetype(items) * 80);
+    for (int i = 0; i < items; ++i)
+        ini += itemLine(reverse ? items - 1 - i : i);
     for (int n = 0; n < std::min(items, 64); ++n) {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(QColor::fromHsv(n * 5 % 360, 200, 220));
@@ -264,10 +271,10 @@ int withBar(const QString &configHome, const std::function<int(TfrmLaunch &, Ben
     return status;
 }
 
-int scroll(int items, int clicks)
+int scroll(int items, int clicks, bool reverse)
 {
     QTemporaryDir home;
-    if (makeHome(home.path(), items) != 0)
+    if (makeHome(home.path(), items, reverse) != 0)
         return 1;
     return withBar(home.path(), [&](TfrmLaunch &bar, BenchDesktop &desktop) {
         if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
@@ -308,6 +315,90 @@ int scroll(int items, int clicks)
         print("slots", bar.slotCount());
         return 0;
     });
+}
+
+// Storing one item, as a confirmed Properties dialog does, into the settings
+// under configHome: item 0, whose line a file in reverse order holds last.
+int store(const QString &configHome, int times)
+{
+    qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+    SettingsFile settings(SettingsFile::defaultPath());
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+        const QString value = u"/usr/bin/stored%1,/usr/bin/stored,0,/tmp/,Stored %1,0"_qs.arg(i);
+        QElapsedTimer timer;
+        timer.start();
+        settings.writeItemValue(0, value);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (settings.readItemValue(0) != value) {
+            std::fprintf(stderr, "the item was not stored\n");
+            return 1;
+        }
+    }
+    print("store_ms", median(ms));
+    print("bytes", double(QFile(settings.path()).size()));
+    return 0;
+}
+
+// Reading item 0 as a scroll click does, from the settings under configHome.
+int readItem(const QString &configHome, int times)
+{
+    qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+    const SettingsFile settings(SettingsFile::defaultPath());
+    std::vector<double> ms;
+    QString value;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        value = settings.readItemValue(0);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (!value.contains(u"Item 0"_qs) && !value.contains(u"Stored"_qs)) {
+        std::fprintf(stderr, "item 0 was not read\n");
+        return 1;
+    }
+    print("read_ms", median(ms));
+    return 0;
+}
+
+// The byte search that the read of one key is measured against: glibc's
+// memmem over the file read in the blocks that the settings file reads in.
+int searchFile(const QString &path, const QByteArray &text, int times)
+{
+    std::vector<double> ms;
+    QByteArray block(ProfileScan::BlockSize + text.size(), Qt::Uninitialized);
+    qint64 found = -1;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 1;
+        qint64 offset = 0;
+        qsizetype kept = 0; // the block's last bytes, where a match may begin
+        found = -1;
+        for (;;) {
+            const qint64 got = file.read(block.data() + kept, ProfileScan::BlockSize);
+            if (got <= 0)
+                break;
+            const qsizetype size = kept + qsizetype(got);
+            if (const void *hit = memmem(block.constData(), std::size_t(size), text.constData(),
+                                         std::size_t(text.size()))) {
+                found = offset - kept + (static_cast<const char *>(hit) - block.constData());
+                break;
+            }
+            kept = std::min<qsizetype>(text.size() - 1, size);
+            std::memmove(block.data(), block.constData() + size - kept, std::size_t(kept));
+            offset += got;
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (found < 0) {
+        std::fprintf(stderr, "not found\n");
+        return 1;
+    }
+    print("search_ms", median(ms));
+    return 0;
 }
 
 // The bar's window alone, without the splash; for comparing memory
@@ -608,14 +699,20 @@ int main(int argc, char **argv)
         return makeText(args[1], args[2].toLongLong(), args[3].toLongLong());
     if (mode == u"line" && args.size() == 3)
         return makeLine(args[1], args[2].toLongLong());
+    if (mode == u"search" && args.size() == 4)
+        return searchFile(args[1], QByteArray(argv[3]).replace("\\n", "\n"), args[3].toInt());
 
     QApplication app(argc, argv);
-    if (mode == u"home" && args.size() == 3)
-        return makeHome(args[1], args[2].toInt());
+    if (mode == u"home" && (args.size() == 3 || args.size() == 4))
+        return makeHome(args[1], args[2].toInt(), args.value(3) == u"reverse");
+    if (mode == u"store" && args.size() == 3)
+        return store(args[1], args[2].toInt());
+    if (mode == u"read" && args.size() == 3)
+        return readItem(args[1], args[2].toInt());
     if (mode == u"bar" && args.size() == 2)
         return barAlone(args[1]);
-    if (mode == u"scroll" && args.size() == 3)
-        return scroll(args[1].toInt(), args[2].toInt());
+    if (mode == u"scroll" && (args.size() == 3 || args.size() == 4))
+        return scroll(args[1].toInt(), args[2].toInt(), args.value(3) == u"reverse");
     if (mode == u"edit" && args.size() == 2)
         return viewEdit(args[1], [](TfrmScriv &, PaintWatch &) { return 0; });
     if (mode == u"replace" && args.size() == 4)

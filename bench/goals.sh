@@ -124,6 +124,32 @@ else
 fi
 l3a100=$(run 300 "$BIN/mapwatch" --painted --timeout 240 l3afpad "$WORK/text100.txt" | value painted_ms)
 
+# 8a. Scroll clicks with 1,000,000 items whose lines are in reverse order (a
+# click near the start of the list reads an item from the file's end), beside
+# the same with the lines in order.
+log "scroll clicks with 1,000,000 items, in order and in reverse order"
+click1m=$(run 600 "$BIN/bench_goals" scroll 1000000 200 | value click_ms)
+click1mrev=$(run 600 "$BIN/bench_goals" scroll 1000000 200 reverse | value click_ms)
+
+# 8b. Storing one item (item 0, the file's last line) in such a file, beside
+# cp and fsync of the same file, run in turn. 8c: reading that item as a click
+# does, beside glibc's memmem of its line over the file read in blocks.
+log "storing one item with 1,000,000 items in reverse order, $RUNS runs each"
+QT_QPA_PLATFORM=offscreen run 120 "$BIN/bench_goals" home "$WORK/home1m" 1000000 reverse > /dev/null
+INI1M=$WORK/home1m/quorvell/quorv.ini
+for r in $(seq "$RUNS"); do
+    run 120 "$BIN/bench_goals" store "$WORK/home1m" 1 | value store_ms >> "$WORK/store.ms"
+    rm -f "$WORK/copy.ini"
+    start=$EPOCHREALTIME
+    cp "$INI1M" "$WORK/copy.ini"
+    sync "$WORK/copy.ini"
+    end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }' >> "$WORK/cp.ms"
+done
+rm -f "$WORK/copy.ini"
+read1m=$(run 120 "$BIN/bench_goals" read "$WORK/home1m" 21 | value read_ms)
+search1m=$(run 120 "$BIN/bench_goals" search "$INI1M" '\nProgClick0=' 21 | value search_ms)
+
 # 9. Find Next (F3) with a match about every line: in process, each press to
 # its paint and layout work done, in a 100 MiB and a 1 MiB file. Then, from
 # outside, a key press to the PRIMARY selection's change (keywatch; the match
@@ -324,6 +350,12 @@ else
     row "7. a 100 MiB file opens, to painted (ref. l3afpad)" "$(round "$open100") ms" "$(round "$l3a100") ms" \
         "$(awk -v a="$open100" -v b="$l3a100" 'BEGIN { printf "%.2fx", a / b }')" "opens" "yes"
 fi
+ratioRow "8a. scroll click to repaint, 1,000,000 items in reverse order (ref. in order)" \
+    "$(round "$click1mrev")" "$(round "$click1m")" 3 ms
+ratioRow "8b. storing one item, 1,000,000 items in reverse order (ref. cp and fsync of the file)" \
+    "$(round "$(m store.ms)")" "$(round "$(m cp.ms)")" 2 ms
+ratioRow "8c. reading that file's last item (ref. memmem of its line over the file)" \
+    "$(round "$read1m")" "$(round "$search1m")" 1 ms
 ratioRow "9a. Find Next (F3), 100 MiB file, to settled (ref. 1 MiB)" "$(m find100.ms)" "$(m find1.ms)" 2 ms
 if [ -n "$keys" ]; then
     ratioRow "9b. Find Next, 100 MiB file, key to selection (ref. geany's Find Next)" \

@@ -4,8 +4,8 @@
 // answers as the writer's whole-document index for every name in the input,
 // read whole and in blocks; parsing and writing back an unchanged document
 // gives the same bytes; a write changes one value or adds lines at one place,
-// every other byte staying as it was; the written value reads back and every
-// other key reads as before.
+// every other byte staying as it was, and as the index would write it; the
+// written value reads back and every other key reads as before.
 #include "base/core/text.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/profilescan.h"
@@ -144,7 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString &value = Values.at((choice / (Sections.size() * Keys.size())) % Values.size());
     const bool existed = read.at(s * Keys.size() + k) != Missing;
     doc.writeText(Sections.at(s), Keys.at(k), value);
-    const QByteArray after = doc.bytes();
+    QByteArray after;
+    for (const QByteArrayView piece : doc.pieces())
+        after += piece;
+    check(doc.bytes() == after);
+    // One write is found by a scan for its key; a batch beyond ScannedWrites
+    // through the index, and the same write repeated is one write.
+    ProfileDocument indexed(before);
+    for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
+        indexed.writeText(Sections.at(s), Keys.at(k), value);
+    check(indexed.bytes() == after);
 
     // The change lies in one place: past the common prefix and suffix, the old
     // bytes hold at most one value, never a line end.

@@ -307,6 +307,46 @@ int openForWriting(const QByteArray &target)
 
 } // namespace
 
+// Copies count bytes of from, from offset on, to to at its offset: by the
+// kernel where it can, else (and for tests that fail writes) read and
+// written. A source that ends early is EIO.
+static bool copyRange(int from, qint64 offset, qint64 count, int to, int *error)
+{
+    loff_t at = offset;
+    qint64 left = count;
+    while (!g_write && left > 0) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr,
+                                            std::size_t(std::min<qint64>(left, 1 << 30)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break; // not between these files: read and written below
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            return false;
+        }
+        left -= n;
+    }
+    QByteArray buffer;
+    while (left > 0) {
+        if (buffer.isEmpty())
+            buffer.resize(qsizetype(1) << 18);
+        const ssize_t got
+            = ::pread(from, buffer.data(), std::size_t(std::min<qint64>(left, buffer.size())), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            *error = got < 0 ? errno : EIO;
+            return false;
+        }
+        if (!writeAllBytes(to, QByteArrayView(buffer.constData(), got), error))
+            return false;
+        at += got;
+        left -= got;
+    }
+    return true;
+}
+
 bool writeAllBytes(int fd, QByteArrayView data, int *error)
 {
     // In writes of at most this much: one write of a large buffer takes
@@ -357,7 +397,10 @@ namespace {
 // a write failed.
 bool writePieces(int fd, const PieceSource &data, int *error)
 {
-    return data([fd, error](QByteArrayView piece) { return writeAllBytes(fd, piece, error); });
+    return data([fd, error](const WritePiece &piece) {
+        return piece.fd < 0 ? writeAllBytes(fd, piece.bytes, error)
+                            : copyRange(piece.fd, piece.offset, piece.length, fd, error);
+    });
 }
 
 PieceSource onePiece(const QByteArray &data)
@@ -370,6 +413,15 @@ PieceSource onePiece(const QByteArray &data)
 Status writeFileAtomically(const QString &path, const QByteArray &data, AtomicWriteFailure *failure)
 {
     return writeFileAtomicallyFrom(path, onePiece(data), failure);
+}
+
+Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
+                           AtomicWriteFailure *failure)
+{
+    return writeFileAtomicallyFrom(
+        path,
+        [pieces](const PieceSink &put) { return std::all_of(pieces.begin(), pieces.end(), put); },
+        failure);
 }
 
 Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,

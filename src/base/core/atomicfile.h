@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <sys/types.h>
 
 namespace quorv {
@@ -28,11 +29,40 @@ enum class AtomicWriteFailure { None, Create, Write };
 // error (the system's reason) is answered, with the stage in failure.
 Status writeFileAtomically(const QString &path, const QByteArray &data,
                            AtomicWriteFailure *failure = nullptr);
+// One piece of the data of writeFileAtomically: bytes, or length bytes of the
+// file open at fd from offset on (copied by the kernel where it can).
+struct WritePiece
+{
+    WritePiece(QByteArrayView data) // NOLINT(google-explicit-constructor)
+        : bytes(data)
+    {
+    }
+    WritePiece(const QByteArray &data) // NOLINT(google-explicit-constructor)
+        : bytes(data)
+    {
+    }
+    WritePiece(int file, qint64 from, qint64 count)
+        : fd(file)
+        , offset(from)
+        , length(count)
+    {
+    }
+    QByteArrayView bytes;
+    int fd = -1;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+// The same with the data given as pieces, written one after the other: a
+// splice of an old file's bytes and new text is written without joining it.
+// A file piece that comes short (the file shrank) is a failure (EIO).
+Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
+                           AtomicWriteFailure *failure = nullptr);
 
-// Data made while it is written: hands each piece to put, in order, and
-// returns false as soon as put does (a write failed). The writers below take
-// it in place of the whole data, so that it never has to be held at once.
-using PieceSink = std::function<bool(QByteArrayView piece)>;
+// Data made while it is written: hands each piece (bytes, or a range of an
+// open file) to put, in order, and returns false as soon as put does (a write
+// failed). The writers below take it in place of the whole data, so that it
+// never has to be held at once.
+using PieceSink = std::function<bool(const WritePiece &piece)>;
 using PieceSource = std::function<bool(const PieceSink &put)>;
 Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
                                AtomicWriteFailure *failure = nullptr);

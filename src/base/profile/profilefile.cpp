@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -208,6 +209,7 @@ QString ProfileDocument::name(const Line &line) const
 ProfileValues ProfileDocument::readTexts(QStringView section, const QStringList &keys) const
 {
     apply();
+    join();
     return ProfileScan(section, keys).scan(m_bytes);
 }
 
@@ -245,6 +247,7 @@ bool ProfileDocument::readBool(QStringView section, QStringView key, bool defaul
 std::vector<ProfileDocument::Entry> ProfileDocument::entries() const
 {
     apply();
+    join();
     ensureParsed();
     // A key line is in the index when it is the first of its name in its section.
     std::vector<Entry> result;
@@ -274,34 +277,49 @@ void ProfileDocument::setKey(std::vector<NewKey> &keys, QStringView key, const Q
     keys.push_back(NewKey { std::move(folded), key.toUtf8() + '=' + value });
 }
 
+ProfileDocument::Write ProfileDocument::makeWrite(QStringView section, QStringView key,
+                                                  const QString &value)
+{
+    return Write { section.toString(), key.toString(), sanitized(value) };
+}
+
 void ProfileDocument::writeText(QStringView section, QStringView key, const QString &value)
 {
-    const QByteArray bytes = sanitized(value);
-    ensureParsed();
+    m_writes.push_back(makeWrite(section, key, value));
+}
+
+void ProfileDocument::resolveIndexed(const Write &write) const
+{
     // Against the document as parsed: earlier writes of this batch are pending beside it.
-    const QString foldedSection = section.toString().toCaseFolded();
+    const QString foldedSection = write.section.toCaseFolded();
     const qint32 s = m_sectionTable.find(mix(hashUnits(foldedSection)), [&](qint32 index) {
         return foldedName(m_lines[m_sections[index].headerLine]) == foldedSection;
     });
-    if (s >= 0) {
-        const QString foldedKey = key.toString().toCaseFolded();
-        const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
-            return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
-        });
-        if (k >= 0)
-            m_replaced[k] = bytes;
-        else
-            setKey(m_addedKeys[s], key, bytes);
+    if (s < 0) {
+        addToNewSection(m_newSections, write);
         return;
     }
-    for (NewSection &added : m_newSections) {
+    const QString foldedKey = write.key.toCaseFolded();
+    const qint32 k = m_keyTable.find(keyHash(s, hashUnits(foldedKey)), [&](qint32 index) {
+        return m_lines[index].section == s && foldedName(m_lines[index]) == foldedKey;
+    });
+    if (k >= 0)
+        m_replaced[k] = write.value;
+    else
+        setKey(m_addedKeys[s], write.key, write.value);
+}
+
+void ProfileDocument::addToNewSection(std::vector<NewSection> &sections, const Write &write)
+{
+    const QString foldedSection = write.section.toCaseFolded();
+    for (NewSection &added : sections) {
         if (added.folded == foldedSection) {
-            setKey(added.keys, key, bytes);
+            setKey(added.keys, write.key, write.value);
             return;
         }
     }
-    m_newSections.push_back(NewSection { foldedSection, '[' + section.toUtf8() + ']', {} });
-    setKey(m_newSections.back().keys, key, bytes);
+    sections.push_back(NewSection { foldedSection, '[' + write.section.toUtf8() + ']', {} });
+    setKey(sections.back().keys, write.key, write.value);
 }
 
 void ProfileDocument::writeBool(QStringView section, QStringView key, bool value)
@@ -323,94 +341,186 @@ QByteArray ProfileDocument::lineEnd() const
     return QByteArrayLiteral("\n");
 }
 
+ProfileLineSpan ProfileDocument::span(const Line &line) const
+{
+    return { line.begin, line.nameBegin, line.valueBegin, line.contentEnd, line.end };
+}
+
+void ProfileDocument::join() const
+{
+    if (!m_spliced)
+        return;
+    qsizetype size = 0;
+    for (const QByteArrayView piece : m_pieces)
+        size += piece.size();
+    QByteArray out;
+    out.reserve(size);
+    for (const QByteArrayView piece : m_pieces)
+        out.append(piece);
+    m_bytes = std::move(out);
+    m_pieces.clear();
+    m_added.clear();
+    m_spliced = false;
+}
+
+bool ProfileDocument::planByScan(const std::vector<Write> &writes, const Locate &locate, Plan &plan)
+{
+    for (const Write &write : writes) {
+        const std::optional<ProfileLocation> where = locate(write);
+        if (!where)
+            return false;
+        if (where->key.begin >= 0) {
+            Edit &edit = plan.edits[where->key.begin];
+            edit.line = where->key;
+            edit.value = write.value;
+            edit.rewrittenName = where->rewrittenName;
+        } else if (where->sectionFound) {
+            Edit &edit = plan.edits[where->lastKey.begin];
+            edit.line = where->lastKey;
+            setKey(edit.keys, write.key, write.value);
+        } else {
+            addToNewSection(plan.newSections, write);
+        }
+    }
+    return true;
+}
+
 void ProfileDocument::apply() const
 {
-    if (m_replaced.empty() && m_addedKeys.empty() && m_newSections.empty())
+    if (m_writes.empty())
         return;
-    const QByteArray eol = lineEnd();
+    join(); // the writes apply to the document as it is now
+    const std::vector<Write> writes = std::move(m_writes);
+    m_writes.clear();
 
-    // Edits by line, in file order: a new value, new keys after the line, or both.
-    struct Edit
-    {
-        const QByteArray *value = nullptr;
-        const std::vector<NewKey> *keys = nullptr;
-    };
-    std::map<qint32, Edit> edits;
-    qsizetype added = 0;
-    for (const auto &[line, value] : m_replaced) {
-        edits[line].value = &value;
-        added += value.size();
-    }
-    for (const auto &[section, keys] : m_addedKeys) {
-        edits[m_sections[section].lastKeyLine].keys = &keys;
-        for (const NewKey &key : keys)
-            added += key.line.size() + eol.size();
-    }
-    for (const NewSection &section : m_newSections) {
-        added += section.header.size() + eol.size();
-        for (const NewKey &key : section.keys)
-            added += key.line.size() + eol.size();
-    }
-
-    QByteArray out;
-    out.reserve(m_bytes.size() + added + eol.size());
-    qsizetype pos = 0;
-    const auto copyTo = [&](qsizetype to) {
-        out.append(m_bytes.constData() + pos, to - pos);
-        pos = to;
-    };
-    for (const auto &[index, edit] : edits) {
-        const Line &line = m_lines[std::size_t(index)];
-        if (edit.value) {
+    Plan plan;
+    if (writes.size() > ScannedWrites) {
+        ensureParsed();
+        m_replaced.clear();
+        m_addedKeys.clear();
+        m_newSections.clear();
+        for (const Write &write : writes)
+            resolveIndexed(write);
+        for (const auto &[index, value] : m_replaced) {
+            const Line &line = m_lines[std::size_t(index)];
+            Edit &edit = plan.edits[line.begin];
+            edit.line = span(line);
+            edit.value = value;
             const QByteArrayView name(m_bytes.constData() + line.nameBegin,
                                       line.valueBegin - line.nameBegin);
             const QByteArrayView whole(m_bytes.constData() + line.begin,
                                        line.contentEnd - line.begin);
-            if (!isAscii(name) && !whole.isValidUtf8()) {
-                // The name was read as Windows-1252; the new value is UTF-8. Re-encode the
-                // name so that the line stays one encoding and reads back the same.
+            if (!isAscii(name) && !whole.isValidUtf8())
+                edit.rewrittenName = decodeCp1252(name).toUtf8();
+        }
+        for (const auto &[section, added] : m_addedKeys) {
+            const Line &line = m_lines[std::size_t(m_sections[std::size_t(section)].lastKeyLine)];
+            Edit &edit = plan.edits[line.begin];
+            edit.line = span(line);
+            edit.keys = added;
+        }
+        plan.newSections = std::move(m_newSections);
+        m_replaced.clear();
+        m_addedKeys.clear();
+        m_newSections.clear();
+    } else {
+        // Each write where a scan for its key finds it, in the document as it is.
+        planByScan(
+            writes,
+            [this](const Write &write) {
+                return std::optional(ProfileScan(write.section, { write.key }).locate(m_bytes));
+            },
+            plan);
+    }
+    const std::vector<Piece> pieces
+        = splice(plan, m_bytes.size(), lineEnd(), [this](qsizetype i) { return m_bytes.at(i); });
+    m_pieces.clear();
+    m_added.clear();
+    for (const Piece &piece : pieces) {
+        if (piece.text.isEmpty()) {
+            m_pieces.emplace_back(m_bytes.constData() + piece.from, piece.to - piece.from);
+        } else {
+            m_added.push_back(piece.text);
+            m_pieces.emplace_back(m_added.back());
+        }
+    }
+    m_spliced = true;
+    m_parsed = false; // parsed again when the index is next needed
+}
+
+std::vector<ProfileDocument::Piece> ProfileDocument::splice(const Plan &plan, qsizetype size,
+                                                            const QByteArray &eol,
+                                                            const ByteAt &byteAt)
+{
+    std::vector<Piece> pieces;
+    qsizetype pos = 0;
+    const auto copyTo = [&](qsizetype to) {
+        if (to > pos)
+            pieces.push_back(Piece { pos, to, {} });
+        pos = to;
+    };
+    const auto add = [&](QByteArray text) {
+        if (!text.isEmpty())
+            pieces.push_back(Piece { 0, 0, std::move(text) });
+    };
+    for (const auto &[at, edit] : plan.edits) {
+        const ProfileLineSpan &line = edit.line;
+        if (edit.value) {
+            if (!edit.rewrittenName.isEmpty()) {
                 copyTo(line.nameBegin);
-                out += decodeCp1252(name).toUtf8();
+                add(edit.rewrittenName);
             } else {
                 copyTo(line.valueBegin);
             }
-            out += *edit.value;
+            add(*edit.value);
             pos = line.contentEnd;
         }
-        if (edit.keys) {
+        if (!edit.keys.empty()) {
             copyTo(line.end);
+            QByteArray text;
             if (line.end == line.contentEnd)
-                out += eol; // the file's last line had no line end
-            for (const NewKey &key : *edit.keys)
-                out += key.line + eol;
+                text += eol; // the file's last line had no line end
+            for (const NewKey &key : edit.keys)
+                text += key.line + eol;
             // In a file of CR line ends, a last new line before an LF would join it into one
             // CR LF and swallow an empty line.
-            if (eol == "\r" && line.end < m_bytes.size() && m_bytes.at(line.end) == '\n')
-                out += '\n';
+            if (eol == "\r" && line.end < size && byteAt(line.end) == '\n')
+                text += '\n';
+            add(std::move(text));
         }
     }
-    copyTo(m_bytes.size());
-    if (!m_newSections.empty()) {
-        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
-            out += eol;
-        for (const NewSection &section : m_newSections) {
-            out += section.header + eol;
+    copyTo(size);
+    if (!plan.newSections.empty()) {
+        QByteArray text;
+        if (!pieces.empty()) {
+            const Piece &last = pieces.back();
+            const char c = last.text.isEmpty() ? byteAt(last.to - 1) : last.text.back();
+            if (c != '\n' && c != '\r')
+                text += eol;
+        }
+        for (const NewSection &section : plan.newSections) {
+            text += section.header + eol;
             for (const NewKey &key : section.keys)
-                out += key.line + eol;
+                text += key.line + eol;
         }
+        add(std::move(text));
     }
-
-    m_bytes = std::move(out);
-    m_replaced.clear();
-    m_addedKeys.clear();
-    m_newSections.clear();
-    m_parsed = false; // parsed again when a name is next looked up
+    return pieces;
 }
 
 QByteArray ProfileDocument::bytes() const
 {
     apply();
+    join();
     return m_bytes;
+}
+
+std::vector<QByteArrayView> ProfileDocument::pieces() const
+{
+    apply();
+    if (m_spliced)
+        return m_pieces;
+    return { QByteArrayView(m_bytes) };
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +535,6 @@ ProfileFile::ProfileFile(QString path, Access access)
     // confirmed, and the copy's contents are put back before anything is read.
     if (!findInPlaceCopy(m_path).isEmpty() && (!m_lock->isLocked() || !restoreInPlaceCopy(m_path)))
         m_copyKept = true;
-    load();
 }
 
 ProfileFile::~ProfileFile() = default;
@@ -480,6 +589,8 @@ std::optional<ProfileValues> ProfileFile::scanFile(const ProfileScan &scan) cons
 
 ProfileValues ProfileFile::readTexts(QStringView section, const QStringList &keys) const
 {
+    if (!m_pending.empty())
+        load(); // the writes are read back
     if (m_document)
         return m_document->readTexts(section, keys);
     const ProfileScan scan(section, keys);
@@ -495,14 +606,15 @@ QString ProfileFile::readText(QStringView section, QStringView key,
 
 void ProfileFile::writeText(QStringView section, QStringView key, const QString &value)
 {
-    load();
-    m_document->writeText(section, key, value);
+    if (m_document)
+        m_document->writeText(section, key, value);
+    else
+        m_pending.push_back(ProfileDocument::makeWrite(section, key, value));
 }
 
 void ProfileFile::writeBool(QStringView section, QStringView key, bool value)
 {
-    load();
-    m_document->writeBool(section, key, value);
+    writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void ProfileFile::load() const
@@ -510,6 +622,14 @@ void ProfileFile::load() const
     if (m_document)
         return;
     m_document.emplace();
+    readWhole();
+    for (ProfileDocument::Write &write : m_pending)
+        m_document->m_writes.push_back(std::move(write));
+    m_pending.clear();
+}
+
+void ProfileFile::readWhole() const
+{
     const int fd = openCurrent();
     if (fd < 0) {
         // Missing (or a directory on the way is missing or a file): an empty document that a
@@ -563,39 +683,141 @@ void ProfileFile::load() const
     *m_document = ProfileDocument(std::move(bytes));
 }
 
-void ProfileFile::save()
+Status ProfileFile::save()
 {
     const QString name = fileNamePart(m_path);
     if (m_lock) {
         // Another program kept the settings folder locked: the write fails, or a
         // termination that came meanwhile ends it unwritten.
         if (m_lock->state() == DirectoryLock::State::TimedOut)
-            throw ProfileWriteError(name);
+            return ProfileWriteError(name);
         if (m_lock->state() == DirectoryLock::State::Abandoned)
             throw Dismissed();
     }
-    load();
     // A copy of an in-place write is put back under the lock only; without
     // it, a write would be undone by that later.
-    if (!m_writable || m_copyKept || (!m_lock && !findInPlaceCopy(m_path).isEmpty()))
-        throw ProfileWriteError(name);
+    if (m_copyKept || (!m_lock && !findInPlaceCopy(m_path).isEmpty()))
+        return ProfileWriteError(name);
+    const Result<bool> spliced = saveSpliced(name);
+    if (!spliced)
+        return spliced.error();
+    if (*spliced)
+        return {};
+    load();
+    if (!m_writable)
+        return ProfileWriteError(name);
     const QString target = QFileInfo(m_path).canonicalFilePath();
     if (!target.isEmpty()) {
         // An existing file: its mode bits and its directory's decide.
         if (!mayWrite(target))
-            throw ProfileWriteError(name);
+            return ProfileWriteError(name);
         if (!mayWrite(QFileInfo(target).absolutePath())) {
             QString kept;
             if (writeFileInPlace(target, m_document->bytes(), &kept))
-                return;
+                return {};
             if (!kept.isEmpty())
-                throw Error(QStringLiteral("Unable to write to %1; its old contents are kept in %2")
-                                .arg(name, kept));
-            throw ProfileWriteError(name);
+                return Error(
+                    QStringLiteral("Unable to write to %1; its old contents are kept in %2")
+                        .arg(name, kept));
+            return ProfileWriteError(name);
         }
     }
-    if (!writeFileAtomically(m_path, m_document->bytes()))
-        throw ProfileWriteError(name);
+    const std::vector<QByteArrayView> views = m_document->pieces();
+    const std::vector<WritePiece> pieces(views.begin(), views.end());
+    if (!writeFileAtomically(m_path, pieces))
+        return ProfileWriteError(name);
+    return {};
+}
+
+Result<bool> ProfileFile::saveSpliced(const QString &name)
+{
+    if (m_document || m_pending.empty() || m_pending.size() > ProfileDocument::ScannedWrites)
+        return false;
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    if (target.isEmpty() || !mayWrite(QFileInfo(target).absolutePath()))
+        return false; // a new file, or one written in place: from the whole document
+    if (!mayWrite(target))
+        return ProfileWriteError(name);
+    const int fd = openCurrent();
+    if (fd < 0)
+        return false;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
+        return false;
+    const qint64 size = info.st_size;
+
+    bool readFailed = false;
+    const auto readAt = [&](char *data, qint64 count, qint64 at) -> qsizetype {
+        for (;;) {
+            const ssize_t r = ::pread(fd, data, std::size_t(count), off_t(at));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                readFailed = true;
+            return r < 0 ? -1 : qsizetype(r);
+        }
+    };
+    ProfileDocument::Plan plan;
+    const bool planned = ProfileDocument::planByScan(
+        m_pending,
+        [&](const ProfileDocument::Write &write) {
+            qint64 offset = 0;
+            return ProfileScan(write.section, { write.key })
+                .locate([&](char *data, qsizetype count) {
+                    const qsizetype got
+                        = readAt(data, std::min<qint64>(count, size - offset), offset);
+                    offset += std::max<qsizetype>(got, 0);
+                    return got;
+                });
+        },
+        plan);
+    // The document's first line end, for the new lines.
+    QByteArray eol = QByteArrayLiteral("\n");
+    QByteArray block(qsizetype(1) << 16, Qt::Uninitialized);
+    for (qint64 at = 0; planned && at < size;) {
+        const qsizetype got = readAt(block.data(), std::min<qint64>(block.size(), size - at), at);
+        if (got <= 0) {
+            readFailed = true;
+            break;
+        }
+        const auto *end = std::find_if(block.constData(), block.constData() + got, isLineEnd);
+        if (end != block.constData() + got) {
+            char next = 0;
+            if (*end == '\r' && at + (end - block.constData()) + 1 < size)
+                readAt(&next, 1, at + (end - block.constData()) + 1);
+            eol = *end == '\n' ? QByteArrayLiteral("\n")
+                : next == '\n' ? QByteArrayLiteral("\r\n")
+                               : QByteArrayLiteral("\r");
+            break;
+        }
+        at += got;
+    }
+    if (!planned || readFailed)
+        return false;
+    const std::vector<ProfileDocument::Piece> spliced
+        = ProfileDocument::splice(plan, qsizetype(size), eol, [&](qsizetype at) {
+              char c = 0;
+              if (readAt(&c, 1, at) != 1)
+                  readFailed = true;
+              return c;
+          });
+    if (readFailed)
+        return false;
+    std::vector<WritePiece> pieces;
+    pieces.reserve(spliced.size());
+    for (const ProfileDocument::Piece &piece : spliced) {
+        if (piece.text.isEmpty())
+            pieces.emplace_back(fd, piece.from, piece.to - piece.from);
+        else
+            pieces.emplace_back(QByteArrayView(piece.text));
+    }
+    if (!writeFileAtomically(m_path, pieces))
+        return ProfileWriteError(name);
+    m_pending.clear();
+    return true;
 }
 
 } // namespace quorv

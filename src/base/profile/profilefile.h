@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QString>
 
+#include "base/core/result.h"
 #include "base/profile/profilescan.h"
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +34,11 @@ class DirectoryLock;
 // key of its section, or appends the section at the end. Every other line stays
 // byte for byte as it was; new lines take the document's line end (its first
 // one, LF when it has none). Nothing is ever erased. Writes are collected and
-// applied in one pass when the bytes or a value are next needed, so a use with
-// any number of reads and writes scans the document once per switch from
-// writing to reading.
+// applied together when the bytes or a value are next needed: a few writes
+// are each found by a scan for their key (ProfileScan::locate), more through
+// an index of the whole document built once. Applied, the document is a
+// splice: pieces of its old bytes and the new text between them, joined only
+// when its bytes are asked for.
 class ProfileDocument
 {
 public:
@@ -47,6 +52,12 @@ public:
 
     // The document's bytes, writes included.
     QByteArray bytes() const;
+    // The same bytes as pieces, in order, without joining them: valid until the
+    // document is next used.
+    std::vector<QByteArrayView> pieces() const;
+
+    // Writes up to this many are found by a scan each; more by the index.
+    static constexpr std::size_t ScannedWrites = 16;
 
     // The value of section/key cut to ValueMax characters, or defaultValue when
     // the key is missing. A key present with an empty value gives "".
@@ -126,10 +137,52 @@ private:
         QByteArray header;
         std::vector<NewKey> keys;
     };
+    friend class ProfileFile;
+    struct Write
+    {
+        QString section;
+        QString key;
+        QByteArray value; // sanitized
+    };
+    // An edit at one line: a new value, new keys after the line, or both.
+    struct Edit
+    {
+        ProfileLineSpan line;
+        std::optional<QByteArray> value;
+        QByteArray rewrittenName; // see ProfileLocation
+        std::vector<NewKey> keys;
+    };
+    // The writes resolved: edits by the start of their line, and new sections.
+    struct Plan
+    {
+        std::map<qsizetype, Edit> edits;
+        std::vector<NewSection> newSections;
+    };
+    // A piece of the written document: old bytes [from, to), or text.
+    struct Piece
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        QByteArray text;
+    };
+    using Locate = std::function<std::optional<ProfileLocation>(const Write &)>;
+    using ByteAt = std::function<char(qsizetype)>;
+
+    static Write makeWrite(QStringView section, QStringView key, const QString &value);
+    // Each write where locate finds it; false when one could not be found so.
+    static bool planByScan(const std::vector<Write> &writes, const Locate &locate, Plan &plan);
+    // The pieces of the document of size bytes and line end eol with the plan
+    // applied; byteAt reads one of its bytes.
+    static std::vector<Piece> splice(const Plan &plan, qsizetype size, const QByteArray &eol,
+                                     const ByteAt &byteAt);
+    static void addToNewSection(std::vector<NewSection> &sections, const Write &write);
 
     void parse() const;
     void ensureParsed() const;
+    void join() const;
     void apply() const;
+    void resolveIndexed(const Write &write) const;
+    ProfileLineSpan span(const Line &line) const;
     qint32 findSection(const Line &header, quint32 hash) const;
     qint32 findKey(const Line &key, quint32 hash) const;
     QString name(const Line &line) const;
@@ -145,30 +198,38 @@ private:
     mutable std::vector<Section> m_sections;
     mutable NameTable m_sectionTable; // section name -> header line's section
     mutable NameTable m_keyTable; // (section, key name) -> key line
-    // Pending writes.
+    mutable std::vector<Write> m_writes; // pending, in their order
+    // Pending writes resolved against the document as it is.
     mutable std::map<qint32, QByteArray> m_replaced; // key line -> new value
     mutable std::map<qint32, std::vector<NewKey>> m_addedKeys; // section -> new keys
     mutable std::vector<NewSection> m_newSections;
-    mutable bool m_parsed = false; // false until the first write, and after applied writes
+    mutable bool m_parsed = false; // false until the index is needed, and after applied writes
+    // The applied writes while not joined: the pieces, which view m_bytes and m_added.
+    mutable std::vector<QByteArrayView> m_pieces;
+    mutable std::deque<QByteArray> m_added;
+    mutable bool m_spliced = false;
 };
 
 // A profile document in a file. Reading never fails: a missing file is an
 // empty document, and so is one that cannot be read (not a regular file,
 // larger than MaxFileSize, unreadable); state() tells which. Reads scan the
-// file from its start for the keys asked and keep nothing of it; the first
-// write reads the whole file. save() replaces the file atomically; a failed or
-// refused write raises ProfileWriteError with the file's bare name and leaves
-// the file as it was. A file that exists but could not be read is never
-// written over, so its contents are not lost; nor is one whose mode bits
-// forbid writing. Where only the directory cannot be written, the file is
-// written in place, a copy of it kept until the write is done.
+// file from its start for the keys asked and keep nothing of it. Writes are
+// kept until save(), which finds each in the file by a scan and writes the new
+// file from the old one's bytes around them, copied file to file (up to
+// ScannedWrites of them; more, a read after writes, a new file or one written
+// in place read the whole file into a ProfileDocument). save() replaces the
+// file atomically; a failed or refused write answers ProfileWriteError with the
+// file's bare name and leaves the file as it was. A file that exists but could
+// not be read is never written over, so its contents are not lost; nor is one
+// whose mode bits forbid writing. Where only the directory cannot be written,
+// the file is written in place, a copy of it kept until the write is done.
 //
 // Opened for Update, the file's directory is locked (DirectoryLock) from
 // before the read until the object goes, so that concurrent writers, each
 // reading, changing and saving, never lose each other's keys. A save also
 // removes the new files that a killed writer left. When another program
-// keeps the folder locked past the lock's limit, save() raises
-// ProfileWriteError; when a termination came during the wait, Dismissed.
+// keeps the folder locked past the lock's limit, save() answers
+// ProfileWriteError; when a termination came during the wait, it throws Dismissed.
 //
 // An in-place write that was killed leaves its copy of the old contents
 // (findInPlaceCopy): reads read the copy while it exists, and opening for
@@ -178,7 +239,7 @@ class ProfileFile
 {
 public:
     // Far beyond what the program writes (a million items take some 100 MiB); a write
-    // holds the file and its index in memory.
+    // that reads the whole file holds it and its index in memory.
     static constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
     enum class Access { Read, Update };
     // How the file was found when last read.
@@ -194,17 +255,25 @@ public:
 
     void writeText(QStringView section, QStringView key, const QString &value);
     void writeBool(QStringView section, QStringView key, bool value);
-    void save();
+    // The write, or ProfileWriteError (or the error that names a kept copy);
+    // throws Dismissed when a termination came while it waited for the lock.
+    Status save();
 
 private:
     void load() const;
+    void readWhole() const;
+    // Saves the pending writes by a scan of the file for each and a copy of
+    // the bytes around them; false where that cannot be done and the whole
+    // file must be read.
+    Result<bool> saveSpliced(const QString &name);
     // The file, or the copy of an in-place write while there is one.
     int openCurrent() const;
     std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;
 
     QString m_path;
     std::unique_ptr<DirectoryLock> m_lock;
-    mutable std::optional<ProfileDocument> m_document; // read whole for writes
+    mutable std::optional<ProfileDocument> m_document; // read whole for reads after writes
+    mutable std::vector<ProfileDocument::Write> m_pending; // writes while no document is read
     mutable State m_state = State::Missing;
     mutable bool m_writable = true;
     bool m_copyKept = false; // an interrupted write's copy could not be put back

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/profile/profilescan.h"
 
+#include "base/core/cp1252.h"
 #include "base/core/text.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/profilesyntax.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace quorv {
 
@@ -79,17 +85,129 @@ int ProfileScan::findKey(const char *name, qsizetype size, const QString *decode
     return -1;
 }
 
+namespace {
+
+// The bytes that a line read as the one ASCII key must hold.
+struct KeySearch
+{
+    explicit KeySearch(const QByteArray &folded)
+        : key(folded)
+    {
+        const auto foldOf = [](char c) { return c >= 'a' && c <= 'z' ? char(0x20) : char(0); };
+        first = key.front();
+        last = key.back();
+        firstFold = foldOf(first);
+        lastFold = foldOf(last);
+        // A name may spell a letter of the key with its twin, or start with
+        // one that its decoding drops; the twin bytes not needed are "[",
+        // looked for anyway.
+        char *twin = twins;
+        std::fill(std::begin(twins), std::end(twins), '[');
+        for (const ProfileScan::FoldTwin &t : ProfileScan::foldTwins()) {
+            if ((t.folded == 0 || key.contains(t.folded)) && twin != std::end(twins))
+                *twin++ = t.leadByte;
+        }
+    }
+
+    // Whether the name of a line may start at p (p + key.size() < the end).
+    bool anchorAt(const char *d, qsizetype p) const
+    {
+        const qsizetype m = key.size();
+        const char after = d[p + m];
+        return char(d[p] | firstFold) == first && char(d[p + m - 1] | lastFold) == last
+            && (after == '=' || isBlank(after));
+    }
+
+    bool candidateAt(const char *d, qsizetype p, qsizetype to) const
+    {
+        const char c = d[p];
+        return c == '[' || isTwin(c) || (p + key.size() < to && anchorAt(d, p));
+    }
+
+    bool isTwin(char c) const { return c == twins[0] || c == twins[1] || c == twins[2]; }
+
+    QByteArray key;
+    char first, last, firstFold, lastFold;
+    char twins[3];
+};
+
+// The first position p of d[from, to) where a line that the search must parse
+// may be seen: a "[", a twin's lead byte, or the key's first byte with its last
+// byte and a blank or "=" after the name (KeySearch::candidateAt); to when none.
+using CandidateSearch = qsizetype (*)(const KeySearch &, const char *, qsizetype, qsizetype);
+
+qsizetype nextCandidateBytewise(const KeySearch &s, const char *d, qsizetype from, qsizetype to)
+{
+    for (qsizetype p = from; p < to; ++p) {
+        if (s.candidateAt(d, p, to))
+            return p;
+    }
+    return to;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUORV_CANDIDATES_X86 1
+// One version per vector width: the same tests on 16 or 32 bytes at a time.
+#define QUORV_CANDIDATES(name, isa, V, set1, load, eq, orv, andv, mask, width)                     \
+    __attribute__((target(isa))) qsizetype name(const KeySearch &s, const char *d, qsizetype from, \
+                                                qsizetype to)                                      \
+    {                                                                                              \
+        const qsizetype m = s.key.size();                                                          \
+        const V first = set1(s.first), last = set1(s.last);                                        \
+        const V firstFold = set1(s.firstFold), lastFold = set1(s.lastFold);                        \
+        const V equals = set1('='), space = set1(' '), tab = set1('\t'), open = set1('[');         \
+        const V twin0 = set1(s.twins[0]), twin1 = set1(s.twins[1]), twin2 = set1(s.twins[2]);      \
+        qsizetype i = from;                                                                        \
+        for (; i + m + (width) <= to; i += (width)) {                                              \
+            const V a = load(reinterpret_cast<const V *>(d + i));                                  \
+            const V b = load(reinterpret_cast<const V *>(d + i + m - 1));                          \
+            const V c = load(reinterpret_cast<const V *>(d + i + m));                              \
+            const V name = andv(eq(orv(a, firstFold), first), eq(orv(b, lastFold), last));         \
+            const V after = orv(eq(c, equals), orv(eq(c, space), eq(c, tab)));                     \
+            const V twin = orv(eq(a, twin0), orv(eq(a, twin1), eq(a, twin2)));                     \
+            const V other = orv(eq(a, open), twin);                                                \
+            const auto bits = unsigned(mask(orv(andv(name, after), other)));                       \
+            if (bits)                                                                              \
+                return i + std::countr_zero(bits);                                                 \
+        }                                                                                          \
+        return nextCandidateBytewise(s, d, i, to);                                                 \
+    }
+
+QUORV_CANDIDATES(nextCandidateSse2, "sse2", __m128i, _mm_set1_epi8, _mm_loadu_si128, _mm_cmpeq_epi8,
+                 _mm_or_si128, _mm_and_si128, _mm_movemask_epi8, 16)
+QUORV_CANDIDATES(nextCandidateAvx2, "avx2", __m256i, _mm256_set1_epi8, _mm256_loadu_si256,
+                 _mm256_cmpeq_epi8, _mm256_or_si256, _mm256_and_si256, _mm256_movemask_epi8, 32)
+#undef QUORV_CANDIDATES
+#endif
+
+CandidateSearch candidateSearch()
+{
+#ifdef QUORV_CANDIDATES_X86
+    static const CandidateSearch search
+        = __builtin_cpu_supports("avx2") ? nextCandidateAvx2 : nextCandidateSse2;
+    return search;
+#else
+    return nextCandidateBytewise;
+#endif
+}
+
+} // namespace
+
 // One scan: the state carried from block to block.
 class ProfileScan::Pass
 {
 public:
-    explicit Pass(const ProfileScan &scan)
+    explicit Pass(const ProfileScan &scan, bool locate = false)
         : m_scan(scan)
         , m_values(scan.m_keys.size())
         , m_missing(scan.m_distinct)
+        , m_locate(locate)
     {
         if (m_missing == 0)
             m_done = true;
+        if (scan.m_keys.size() == 1 && scan.m_keys.front().isAscii
+            && !scan.m_keys.front().ascii.isEmpty())
+            m_search.emplace(scan.m_keys.front().ascii);
     }
 
     bool done() const { return m_done; }
@@ -105,6 +223,16 @@ public:
                 if (header < 0)
                     return consumed(eof ? size : lastLineStart(d, pos, size));
                 pos = header;
+            } else if (m_search) {
+                // The section's lines are searched, not parsed one by one.
+                const qsizetype limit = eof ? size : lastLineStart(d, pos, size);
+                if (limit == pos)
+                    return consumed(pos);
+                searchBody(d, pos, limit);
+                if (m_done)
+                    break;
+                pos = limit;
+                continue;
             }
             const auto *lf
                 = static_cast<const char *>(std::memchr(d + pos, '\n', std::size_t(size - pos)));
@@ -122,10 +250,40 @@ public:
             } else if (!lf && !eof) {
                 return consumed(pos);
             }
-            line(d, pos, contentEnd);
+            line(d, pos, contentEnd, end);
             pos = end;
         }
         return consumed(m_done ? size : pos);
+    }
+
+    // Where d[0] lies in the document: the spans of locate are the document's offsets.
+    void setBase(qsizetype base) { m_base = base; }
+
+    // At the document's end, d[0, size) its last bytes: the section, if any,
+    // reaches to there.
+    void finish(const char *d, qsizetype size)
+    {
+        if (!m_inSection || m_done)
+            return;
+        m_sectionEnd = m_base + size;
+        if (m_locate && m_search)
+            findLastKey(d, size);
+    }
+
+    // For locate, once the scan has ended; nullopt when the bytes at hand could
+    // not tell where a new key goes.
+    std::optional<ProfileLocation> location() const
+    {
+        ProfileLocation where;
+        where.sectionFound = m_inSection;
+        where.key = m_found;
+        where.rewrittenName = m_rewrittenName;
+        if (m_inSection && m_found.begin < 0) {
+            if (!m_lastKeyKnown)
+                return std::nullopt;
+            where.lastKey = m_lastKey;
+        }
+        return where;
     }
 
     ProfileValues values()
@@ -184,7 +342,7 @@ private:
         return pos;
     }
 
-    void line(const char *d, qsizetype begin, qsizetype contentEnd)
+    void line(const char *d, qsizetype begin, qsizetype contentEnd, qsizetype end)
     {
         const QByteArrayView whole(d + begin, contentEnd - begin);
         const LineParts parts = parseLine(d, begin, contentEnd, m_atFileStart);
@@ -192,6 +350,9 @@ private:
         if (parts.kind == LineParts::Kind::Section) {
             if (m_inSection) {
                 // The section ends; a later one of its name would be a repeat.
+                m_sectionEnd = m_base + begin;
+                if (m_locate && m_search)
+                    findLastKey(d, begin);
                 m_done = true;
                 return;
             }
@@ -207,11 +368,15 @@ private:
                 return;
             }
             m_inSection = true;
+            m_bodyStart = m_base + end;
+            m_lastKey = spanOf(begin, parts.nameBegin, -1, contentEnd, end);
             return;
         }
 
         if (!m_inSection || parts.kind != LineParts::Kind::Key)
             return;
+        if (m_locate && !m_search)
+            m_lastKey = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
         int index;
         if (isAscii(name)) {
             index = m_scan.findKey(name.data(), name.size(), nullptr);
@@ -221,6 +386,16 @@ private:
         }
         if (index < 0 || m_values[std::size_t(index)])
             return; // not asked for, or a repeat: the first one counts
+        if (m_locate && index == 0) {
+            m_found = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
+            const QByteArrayView spelled(d + parts.nameBegin, parts.valueBegin - parts.nameBegin);
+            // A name read as Windows-1252 gets a new value in UTF-8: it is re-encoded, so
+            // that the line stays one encoding and reads back the same.
+            if (!isAscii(spelled) && !whole.isValidUtf8())
+                m_rewrittenName = decodeCp1252(spelled).toUtf8();
+            m_done = true;
+            return;
+        }
         const qsizetype valueBegin = parts.valueBegin;
         // ValueMax characters take at most four bytes each; what lies beyond is cut anyway.
         const QByteArrayView value(
@@ -231,12 +406,101 @@ private:
             m_done = true;
     }
 
+    // Looks for the key in d[from, to), whole lines from a line start of the
+    // section on.
+    void searchBody(const char *d, qsizetype from, qsizetype to)
+    {
+        const KeySearch &s = *m_search;
+        // Where the line around p starts: after the line end before it.
+        const auto lineStart = [&](qsizetype p) {
+            while (p > from && !isLineEnd(d[p - 1]))
+                --p;
+            return p;
+        };
+        const auto parseAt = [&](qsizetype begin) {
+            qsizetype contentEnd = begin;
+            while (contentEnd < to && !isLineEnd(d[contentEnd]))
+                ++contentEnd;
+            qsizetype end = contentEnd;
+            if (end < to)
+                end += (d[end] == '\r' && end + 1 < to && d[end + 1] == '\n') ? 2 : 1;
+            line(d, begin, contentEnd, end);
+            return contentEnd;
+        };
+        const auto visit = [&](qsizetype p) -> qsizetype {
+            const char c = d[p];
+            // A "[" or a name at a line's start, past blanks.
+            qsizetype begin = p;
+            while (begin > from && isBlank(d[begin - 1]))
+                --begin;
+            const bool startsLine = begin == from || isLineEnd(d[begin - 1]);
+            if (startsLine && (c == '[' || (p + s.key.size() < to && s.anchorAt(d, p)))) {
+                const qsizetype contentEnd = parseAt(begin);
+                return m_done ? -1 : std::max(contentEnd, p + 1);
+            }
+            if (s.isTwin(c)) {
+                // A twin may stand anywhere in a name: the whole line is parsed.
+                const qsizetype contentEnd = parseAt(lineStart(p));
+                return m_done ? -1 : std::max(contentEnd, p + 1);
+            }
+            return p + 1;
+        };
+        const CandidateSearch next = candidateSearch();
+        for (qsizetype p = from; (p = next(s, d, p, to)) < to;) {
+            p = visit(p);
+            if (p < 0)
+                return;
+        }
+    }
+
+    ProfileLineSpan spanOf(qsizetype begin, qsizetype nameBegin, qsizetype valueBegin,
+                           qsizetype contentEnd, qsizetype end) const
+    {
+        return { m_base + begin, m_base + nameBegin, valueBegin < 0 ? -1 : m_base + valueBegin,
+                 m_base + contentEnd, m_base + end };
+    }
+
+    // The section's last key line before d[end], walking back over its lines;
+    // its header when it has none. Unknown when the walk reaches d[0] before
+    // the section's start.
+    void findLastKey(const char *d, qsizetype end)
+    {
+        const qsizetype start = std::max<qsizetype>(m_bodyStart - m_base, 0);
+        while (end > start) {
+            qsizetype contentEnd = end;
+            if (d[end - 1] == '\n')
+                contentEnd = (end - 2 >= start && d[end - 2] == '\r') ? end - 2 : end - 1;
+            else if (d[end - 1] == '\r')
+                contentEnd = end - 1;
+            qsizetype begin = contentEnd;
+            while (begin > start && !isLineEnd(d[begin - 1]))
+                --begin;
+            const LineParts parts = parseLine(d, begin, contentEnd, false);
+            if (parts.kind == LineParts::Kind::Key) {
+                m_lastKey = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
+                return;
+            }
+            end = begin;
+        }
+        if (m_bodyStart < m_base)
+            m_lastKeyKnown = false;
+    }
+
     const ProfileScan &m_scan;
     ProfileValues m_values;
     std::size_t m_missing;
+    bool m_locate;
+    std::optional<KeySearch> m_search;
     bool m_inSection = false;
     bool m_atFileStart = true;
     bool m_done = false;
+    qsizetype m_base = 0;
+    qsizetype m_bodyStart = 0;
+    qsizetype m_sectionEnd = -1;
+    ProfileLineSpan m_found;
+    QByteArray m_rewrittenName;
+    ProfileLineSpan m_lastKey;
+    bool m_lastKeyKnown = true;
 };
 
 ProfileValues ProfileScan::scan(QByteArrayView bytes) const
@@ -246,31 +510,69 @@ ProfileValues ProfileScan::scan(QByteArrayView bytes) const
     return pass.values();
 }
 
+ProfileLocation ProfileScan::locate(QByteArrayView bytes) const
+{
+    Pass pass(*this, true);
+    const qsizetype size = std::min(bytes.size(), ProfileDocument::MaxSize);
+    pass.feed(bytes.data(), size, true);
+    pass.finish(bytes.data(), size);
+    return *pass.location(); // all the bytes are at hand
+}
+
+std::optional<ProfileLocation> ProfileScan::locate(const Reader &read, qsizetype blockSize) const
+{
+    Pass pass(*this, true);
+    if (!run(pass, read, blockSize))
+        return std::nullopt;
+    return pass.location();
+}
+
+const std::vector<ProfileScan::FoldTwin> &ProfileScan::foldTwins()
+{
+    static const std::vector<FoldTwin> twins {
+        { U'\u017f', 's', '\xc5' }, // LATIN SMALL LETTER LONG S
+        { U'\u212a', 'k', '\xe2' }, // KELVIN SIGN
+        { U'\ufeff', 0, '\xef' }, // BYTE ORDER MARK: UTF-8 decoding drops it
+    };
+    return twins;
+}
+
 std::optional<ProfileValues> ProfileScan::scan(const Reader &read, qsizetype blockSize) const
 {
     Pass pass(*this);
+    if (!run(pass, read, blockSize))
+        return std::nullopt;
+    return pass.values();
+}
+
+bool ProfileScan::run(Pass &pass, const Reader &read, qsizetype blockSize)
+{
     if (pass.done())
-        return pass.values();
+        return true;
     blockSize = std::max<qsizetype>(blockSize, 1);
     QByteArray buffer(blockSize, Qt::Uninitialized);
     qsizetype filled = 0; // bytes of buffer holding the document, from a line start on
-    bool eof = false;
+    qsizetype base = 0; // where buffer[0] lies in the document
     while (!pass.done()) {
         if (filled == buffer.size())
             buffer.resize(buffer.size() * 2); // a line longer than the buffer
         const qsizetype got
             = read(buffer.data() + filled, std::min(blockSize, buffer.size() - filled));
         if (got < 0)
-            return std::nullopt;
-        eof = got == 0;
+            return false;
+        const bool eof = got == 0;
         filled += got;
+        pass.setBase(base);
         const qsizetype used = pass.feed(buffer.constData(), filled, eof);
-        if (eof)
+        if (eof) {
+            pass.finish(buffer.constData(), filled);
             break;
+        }
         std::memmove(buffer.data(), buffer.constData() + used, std::size_t(filled - used));
         filled -= used;
+        base += used;
     }
-    return pass.values();
+    return true;
 }
 
 } // namespace quorv

@@ -147,7 +147,7 @@ void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
     checkItemWritable();
     ProfileFile file(m_path, ProfileFile::Access::Update);
     file.writeText(MainSection, itemKey(itemNumber), value);
-    file.save();
+    file.save().orThrow();
 }
 
 void SettingsFile::writeClose(const std::optional<BarOptions> &options,
@@ -174,7 +174,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     }
     for (int j = 0; j < entries; ++j)
         file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), RunTextMax));
-    file.save();
+    file.save().orThrow();
 }
 
 } // namespace quorv

@@ -228,7 +228,10 @@ QByteArrayView pieceAt(QByteArrayView utf8, qsizetype from)
     return utf8.sliced(from, to - from);
 }
 
-PiecesEnd encodePieces(QByteArrayView utf8, const TextFormat &format, const PieceSink &put)
+// Takes the bytes of the encoded text, one piece at a time.
+using ByteSink = std::function<bool(QByteArrayView)>;
+
+PiecesEnd encodePieces(QByteArrayView utf8, const TextFormat &format, const ByteSink &put)
 {
     const bool toUtf8 = format.encoding == TextEncoding::Utf8;
     if (toUtf8 && format.utf8Bom && !put(QByteArrayView(Utf8Bom, 3)))
@@ -390,7 +393,8 @@ FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextForma
 {
     bool unencodable = false;
     const auto pieces = [&](const PieceSink &put) {
-        const PiecesEnd end = encodePieces(utf8, format, put);
+        const PiecesEnd end
+            = encodePieces(utf8, format, [&put](QByteArrayView bytes) { return put(bytes); });
         unencodable = end == PiecesEnd::Unencodable;
         return end == PiecesEnd::Done;
     };

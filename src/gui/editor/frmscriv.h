@@ -47,8 +47,8 @@ public:
     // run; without margins until Print Setup sets some.
     QPrinter *printer();
     // The text control (object name "Memo1"), made on first use (a load, a
-    // show, a handler): the editor window is made at start, its text control
-    // when it is needed.
+    // show, a handler): the editor window is made when the bar first asks for
+    // it, its text control when it is needed.
     TextMemo *memo();
 
     // Components, named as their object names.

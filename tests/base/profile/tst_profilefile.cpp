@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/core/cp1252.h"
 #include "base/core/errors.h"
 #include "base/profile/profilefile.h"
+#include "base/profile/profilesyntax.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -49,6 +51,15 @@ private Q_SLOTS:
     void scanStopsWhereTheAnswerIs_data();
     void scanStopsWhereTheAnswerIs();
     void readsSeveralKeysInOneScan();
+    void keySearchReadsAsTheParse_data();
+    void keySearchReadsAsTheParse();
+    void keySearchMeetsKeysAtEveryAlignment();
+    void foldTwinsAreAllTheFoldsToAscii();
+    void scannedWritesWriteAsTheIndex_data();
+    void scannedWritesWriteAsTheIndex();
+    void fileStoresAsTheDocument_data();
+    void fileStoresAsTheDocument();
+    void fileStoresWhereTheHeaderStartsABlock();
     void writes_data();
     void writes();
     void batchOfWritesReadsBack();
@@ -232,6 +243,296 @@ void TestProfileFile::readsSeveralKeysInOneScan()
     QVERIFY(!values[4]);
 }
 
+// The documents where a search for one key's bytes could read otherwise than
+// the parse of every line: the key's place, its spelling, its neighbours.
+void TestProfileFile::keySearchReadsAsTheParse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // in section S; "DEF" when missing
+
+    const auto row
+        = [](const char *name, const QByteArray &bytes, const QString &key,
+             const QString &expected) { QTest::newRow(name) << bytes << key << expected; };
+    row("first-byte-after-header", "[S]\nK=1", u"K"_qs, u"1"_qs);
+    row("right-after-crlf-header", "[S]\r\nK=1\r\n", u"K"_qs, u"1"_qs);
+    row("right-after-cr-header", "[S]\rK=1\r", u"K"_qs, u"1"_qs);
+    row("header-after-byte-order-mark", "\xef\xbb\xbf[S]\nK=1\n", u"K"_qs, u"1"_qs);
+    // UTF-8 decoding drops a byte-order mark that starts a name.
+    row("byte-order-mark-starts-name", "[S]\n\xef\xbb\xbfK=1\n", u"K"_qs, u"1"_qs);
+    row("byte-order-mark-inside-name", "[S]\nK\xef\xbb\xbfK=1\n", u"KK"_qs, u"DEF"_qs);
+    row("key-is-suffix-of-other", "[S]\nXK=1\nprogclick15=2\nK=3\nProgClick5=4\n", u"K"_qs,
+        u"3"_qs);
+    row("suffix-of-other-item", "[S]\nprogclick15=2\nK=3\nProgClick5=4\n", u"ProgClick5"_qs,
+        u"4"_qs);
+    row("key-is-prefix-of-other", "[S]\nProgClick50=1\nProgClick5 0=2\nProgClick5=3\n",
+        u"ProgClick5"_qs, u"3"_qs);
+    row("key-in-value", "[S]\nA=K=1\nB=x K=2\nK=3\n", u"K"_qs, u"3"_qs);
+    row("key-only-in-values", "[S]\nA=K=1\nB= K =2\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-later-section", "[S]\nA=1\n[T]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-earlier-section", "[T]\nK=1\n[S]\nA=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-before-any-section", "K=1\n[S]\nA=1\n", u"K"_qs, u"DEF"_qs);
+    row("key-in-repeated-section", "[S]\nA=1\n[s]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("bracket-in-value", "[S]\nA=[x]\nB=x [T]\nK=1\n", u"K"_qs, u"1"_qs);
+    row("indented-header-ends-section", "[S]\nA=1\n \t[T]\nK=1\n", u"K"_qs, u"DEF"_qs);
+    row("unclosed-header-does-not-end-section", "[S]\n[T\nK=1\n", u"K"_qs, u"1"_qs);
+    row("header-holding-key-ends-section", "[S]\n[K=1]\nK=2\n", u"K"_qs, u"DEF"_qs);
+    row("comments", "[S]\n;K=1\n#K=2\n ;K=3\n\t#K=4\n K=5\n", u"K"_qs, u"5"_qs);
+    row("case-of-file", "[S]\nPROGCLICK5=1\n", u"ProgClick5"_qs, u"1"_qs);
+    row("case-of-key", "[S]\nprogclick5=1\n", u"PROGCLICK5"_qs, u"1"_qs);
+    row("first-of-two-spellings", "[S]\nk=1\nK=2\n", u"K"_qs, u"1"_qs);
+    row("no-case-for-non-letters", "[S]\n@A=1\n`a=2\n", u"`A"_qs, u"2"_qs);
+    row("no-case-for-digits", "[S]\nK\x15=1\nK5=2\n", u"K5"_qs, u"2"_qs);
+    row("blanks-around", "[S]\n \t K \t= \t v\n", u"K"_qs, u"v"_qs);
+    row("tab-before-equals", "[S]\nK\t=v\n", u"K"_qs, u"v"_qs);
+    row("blank-inside-name", "[S]\nK x=1\nK=2\n", u"K"_qs, u"2"_qs);
+    row("blank-inside-key", "[S]\nUnknown=1\nUnknown  Key=2\nUnknown Key =3\n", u"Unknown Key"_qs,
+        u"3"_qs);
+    row("no-equals", "[S]\nK\nK \nK", u"K"_qs, u"DEF"_qs);
+    row("empty-value", "[S]\nK=\n", u"K"_qs, QString());
+    row("last-line-without-end", "[S]\nA=1\nK=2", u"K"_qs, u"2"_qs);
+    row("cr-lines", "[S]\rA=1\rK=2\r", u"K"_qs, u"2"_qs);
+    row("lf-cr-lines", "[S]\n\rK=2\n\r", u"K"_qs, u"2"_qs);
+    row("nul-before-name", QByteArray("[S]\n\0K=1\nK=2\n", 14), u"K"_qs, u"2"_qs);
+    row("kelvin-sign-in-name",
+        "[S]\nProgClic\xe2\x84\xaa"
+        "5=1\nProgClick5=2\n",
+        u"ProgClick5"_qs, u"1"_qs);
+    row("kelvin-sign-first",
+        "[S]\n\xe2\x84\xaa"
+        "ey=1\n",
+        u"key"_qs, u"1"_qs);
+    row("long-s-in-name", "[S]\n  \xc5\xbfome = 1\n", u"Some"_qs, u"1"_qs);
+    row("kelvin-sign-in-windows-1252-line", "[S]\n\xe2\x84\xaa=\xe9\nK=2\n", u"K"_qs, u"2"_qs);
+    row("twin-in-value", "[S]\nA=\xe2\x84\xaa \xc5\xbf\nK=1\n", u"k"_qs, u"1"_qs);
+    row("twin-in-later-section", "[S]\nA=1\n[T]\n\xe2\x84\xaa=1\n", u"k"_qs, u"DEF"_qs);
+    row("twin-lead-bytes-elsewhere", "[S]\nA=\xe2\x82\xac \xc5\x93\n\xe2\x82\xac=2\nK=3\n", u"K"_qs,
+        u"3"_qs);
+    row("long-key", "[S]\n" + QByteArray(40, 'a') + "b=1\n" + QByteArray(41, 'a') + "=2\n",
+        QString(41, QLatin1Char('A')), u"2"_qs);
+    row("long-value-lines",
+        "[S]\nA=" + QByteArray(100, 'K') + "\nB=" + QByteArray(100, '=') + "\nK=3\n", u"K"_qs,
+        u"3"_qs);
+}
+
+namespace {
+
+// A key's value in section S as the writer's index of the whole document has it.
+std::optional<QString> indexedValue(const QByteArray &bytes, const QString &key)
+{
+    for (const ProfileDocument::Entry &entry : ProfileDocument(bytes).entries()) {
+        if (entry.section.toCaseFolded() == u"s" && entry.key.toCaseFolded() == key.toCaseFolded())
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TestProfileFile::keySearchReadsAsTheParse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    // The parse: the index, and the scan of every line (two keys are read so).
+    QCOMPARE(indexedValue(bytes, key).value_or(u"DEF"_qs), expected);
+    QCOMPARE(ProfileScan(u"S", { key, u"\u0001"_qs }).scan(bytes).front().value_or(u"DEF"_qs),
+             expected);
+    // The search, whole and in blocks that split the lines anywhere.
+    QCOMPARE(ProfileScan(u"S", { key }).scan(bytes).front().value_or(u"DEF"_qs), expected);
+    for (const qsizetype block : { 1, 2, 3, 5, 16, 33 }) {
+        qsizetype given = 0;
+        const auto values = ProfileScan(u"S", { key }).scan(readerOf(bytes, given), block);
+        QVERIFY(values);
+        QCOMPARE(values->front().value_or(u"DEF"_qs), expected);
+    }
+}
+
+void TestProfileFile::keySearchMeetsKeysAtEveryAlignment()
+{
+    // The key's line, the line before it that holds the key's bytes, and a
+    // header after it at every offset within the vector widths.
+    for (int pad = 1; pad < 70; ++pad) {
+        for (const QByteArray &before :
+             { QByteArray(), QByteArray("X=ProgClick5=0\n"), QByteArray("ProgClick5 x=0\n") }) {
+            const QByteArray bytes = "[S]\n" + before + QByteArray(pad, 'P') + "=1\n"
+                + QByteArray(pad % 3, ' ') + "progCLICK5=2\n[T]\nProgClick5=3\n";
+            QCOMPARE(ProfileScan(u"S", { u"ProgClick5"_qs }).scan(bytes).front(),
+                     std::optional<QString>(u"2"_qs));
+            const QByteArray missing
+                = "[S]\n" + before + QByteArray(pad, 'P') + "=1\n[T]\nProgClick5=3\n";
+            QCOMPARE(ProfileScan(u"S", { u"ProgClick5"_qs }).scan(missing).front(),
+                     std::optional<QString>());
+            const ProfileLocation where = ProfileScan(u"S", { u"ProgClick5"_qs }).locate(missing);
+            QVERIFY(where.sectionFound);
+            QCOMPARE(where.key.begin, qsizetype(-1));
+            QCOMPARE(where.lastKey.end, missing.indexOf("[T]"));
+        }
+    }
+}
+
+void TestProfileFile::foldTwinsAreAllTheFoldsToAscii()
+{
+    // Every character other than ASCII that a name read as UTF-8, before or
+    // after an ASCII letter, turns into ASCII when case-folded.
+    std::vector<ProfileScan::FoldTwin> found;
+    for (char32_t c = 0x80; c <= 0x10ffff; ++c) {
+        if (c >= 0xd800 && c < 0xe000)
+            continue;
+        // (fromUcs4 would drop a byte-order mark itself.)
+        const QByteArray utf8
+            = (c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1)).toUtf8();
+        for (const QByteArray &name : { QByteArray(utf8 + 'x'), QByteArray('x' + utf8) }) {
+            const QString folded = profile::decodePart(name, name).toCaseFolded();
+            if (!std::all_of(folded.begin(), folded.end(),
+                             [](QChar u) { return u.unicode() < 0x80; }))
+                continue;
+            QVERIFY(folded.size() <= 2);
+            const char becomes = folded == u"x" ? char(0) : char(folded.front().unicode());
+            found.push_back({ c, becomes, utf8.front() });
+            break;
+        }
+    }
+    QCOMPARE(found.size(), ProfileScan::foldTwins().size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        QCOMPARE(quint32(found[i].codePoint), quint32(ProfileScan::foldTwins()[i].codePoint));
+        QCOMPARE(found[i].folded, ProfileScan::foldTwins()[i].folded);
+        QCOMPARE(found[i].leadByte, ProfileScan::foldTwins()[i].leadByte);
+    }
+    // A name not valid as UTF-8 is Windows-1252, which has none of them.
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QString folded = decodeCp1252(QByteArray(1, char(b))).toCaseFolded();
+        QCOMPARE(folded.size(), 1);
+        QVERIFY(folded.front().unicode() >= 0x80);
+    }
+}
+
+void TestProfileFile::scannedWritesWriteAsTheIndex_data()
+{
+    keySearchReadsAsTheParse_data();
+}
+
+void TestProfileFile::scannedWritesWriteAsTheIndex()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, key);
+    // One write is found by a scan; a batch beyond ScannedWrites by the index.
+    // The same write repeated is one write.
+    ProfileDocument scanned(bytes);
+    scanned.writeText(u"s", key, u"new"_qs);
+    ProfileDocument indexed(bytes);
+    for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
+        indexed.writeText(u"s", key, u"new"_qs);
+    QByteArray joined;
+    for (const QByteArrayView piece : scanned.pieces())
+        joined += piece;
+    QCOMPARE(joined, indexed.bytes());
+    QCOMPARE(scanned.bytes(), joined);
+    QCOMPARE(ProfileDocument(joined).readText(u"S", key, u"DEF"_qs), u"new"_qs);
+
+    // Located in blocks, the same place, or none where the bytes at hand cannot tell.
+    const ProfileLocation whole = ProfileScan(u"S", { key }).locate(bytes);
+    for (const qsizetype block : { 1, 2, 3, 7, 64 }) {
+        qsizetype given = 0;
+        const auto where = ProfileScan(u"S", { key }).locate(readerOf(bytes, given), block);
+        if (!where) {
+            QVERIFY(whole.sectionFound && whole.key.begin < 0);
+            continue;
+        }
+        QCOMPARE(where->sectionFound, whole.sectionFound);
+        QCOMPARE(where->key.begin, whole.key.begin);
+        QCOMPARE(where->key.valueBegin, whole.key.valueBegin);
+        QCOMPARE(where->key.contentEnd, whole.key.contentEnd);
+        QCOMPARE(where->rewrittenName, whole.rewrittenName);
+        QCOMPARE(where->lastKey.begin, whole.lastKey.begin);
+        QCOMPARE(where->lastKey.contentEnd, whole.lastKey.contentEnd);
+        QCOMPARE(where->lastKey.end, whole.lastKey.end);
+    }
+
+    // Several keys of one section and a new section in one batch.
+    ProfileDocument few(bytes);
+    ProfileDocument many(bytes);
+    for (ProfileDocument *doc : { &few, &many }) {
+        doc->writeText(u"S", u"A", u"a"_qs);
+        doc->writeText(u"T", u"B", u"b"_qs);
+        doc->writeText(u"S", key, u"k"_qs);
+        doc->writeText(u"N", key, u"n"_qs);
+        doc->writeText(u"s", u"a", u"a2"_qs);
+    }
+    for (std::size_t i = 0; i <= ProfileDocument::ScannedWrites; ++i)
+        many.writeText(u"N", key, u"n"_qs);
+    QCOMPARE(few.bytes(), many.bytes());
+}
+
+void TestProfileFile::fileStoresAsTheDocument_data()
+{
+    writes_data();
+}
+
+void TestProfileFile::fileStoresAsTheDocument()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    // The file's store copies the bytes around the write from the old file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    if (!before.isEmpty())
+        writeFile(path, before);
+    {
+        ProfileFile file(path, ProfileFile::Access::Update);
+        file.writeText(section, key, value);
+        QVERIFY(file.save().ok());
+    }
+    QCOMPARE(readAll(path), after);
+    // A batch of writes of several sections, as the document writes it.
+    ProfileDocument doc(after);
+    {
+        ProfileFile file(path, ProfileFile::Access::Update);
+        for (ProfileDocument *target : { &doc, static_cast<ProfileDocument *>(nullptr) }) {
+            const auto write = [&](QStringView s, QStringView k, const QString &v) {
+                if (target)
+                    target->writeText(s, k, v);
+                else
+                    file.writeText(s, k, v);
+            };
+            write(section, key, u"again"_qs);
+            write(u"T", u"A", u"t"_qs);
+            write(u"New", u"B", u"n"_qs);
+            write(section, u"Other", u"o"_qs);
+        }
+        QVERIFY(file.save().ok());
+    }
+    QCOMPARE(readAll(path), doc.bytes());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList { u"quorv.ini"_qs });
+}
+
+void TestProfileFile::fileStoresWhereTheHeaderStartsABlock()
+{
+    // The section's last key line lies in a block before the one the next
+    // header starts: the store reads the whole file, with the same result.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    for (const qsizetype at :
+         { ProfileScan::BlockSize - 2, ProfileScan::BlockSize, ProfileScan::BlockSize + 1 }) {
+        QByteArray bytes = "[S]\nA=1\n";
+        bytes += "; " + QByteArray(at - bytes.size() - 3, 'x') + '\n';
+        bytes += "[T]\nB=2\n";
+        QCOMPARE(bytes.indexOf("[T]"), at);
+        writeFile(path, bytes);
+        ProfileDocument doc(bytes);
+        doc.writeText(u"S", u"K", u"v"_qs);
+        ProfileFile file(path, ProfileFile::Access::Update);
+        file.writeText(u"S", u"K", u"v"_qs);
+        QVERIFY(file.save().ok());
+        QCOMPARE(readAll(path), doc.bytes());
+        QVERIFY(readAll(path).startsWith("[S]\nA=1\nK=v\n; "));
+    }
+}
+
 void TestProfileFile::writes_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -401,7 +702,7 @@ void TestProfileFile::missingFileIsEmptyAndCreated()
     QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
     QVERIFY(!QFile::exists(path));
     file.writeText(u"S", u"K", u"v"_qs);
-    file.save();
+    QVERIFY(file.save().ok());
     QCOMPARE(readAll(path), QByteArray("[S]\nK=v\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList { u"quorv.ini"_qs });
@@ -440,12 +741,10 @@ void TestProfileFile::unreadableFileIsNeverWrittenOver()
     QCOMPARE(file.readText(u"S", u"K", u"DEF"_qs), u"DEF"_qs);
     QCOMPARE(file.state(), state);
     file.writeText(u"S", u"K", u"new"_qs);
-    try {
-        file.save();
-        QFAIL("saved");
-    } catch (const ProfileWriteError &e) {
-        QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
-    }
+    const Status saved = file.save();
+    QVERIFY(!saved.ok());
+    QVERIFY(dynamic_cast<const ProfileWriteError *>(&saved.error()));
+    QCOMPARE(saved.error().message(), u"Unable to write to quorv.ini"_qs);
     struct stat after
     {
     };

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             const QString value(length, QLatin1Char(letter));
             for (int k = 0; k < keys; ++k)
                 file.writeText(u"Kill", QString(u"K" + QString::number(k)), value);
-            file.save();
+            file.save().orThrow();
             say(letter == 'a' ? "wrote a" : "wrote b");
             letter = letter == 'a' ? 'b' : 'a';
         }

@@ -220,7 +220,7 @@ void TestKilledWrites::killedWrites()
             ProfileFile next(file, ProfileFile::Access::Update);
             const char letter = after.at(qsizetype(std::strlen("[Kill]\nK0=")));
             next.writeText(u"Kill", u"K0", QString(ValueLength, QLatin1Char(letter)));
-            next.save();
+            QVERIFY(next.save().ok());
             QVERIFY(isVersion(readAll(file)));
         } else {
             // The next opening and saving in the editor.
