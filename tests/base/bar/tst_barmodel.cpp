@@ -35,7 +35,10 @@ public:
         QFile f(ini());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void icon(int n, QColor colour) const { QVERIFY(filled(colour).save(IconFilePath(dir(), n)).ok()); }
+    void icon(int n, QColor colour) const
+    {
+        QVERIFY(filled(colour).save(IconFilePath(dir(), n)).ok());
+    }
     static Icon filled(QColor colour)
     {
         QImage image(32, 32, QImage::Format_ARGB32);
