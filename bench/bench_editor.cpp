@@ -57,7 +57,7 @@ void BM_OpenDecode(benchmark::State &state)
 {
     Sample &s = sample();
     for (auto _ : state) {
-        DecodedText text = loadTextFile(s.path);
+        DecodedText text = loadTextFile(s.path).orThrow();
         benchmark::DoNotOptimize(text.text.data());
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
@@ -70,7 +70,7 @@ void BM_SaveEncodeWrite(benchmark::State &state)
     const QString out = s.dir.filePath(QStringLiteral("saved.txt"));
     for (auto _ : state) {
         const auto bytes = encodeText(text.text, text.format);
-        saveTextFile(out, *bytes);
+        (void)saveTextFile(out, *bytes).orThrow();
     }
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }

@@ -110,18 +110,18 @@ QString saveTarget(const QString &path)
 // Writes data over the file itself (writeFileInPlace): the old contents are
 // put back when a write fails, and where even that fails the user learns
 // where they are kept.
-void writeInPlace(const QString &path, const QByteArray &target, const PieceSource &data)
+Status writeInPlace(const QString &path, const QByteArray &target, const PieceSource &data)
 {
     QString kept;
     AtomicWriteFailure failure = AtomicWriteFailure::None;
     if (writeFileInPlaceFrom(QFile::decodeName(target), data, &kept, &failure))
-        return;
+        return {};
     if (failure != AtomicWriteFailure::Write)
-        throw FileCreateError(path);
+        return FileCreateError(path);
     if (kept.isEmpty())
-        throw StreamWriteError();
-    throw Error(QStringLiteral("Stream write error; the old contents of %1 are kept in %2")
-                    .arg(path, kept));
+        return StreamWriteError();
+    return Error(QStringLiteral("Stream write error; the old contents of %1 are kept in %2")
+                     .arg(path, kept));
 }
 
 FileStamp stampOf(const struct stat &info)
@@ -300,14 +300,14 @@ QStringList textLines(const QString &text)
     return lines;
 }
 
-DecodedText loadTextFile(const QString &path)
+Result<DecodedText> loadTextFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw FileOpenError(path);
+        return FileOpenError(path);
     QFile file;
     if (!openRegularFile(file, path))
-        throw FileOpenError(path);
+        return FileOpenError(path);
     const qint64 limit = textFileSizeLimit();
     const auto tooLarge = [&path, limit] {
         return Error(QStringLiteral("File %1 is too large to edit: the limit is %2 MiB")
@@ -318,22 +318,22 @@ DecodedText loadTextFile(const QString &path)
     {
     };
     if (::fstat(file.handle(), &opened) != 0)
-        throw FileOpenError(path);
+        return FileOpenError(path);
     const qint64 size = file.size();
     if (size > limit)
-        throw tooLarge();
+        return tooLarge();
     // One byte past the size: a file that grew since its size was taken is
     // read on, up to one byte past the limit.
     QByteArray bytes = file.read(size + 1);
     if (bytes.size() > size && file.error() == QFileDevice::NoError)
         bytes += file.read(limit + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
-        throw FileOpenError(path);
+        return FileOpenError(path);
     if (bytes.size() > limit)
-        throw tooLarge();
+        return tooLarge();
     if (containsNul(bytes))
-        throw Error(QStringLiteral("File %1 contains NUL bytes: it is a binary file, not a text")
-                        .arg(path));
+        return Error(QStringLiteral("File %1 contains NUL bytes: it is a binary file, not a text")
+                         .arg(path));
     DecodedText decoded = decodeText(bytes);
     decoded.stamp = stampOf(opened);
     return decoded;
@@ -341,10 +341,10 @@ DecodedText loadTextFile(const QString &path)
 
 namespace {
 
-FileStamp saveFile(const QString &path, const PieceSource &data)
+Result<FileStamp> saveFile(const QString &path, const PieceSource &data)
 {
     if (path.isEmpty())
-        throw FileCreateError(path);
+        return FileCreateError(path);
     const QByteArray target = QFile::encodeName(saveTarget(path));
 
     struct stat old
@@ -352,10 +352,10 @@ FileStamp saveFile(const QString &path, const PieceSource &data)
     };
     if (::stat(target.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
-            throw FileCreateError(path);
+            return FileCreateError(path);
         // The mode bits decide, also for root, who may write any file.
         if ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
-            throw FileCreateError(path);
+            return FileCreateError(path);
 
         const QByteArray dir
             = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
@@ -368,7 +368,8 @@ FileStamp saveFile(const QString &path, const PieceSource &data)
             = dirWritable && (dirStat.st_mode & S_ISGID) ? dirStat.st_gid : ::getegid();
         if (!dirWritable || old.st_nlink > 1 || old.st_uid != ::geteuid()
             || old.st_gid != newGroup) {
-            writeInPlace(path, target, data);
+            if (Status written = writeInPlace(path, target, data); !written)
+                return written.error();
             return fileStamp(QFile::decodeName(target));
         }
     }
@@ -376,20 +377,20 @@ FileStamp saveFile(const QString &path, const PieceSource &data)
     AtomicWriteFailure failure = AtomicWriteFailure::None;
     if (!writeFileAtomicallyFrom(QFile::decodeName(target), data, &failure)) {
         if (failure == AtomicWriteFailure::Write)
-            throw StreamWriteError();
-        throw FileCreateError(path);
+            return StreamWriteError();
+        return FileCreateError(path);
     }
     return fileStamp(QFile::decodeName(target));
 }
 
 } // namespace
 
-FileStamp saveTextFile(const QString &path, const QByteArray &data)
+Result<FileStamp> saveTextFile(const QString &path, const QByteArray &data)
 {
     return saveFile(path, [&data](const PieceSink &put) { return put(data); });
 }
 
-FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format)
+Result<FileStamp> saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format)
 {
     bool unencodable = false;
     const auto pieces = [&](const PieceSink &put) {
@@ -398,13 +399,10 @@ FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextForma
         unencodable = end == PiecesEnd::Unencodable;
         return end == PiecesEnd::Done;
     };
-    try {
-        return saveFile(path, pieces);
-    } catch (const Error &) {
-        if (unencodable)
-            throw Error(QStringLiteral("The text holds characters that its encoding cannot hold"));
-        throw;
-    }
+    Result<FileStamp> saved = saveFile(path, pieces);
+    if (!saved && unencodable)
+        return Error(QStringLiteral("The text holds characters that its encoding cannot hold"));
+    return saved;
 }
 
 } // namespace quorv

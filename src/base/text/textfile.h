@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -97,9 +99,10 @@ bool encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
 // The lines of text as a file holds them (no empty line after a final '\n').
 QStringList textLines(const QString &text);
 
-// Reads and decodes the file at path, with its stamp as read. Raises FileOpenError when it cannot
-// be read, and an Error naming the file when it is binary or larger than textFileSizeLimit().
-DecodedText loadTextFile(const QString &path);
+// Reads and decodes the file at path, with its stamp as read. Answers
+// FileOpenError when it cannot be read, and an Error naming the file when it
+// is binary or larger than textFileSizeLimit().
+Result<DecodedText> loadTextFile(const QString &path);
 
 // Replaces the file at path by data, or creates it, and returns the file's
 // stamp after the write. Normally a new file is written beside it and renamed
@@ -110,13 +113,13 @@ DecodedText loadTextFile(const QString &path);
 // to put the old contents back when it failed. A copy that an interrupted save
 // left (interruptedSaveCopy) is never removed here: it serves as the copy and
 // stays. New files that a killed save of the same file left are removed. A
-// read-only file is not overwritten. Raises FileCreateError when the file
+// read-only file is not overwritten. Answers FileCreateError when the file
 // cannot be created or opened for writing, and StreamWriteError when writing
 // fails part way; the old file is then as it was.
-FileStamp saveTextFile(const QString &path, const QByteArray &data);
+Result<FileStamp> saveTextFile(const QString &path, const QByteArray &data);
 // The same with the text's bytes in format (encodeTextPieces), written as
 // they are made: the text must be one that format can hold (canEncodeText).
-FileStamp saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format);
+Result<FileStamp> saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format);
 
 // The copy of the file's old contents that an interrupted in-place save left
 // (findInPlaceCopy), or empty: the file may then be incomplete.

@@ -155,7 +155,7 @@ void TfrmScriv::buildMemo()
 
 void TfrmScriv::loadFile(const QString &path)
 {
-    DecodedText decoded = loadTextFile(path);
+    DecodedText decoded = loadTextFile(path).orThrow();
     replaceText(decoded.text);
     m_format = decoded.format;
     m_currentFileName = path;
@@ -304,7 +304,7 @@ TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
         desktop().warning(this, interruptedSaveNotice(path, copy));
     // Written from the control's own bytes, converted piece by piece where
     // the file's encoding or line ends differ from them.
-    const FileStamp written = saveTextFile(path, memo()->controlBytes(), format);
+    const FileStamp written = saveTextFile(path, memo()->controlBytes(), format).orThrow();
     m_format = format;
     m_diskStamp = written;
     return SaveOutcome::Saved;

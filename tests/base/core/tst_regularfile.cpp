@@ -169,7 +169,7 @@ void TestRegularFile::noReaderWaits()
     } else if (reader == u"text-file") {
         call = [&] {
             try {
-                loadTextFile(path);
+                (void)loadTextFile(path).orThrow();
             } catch (const Error &) {
                 refused = true;
             }

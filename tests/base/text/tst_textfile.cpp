@@ -268,7 +268,7 @@ void TestTextFile::encodesControlBytesInPieces()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.txt"_qs);
     writeFile(path, "old\n");
-    saveTextFile(path, utf8, format);
+    QVERIFY(saveTextFile(path, utf8, format).ok());
     QCOMPARE(readAll(path), *whole);
 }
 
@@ -349,7 +349,7 @@ void TestTextFile::refusesToLoad()
 {
     QFETCH(QString, path);
     QFETCH(QString, message);
-    QCOMPARE(raisedMessage<Error>([&] { loadTextFile(path); }), message);
+    QCOMPARE(raisedMessage<Error>([&] { (void)loadTextFile(path).orThrow(); }), message);
 }
 
 void TestTextFile::sizeLimitFollowsMemory_data()
@@ -376,7 +376,7 @@ void TestTextFile::sizeLimitFollowsMemory()
 void TestTextFile::createsNewFile()
 {
     const QString path = m_dir.filePath(u"new.txt"_qs);
-    saveTextFile(path, "NEW\n");
+    QVERIFY(saveTextFile(path, "NEW\n").ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     const mode_t mask = [] {
         mode_t m = umask(0);
@@ -391,7 +391,7 @@ void TestTextFile::replacesKeepingPermissions()
     const QString path = m_dir.filePath(u"perm.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    saveTextFile(path, "NEW\n");
+    QVERIFY(saveTextFile(path, "NEW\n").ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_mode & 07777, mode_t(0640));
 }
@@ -405,7 +405,7 @@ void TestTextFile::keepsHardLink()
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
     const ino_t inode = statOf(path).st_ino;
 
-    saveTextFile(path, "NEW\n");
+    QVERIFY(saveTextFile(path, "NEW\n").ok());
     QCOMPARE(readAll(link), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_ino, inode);
     QCOMPARE(statOf(path).st_nlink, nlink_t(2));
@@ -420,7 +420,7 @@ void TestTextFile::writesThroughSymbolicLink()
     const QString link = dir.filePath(u"link.txt"_qs);
     writeFile(target, "old\n");
     QVERIFY(QFile::link(target, link));
-    saveTextFile(link, "NEW\n");
+    QVERIFY(saveTextFile(link, "NEW\n").ok());
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(target), QByteArray("NEW\n"));
 }
@@ -433,7 +433,7 @@ void TestTextFile::keepsOwnerOfAnotherUsersFile()
     const QString path = dir.filePath(u"theirs.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-    saveTextFile(path, "NEW\n");
+    QVERIFY(saveTextFile(path, "NEW\n").ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_uid, uid_t(65534));
     QCOMPARE(statOf(path).st_gid, gid_t(65534));
@@ -446,7 +446,7 @@ void TestTextFile::refusesReadOnlyFile()
     const QString path = m_dir.filePath(u"readonly.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
-    QCOMPARE(raisedMessage<FileCreateError>([&] { saveTextFile(path, "NEW\n"); }),
+    QCOMPARE(raisedMessage<FileCreateError>([&] { (void)saveTextFile(path, "NEW\n").orThrow(); }),
              u"Cannot create file "_qs + path);
     QCOMPARE(readAll(path), QByteArray("old\n"));
 }
@@ -468,7 +468,7 @@ void TestTextFile::refusedBySystem()
     QFETCH(QString, path);
     const QStringList before
         = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    QCOMPARE(raisedMessage<FileCreateError>([&] { saveTextFile(path, "NEW\n"); }),
+    QCOMPARE(raisedMessage<FileCreateError>([&] { (void)saveTextFile(path, "NEW\n").orThrow(); }),
              u"Cannot create file "_qs + path);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(readAll(m_dir.filePath(u"plain.txt"_qs)), QByteArray("old\n"));
@@ -505,9 +505,9 @@ void TestTextFile::failedWriteKeepsOldFile()
         FailingWrite failing;
         QCOMPARE(raisedMessage<StreamWriteError>([&] {
                      if (inPieces)
-                         saveTextFile(path, text, crlf);
+                         (void)saveTextFile(path, text, crlf).orThrow();
                      else
-                         saveTextFile(path, "NEW contents\n");
+                         (void)saveTextFile(path, "NEW contents\n").orThrow();
                  }),
                  u"Stream write error"_qs);
         QVERIFY(failing.failed());
@@ -535,12 +535,12 @@ void TestTextFile::stampsOfLoadAndSave()
         QVERIFY(::link(QFile::encodeName(path).constData(),
                        QFile::encodeName(dir.filePath(u"b.txt"_qs)).constData())
                 == 0);
-    const FileStamp loaded = loadTextFile(path).stamp;
+    const FileStamp loaded = loadTextFile(path).orThrow().stamp;
     QVERIFY(loaded.exists);
     QCOMPARE(loaded.size, 4);
     QCOMPARE(loaded, fileStamp(path));
 
-    const FileStamp saved = saveTextFile(path, "NEW contents\n");
+    const FileStamp saved = saveTextFile(path, "NEW contents\n").orThrow();
     QCOMPARE(saved, fileStamp(path));
     QCOMPARE(saved.size, 13);
     QCOMPARE(statOf(path).st_nlink, nlink_t(hardLinked ? 2 : 1));
@@ -591,7 +591,7 @@ void TestTextFile::interruptedSavesCopyStays()
     if (hardLinked)
         QCOMPARE(interruptedSaveCopy(dir.filePath(u"b.txt"_qs)), QString());
 
-    saveTextFile(path, "NEW contents\n");
+    QVERIFY(saveTextFile(path, "NEW contents\n").ok());
     QCOMPARE(readAll(path), QByteArray("NEW contents\n"));
     QCOMPARE(readAll(copy), QByteArray("old contents\n"));
     QCOMPARE(interruptedSaveCopy(path), copy);
