@@ -16,7 +16,9 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/firstuse.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
+#include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
 
 #include <QFile>
@@ -147,10 +149,16 @@ int main(int argc, char *argv[])
     SettingsFile settings(SettingsFile::defaultPath());
     QStringListModel runHistory;
 
+    // The display's root watch (none off X11) and the startup feedback of
+    // the programs the bar and the Run box start, handed to them; both
+    // outlive every window.
+    const std::unique_ptr<X11RootWatch> rootWatch = X11RootWatch::open();
+    StartupFeedback startupFeedback(rootWatch.get());
+
     // The splash is made first: its captions are drawn while the bar is made
     // and shown, and it shows right after the bar.
     auto frmBanner = std::make_unique<TfrmBanner>();
-    TfrmLaunch frmLaunch(settings, runHistory);
+    TfrmLaunch frmLaunch(settings, runHistory, { startupFeedback, rootWatch.get() });
     frmLaunch.FormCreate();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
@@ -168,7 +176,7 @@ int main(int argc, char *argv[])
     // whose View/Edit opens it.
     FirstUse<TfrmScriv> frmScriv([&frmLaunch] { return std::make_unique<TfrmScriv>(&frmLaunch); });
     FirstUse<TfrmControl> frmControl([&] {
-        auto control = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
+        auto control = std::make_unique<TfrmControl>(runHistory, startupFeedback, &frmLaunch);
         // The Run box as a panel made at start shows it: the history read then.
         control->FormCreate(runHistory.stringList());
         control->setEditor({ [&frmScriv](const QString &file) { frmScriv.get().loadFile(file); },

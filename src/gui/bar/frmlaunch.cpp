@@ -71,12 +71,14 @@ QMargins frameMarginsOf(const QWidget *w)
 
 } // namespace
 
-TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory, QWidget *parent)
+TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory,
+                       BarServices services, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
     , m_model(settings)
     , m_runHistory(runHistory)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
@@ -118,7 +120,8 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },
-          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } });
+          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } },
+        m_services.watch);
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -142,7 +145,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     // Another panel's reservation narrower than ours leaves the work area as
     // it was: the clients and their struts are watched as well, and the
     // root's size and monitors, which Qt may report late or not at all.
-    if (X11RootWatch *watch = X11RootWatch::instance()) {
+    if (X11RootWatch *watch = m_services.watch) {
         connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
         connect(watch, &X11RootWatch::screensChanged, m_followScreen, qOverload<>(&QTimer::start));
     }
@@ -163,7 +166,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     connect(m_checkPlace, &QTimer::timeout, this, &TfrmLaunch::keepPlace);
 
     // While a launched program starts, the pointer over the bar is busy.
-    connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
+    connect(&m_services.feedback, &StartupFeedback::busyChanged, this, [this](bool busy) {
         if (busy)
             setCursor(Qt::BusyCursor);
         else
@@ -772,7 +775,8 @@ void TfrmLaunch::launchSlot(int k)
         typed = desktop().inputBox(this, QStringLiteral("Parameters"),
                                    QStringLiteral("Enter parameters:"), QString());
     const SplitCommand command = bar::launchCommand(item, typed);
-    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
+    LaunchProgram(m_services.feedback, command.program, command.parameters, item.WorkDir, item.Name,
+                  item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const

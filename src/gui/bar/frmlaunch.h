@@ -30,6 +30,17 @@ class Panel;
 class SettingsFile;
 class SlotDropTarget;
 class SpeedButton;
+class StartupFeedback;
+class X11RootWatch;
+
+// What the program makes once and hands to the bar: the startup feedback of
+// the programs it launches, and the display's root watch (nullptr when there
+// is none: not X11, or the display not reached). Both outlive the bar.
+struct BarServices
+{
+    StartupFeedback &feedback;
+    X11RootWatch *watch = nullptr;
+};
 
 // How the bar asks the Control panel: with the bar's options and the place of
 // the panel; the answer is the confirmed options, none when cancelled.
@@ -48,7 +59,7 @@ class TfrmLaunch : public QWidget
 public:
     // The bar reads and writes settings and writes runHistory at close; both
     // outlive it.
-    TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory,
+    TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory, BarServices services,
                QWidget *parent = nullptr);
     ~TfrmLaunch() override;
 
@@ -171,6 +182,7 @@ private:
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
     const QStringListModel &m_runHistory;
+    BarServices m_services;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
     QRect m_placed; // the outer rectangle last placed

@@ -138,11 +138,12 @@ public:
 
 } // namespace
 
-TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
+TfrmControl::TfrmControl(QStringListModel &runHistory, StartupFeedback &feedback, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_runHistory(runHistory)
+    , m_feedback(feedback)
 {
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
@@ -270,7 +271,7 @@ void TfrmControl::cboRunFileChange()
 void TfrmControl::btnRunFileClick()
 {
     if (const std::optional<RunRequest> run = runRequestFor(cboRunFile->currentText()))
-        LaunchProgram(run->program, run->parameters, run->directory, run->displayName);
+        LaunchProgram(m_feedback, run->program, run->parameters, run->directory, run->displayName);
 }
 
 void TfrmControl::btnBrowseClick()

@@ -73,7 +73,7 @@ void TestAccessibility::slotsFollowScrollingAndEdits()
                   u"\nProgClick3=xeyes,,0,,,0\n"_qs)
                    .toUtf8());
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history, home.services());
     int asked = 0;
     bar.setPropertiesAsker([&](const LaunchItem &item, const Icon &icon, QPoint) {
         ++asked;
@@ -129,7 +129,7 @@ void TestAccessibility::barControls()
     Home home;
     home.write("[Quorvell]\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(nameOf(bar.sbtnUp), u"Scroll up"_qs);
     QCOMPARE(nameOf(bar.sbtnDown), u"Scroll down"_qs);
@@ -180,7 +180,7 @@ void TestAccessibility::dialogFieldsAreLabelled()
     if (form == u"props")
         dialog = std::make_unique<TfrmProps>();
     else
-        dialog = std::make_unique<TfrmControl>(history);
+        dialog = std::make_unique<TfrmControl>(history, home.feedback);
     QWidget *widget = dialog->findChild<QWidget *>(field);
     QVERIFY(widget);
     if (!label.isEmpty())

@@ -68,7 +68,7 @@ PropertiesAsker answerProps(QList<PropsAsked> &asked, bool confirm)
 
 std::unique_ptr<test::TestBar> shownBar(Home &home)
 {
-    auto bar = std::make_unique<test::TestBar>(home.settings, home.history);
+    auto bar = std::make_unique<test::TestBar>(home.settings, home.history, home.services());
     bar->FormCreate();
     bar->showBar();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(bar.get())); }();
