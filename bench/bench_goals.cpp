@@ -268,7 +268,7 @@ int withBar(const QString &configHome, const std::function<int(TfrmLaunch &, Ben
     QStringListModel history;
     const std::unique_ptr<X11RootWatch> watch = X11RootWatch::open();
     StartupFeedback feedback(watch.get());
-    TfrmLaunch bar(settings, history, { feedback, watch.get() });
+    TfrmLaunch bar(desktop, settings, history, { feedback, watch.get() });
     bar.FormCreate();
     bar.showBar();
     const int status = then(bar, desktop);
@@ -421,10 +421,10 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     BenchDesktop desktop;
     setDesktop(&desktop);
-    TfrmScriv editor;
+    TfrmScriv editor(desktop);
     QStringListModel history;
     StartupFeedback feedback(nullptr);
-    TfrmControl control(history, feedback);
+    TfrmControl control(desktop, history, feedback);
     control.FormCreate(QStringList());
     control.setEditor({ [&editor](const QString &name) { editor.loadFile(name); },
                         [&editor] { editor.showModal(); } });

@@ -81,7 +81,7 @@ void BM_BarCreation(benchmark::State &state)
     const std::unique_ptr<quorv::X11RootWatch> watch = quorv::X11RootWatch::open();
     quorv::StartupFeedback feedback(watch.get());
     for (auto _ : state) {
-        quorv::TfrmLaunch bar(settings, runHistory, { feedback, watch.get() });
+        quorv::TfrmLaunch bar(desktop, settings, runHistory, { feedback, watch.get() });
         bar.FormCreate();
         bar.showBar();
         if (!QTest::qWaitForWindowExposed(&bar))

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace quorv {
 
+class Desktop;
 class ImageBox;
 class MouseWidget;
 class Panel;
@@ -57,10 +58,10 @@ class TfrmLaunch : public QWidget
 {
     Q_OBJECT
 public:
-    // The bar reads and writes settings and writes runHistory at close; both
-    // outlive it.
-    TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory, BarServices services,
-               QWidget *parent = nullptr);
+    // The bar asks the user through desktop, reads and writes settings and
+    // writes runHistory at close; all outlive it.
+    TfrmLaunch(Desktop &desktop, SettingsFile &settings, const QStringListModel &runHistory,
+               BarServices services, QWidget *parent = nullptr);
     ~TfrmLaunch() override;
 
     // The creation handler: reads the options and the first items, builds and
@@ -136,7 +137,7 @@ private:
     // Slot k as the model has it: its ItemNumber, item texts and icon.
     void showSlot(int k);
     // A slot's icon warning, and the slots after a scroll click.
-    static void showIconWarning(const Status &icon);
+    void showIconWarning(const Status &icon);
     void showScroll(Result<bar::BarModel::Scroll> scrolled);
     // While the mouse is captured to a slot's panel after a press on its
     // image, the panel's events are the image's, in its coordinates: the
@@ -183,6 +184,7 @@ private:
     QMargins m_appliedFrame;
     const QStringListModel &m_runHistory;
     BarServices m_services;
+    Desktop &m_desktop;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
     QRect m_placed; // the outer rectangle last placed

@@ -193,7 +193,7 @@ void TestFrmControl::init()
             return quint32(2);
         });
     m_history = std::make_unique<QStringListModel>();
-    m_panel = std::make_unique<TfrmControl>(*m_history, m_feedback);
+    m_panel = std::make_unique<TfrmControl>(*m_desktop, *m_history, m_feedback);
     m_answer.reset();
     QVERIFY(m_desktop->messages.isEmpty());
 }
@@ -607,7 +607,7 @@ void TestFrmControl::viewEdit()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("first line\nsecond line\n");
     }
-    TfrmScriv editor;
+    TfrmScriv editor(*m_desktop);
     m_panel->setEditor(openerOf(editor));
     const QString untitled = editor.windowTitle();
 
@@ -652,7 +652,7 @@ void TestFrmControl::viewEditUnreadableFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"missing.txt"_qs);
-    TfrmScriv editor;
+    TfrmScriv editor(*m_desktop);
     m_panel->setEditor(openerOf(editor));
 
     const int result = openPanel([&](Control &panel) {

@@ -114,11 +114,11 @@ void TestFirstUse::barGoesOnAfterAFailedPanel()
     QStringListModel history;
     history.setStringList(settings.readRunHistory());
     StartupFeedback feedback(nullptr);
-    TfrmLaunch bar(settings, history, { feedback, nullptr });
+    TfrmLaunch bar(desktop, settings, history, { feedback, nullptr });
     bar.FormCreate();
     int makings = 0;
     FirstUse<TfrmControl> control([&] {
-        auto panel = std::make_unique<TfrmControl>(history, feedback, &bar);
+        auto panel = std::make_unique<TfrmControl>(desktop, history, feedback, &bar);
         if (++makings == 1)
             throw FileOpenError(u"/broken"_qs);
         panel->FormCreate(history.stringList());
