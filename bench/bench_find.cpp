@@ -12,6 +12,7 @@
 #include "gui/editor/finddialog.h"
 #include "gui/editor/findreplace.h"
 #include "gui/editor/textmemo.h"
+#include "gui/kit/desktop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +30,29 @@
 using namespace quorv;
 
 namespace {
+
+// The desktop of the search: Replace All finds its text, so no box is asked;
+// one that was would be answered at once.
+class SilentDesktop : public Desktop
+{
+public:
+    std::optional<QString> inputBox(QWidget *, const QString &, const QString &,
+                                    const QString &) override
+    {
+        return std::nullopt;
+    }
+    FileDialogAnswer fileDialog(QWidget *, const FileDialogRequest &) override { return {}; }
+    bool printDialog(QWidget *, QPrinter *) override { return false; }
+    bool pageSetupDialog(QWidget *, QPrinter *) override { return false; }
+    int execModal(QDialog *) override { return 0; }
+    void showHelp(QWidget *, const HelpRequest &) override { }
+
+protected:
+    MessageButton showMessageBox(QWidget *, const MessageRequest &) override
+    {
+        return MessageButton::Ok;
+    }
+};
 
 constexpr qsizetype TextSize = 10 << 20;
 const QString Needle = QStringLiteral("needle");
@@ -199,10 +223,11 @@ void BM_ReplaceAll(benchmark::State &state)
     const int occurrences = int(state.range(0));
     const QString &text = replaceText(occurrences);
     const qsizetype found = text.count(Needle);
+    SilentDesktop desktop;
     for (auto _ : state) {
         state.PauseTiming();
         auto memo = std::make_unique<TextMemo>();
-        FindReplace search(memo.get(), nullptr);
+        FindReplace search(memo.get(), nullptr, desktop);
         ReplaceDialog *dialog = search.replaceDialog();
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(Needle);
         dialog->findChild<QLineEdit *>(QStringLiteral("edtReplaceText"))->setText(Replacement);

@@ -36,6 +36,8 @@
 #include "gui/editor/textmemo.h"
 #include "gui/kit/components.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/startupfeedback.h"
+#include "gui/kit/x11rootwatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace quorv;
@@ -263,7 +266,9 @@ int withBar(const QString &configHome, const std::function<int(TfrmLaunch &, Ben
     setDesktop(&desktop);
     SettingsFile settings(SettingsFile::defaultPath());
     QStringListModel history;
-    TfrmLaunch bar(settings, history);
+    const std::unique_ptr<X11RootWatch> watch = X11RootWatch::open();
+    StartupFeedback feedback(watch.get());
+    TfrmLaunch bar(desktop, settings, history, { feedback, watch.get() });
     bar.FormCreate();
     bar.showBar();
     const int status = then(bar, desktop);
@@ -416,9 +421,10 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     BenchDesktop desktop;
     setDesktop(&desktop);
-    TfrmScriv editor;
+    TfrmScriv editor(desktop);
     QStringListModel history;
-    TfrmControl control(history);
+    StartupFeedback feedback(nullptr);
+    TfrmControl control(desktop, history, feedback);
     control.FormCreate(QStringList());
     control.setEditor({ [&editor](const QString &name) { editor.loadFile(name); },
                         [&editor] { editor.showModal(); } });

@@ -6,6 +6,8 @@
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
 #include "gui/kit/desktop.h"
+#include "gui/kit/startupfeedback.h"
+#include "gui/kit/x11rootwatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <memory>
 
 namespace {
 
@@ -73,8 +77,11 @@ void BM_BarCreation(benchmark::State &state)
     int slots = 0;
     quorv::SettingsFile settings(quorv::SettingsFile::defaultPath());
     QStringListModel runHistory;
+    // As the program has them: made once, before the bar.
+    const std::unique_ptr<quorv::X11RootWatch> watch = quorv::X11RootWatch::open();
+    quorv::StartupFeedback feedback(watch.get());
     for (auto _ : state) {
-        quorv::TfrmLaunch bar(settings, runHistory);
+        quorv::TfrmLaunch bar(desktop, settings, runHistory, { feedback, watch.get() });
         bar.FormCreate();
         bar.showBar();
         if (!QTest::qWaitForWindowExposed(&bar))

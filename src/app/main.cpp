@@ -16,7 +16,9 @@
 #include "gui/kit/desktop.h"
 #include "gui/kit/firstuse.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/startupfeedback.h"
 #include "gui/kit/widgetsupport.h"
+#include "gui/kit/x11rootwatch.h"
 #include "gui/kit/x11window.h"
 
 #include <QFile>
@@ -36,7 +38,7 @@ namespace {
 // shown itself, if it is still starting), and this one ends with status 0.
 // A holder that has shown no bar in that time is no bar (another program
 // keeps the lock file): a box says so, since standard error is seldom seen.
-int bringRunningBarToFront(const InstanceLock &instance)
+int bringRunningBarToFront(Desktop &desktop, const InstanceLock &instance)
 {
     using namespace std::chrono_literals;
     const QString dir = settingsDirectory();
@@ -53,7 +55,7 @@ int bringRunningBarToFront(const InstanceLock &instance)
                                         "shown itself there. This start ends.")
                              .arg(dir, instance.path());
     std::fprintf(stderr, "quorvell: %s\n", text.toLocal8Bit().constData());
-    guarded([&] { desktop().warning(nullptr, text); });
+    guarded([&] { desktop.warning(nullptr, text); });
     return 0;
 }
 
@@ -134,7 +136,7 @@ int main(int argc, char *argv[])
     // to the front and ends.
     InstanceLock instance(settingsDirectory());
     if (instance.heldElsewhere())
-        return bringRunningBarToFront(instance);
+        return bringRunningBarToFront(desktop, instance);
     // A lock file that is not ours is left alone; the bar runs without the rule.
     if (const Status &usable = instance.status(); !usable) {
         const QString &problem = usable.error().message();
@@ -147,10 +149,16 @@ int main(int argc, char *argv[])
     SettingsFile settings(SettingsFile::defaultPath());
     QStringListModel runHistory;
 
+    // The display's root watch (none off X11) and the startup feedback of
+    // the programs the bar and the Run box start, handed to them; both
+    // outlive every window.
+    const std::unique_ptr<X11RootWatch> rootWatch = X11RootWatch::open();
+    StartupFeedback startupFeedback(rootWatch.get());
+
     // The splash is made first: its captions are drawn while the bar is made
     // and shown, and it shows right after the bar.
     auto frmBanner = std::make_unique<TfrmBanner>();
-    TfrmLaunch frmLaunch(settings, runHistory);
+    TfrmLaunch frmLaunch(desktop, settings, runHistory, { startupFeedback, rootWatch.get() });
     frmLaunch.FormCreate();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
@@ -166,9 +174,11 @@ int main(int argc, char *argv[])
     // and then reused; a making that fails is reported by the handler's guard
     // and tried again at the next ask. The editor goes last, after the panel
     // whose View/Edit opens it.
-    FirstUse<TfrmScriv> frmScriv([&frmLaunch] { return std::make_unique<TfrmScriv>(&frmLaunch); });
+    FirstUse<TfrmScriv> frmScriv(
+        [&desktop, &frmLaunch] { return std::make_unique<TfrmScriv>(desktop, &frmLaunch); });
     FirstUse<TfrmControl> frmControl([&] {
-        auto control = std::make_unique<TfrmControl>(runHistory, &frmLaunch);
+        auto control
+            = std::make_unique<TfrmControl>(desktop, runHistory, startupFeedback, &frmLaunch);
         // The Run box as a panel made at start shows it: the history read then.
         control->FormCreate(runHistory.stringList());
         control->setEditor({ [&frmScriv](const QString &file) { frmScriv.get().loadFile(file); },
@@ -176,7 +186,8 @@ int main(int argc, char *argv[])
                              [&frmScriv] { return &frmScriv.get(); } });
         return control;
     });
-    FirstUse<TfrmProps> frmProps([&frmLaunch] { return std::make_unique<TfrmProps>(&frmLaunch); });
+    FirstUse<TfrmProps> frmProps(
+        [&desktop, &frmLaunch] { return std::make_unique<TfrmProps>(desktop, &frmLaunch); });
     frmLaunch.setControlAsker([&frmControl](const BarOptions &options, QPoint place) {
         return frmControl.get().ask(options, place);
     });

@@ -71,12 +71,15 @@ QMargins frameMarginsOf(const QWidget *w)
 
 } // namespace
 
-TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory, QWidget *parent)
+TfrmLaunch::TfrmLaunch(Desktop &desktop, SettingsFile &settings, const QStringListModel &runHistory,
+                       BarServices services, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
     , m_model(settings)
     , m_runHistory(runHistory)
+    , m_services(services)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("frmLaunch"));
     setWindowTitle(QString());
@@ -99,7 +102,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     guardedConnect(help, &QShortcut::activated, this,
-                   [this] { desktop().showHelp(this, HelpRequest::forContext(HelpContext)); });
+                   [this] { m_desktop.showHelp(this, HelpRequest::forContext(HelpContext)); });
 
     // Files dropped on a slot fill its Properties dialog.
     m_drop = new SlotDropTarget(
@@ -118,7 +121,8 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
               setLook({ m_panels[std::size_t(k)], m_images[std::size_t(k)], k },
                       marked ? SlotLook::Pressed : SlotLook::Released);
           },
-          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } });
+          [this](int k, const QList<QUrl> &urls) { dropOnSlot(k, urls); } },
+        m_services.watch);
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
     qApp->installEventFilter(this);
@@ -142,7 +146,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     // Another panel's reservation narrower than ours leaves the work area as
     // it was: the clients and their struts are watched as well, and the
     // root's size and monitors, which Qt may report late or not at all.
-    if (X11RootWatch *watch = X11RootWatch::instance()) {
+    if (X11RootWatch *watch = m_services.watch) {
         connect(watch, &X11RootWatch::strutsChanged, m_followScreen, qOverload<>(&QTimer::start));
         connect(watch, &X11RootWatch::screensChanged, m_followScreen, qOverload<>(&QTimer::start));
     }
@@ -163,7 +167,7 @@ TfrmLaunch::TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistor
     connect(m_checkPlace, &QTimer::timeout, this, &TfrmLaunch::keepPlace);
 
     // While a launched program starts, the pointer over the bar is busy.
-    connect(&StartupFeedback::instance(), &StartupFeedback::busyChanged, this, [this](bool busy) {
+    connect(&m_services.feedback, &StartupFeedback::busyChanged, this, [this](bool busy) {
         if (busy)
             setCursor(Qt::BusyCursor);
         else
@@ -324,7 +328,7 @@ void TfrmLaunch::FormCreate()
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
         const bar::BarModel::Startup startup = m_model.start(lastSlot).orThrow();
         if (!startup.problem.isEmpty())
-            desktop().warning(this, startup.problem);
+            m_desktop.warning(this, startup.problem);
 
         // On X11 the window manager is asked once the bar is mapped (showEvent):
         // a window mapped on top stays there under some window managers.
@@ -357,7 +361,7 @@ void TfrmLaunch::showSlot(int k)
 void TfrmLaunch::showIconWarning(const Status &icon)
 {
     if (!icon)
-        desktop().warning(nullptr, icon.error().message());
+        m_desktop.warning(nullptr, icon.error().message());
 }
 
 void TfrmLaunch::layOutBelowSlots(int lastSlot)
@@ -609,7 +613,7 @@ void TfrmLaunch::applyControlOptions(const BarOptions &options)
             setShowHints(effect.on);
             break;
         case ControlEffect::Kind::IconDirWarning:
-            desktop().warning(this, QString::fromUtf16(IconDirWarning));
+            m_desktop.warning(this, QString::fromUtf16(IconDirWarning));
             break;
         }
     }
@@ -769,10 +773,11 @@ void TfrmLaunch::launchSlot(int k)
     const LaunchItem item = m_model.state().Items[std::size_t(k)];
     std::optional<QString> typed;
     if (item.AskParams)
-        typed = desktop().inputBox(this, QStringLiteral("Parameters"),
+        typed = m_desktop.inputBox(this, QStringLiteral("Parameters"),
                                    QStringLiteral("Enter parameters:"), QString());
     const SplitCommand command = bar::launchCommand(item, typed);
-    LaunchProgram(command.program, command.parameters, item.WorkDir, item.Name, item.IconFile);
+    LaunchProgram(m_services.feedback, command.program, command.parameters, item.WorkDir, item.Name,
+                  item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const
@@ -793,14 +798,14 @@ void TfrmLaunch::dropOnSlot(int k, const QList<QUrl> &urls)
         return;
     const Result<props::DropChoice> chosen = props::chooseDroppedFile(urls);
     if (!chosen) {
-        desktop().error(this, chosen.error().message());
+        m_desktop.error(this, chosen.error().message());
         return;
     }
     const props::DropChoice &choice = *chosen;
     if (choice.path.isEmpty())
         return;
     if (!choice.note.isEmpty())
-        desktop().warning(this, choice.note);
+        m_desktop.warning(this, choice.note);
     const std::optional<props::DroppedFile> file = props::examineDroppedFile(choice.path);
     if (!file)
         throw FileOpenError(choice.path);

@@ -24,12 +24,24 @@ class QTimer;
 
 namespace quorv {
 
+class Desktop;
 class ImageBox;
 class MouseWidget;
 class Panel;
 class SettingsFile;
 class SlotDropTarget;
 class SpeedButton;
+class StartupFeedback;
+class X11RootWatch;
+
+// What the program makes once and hands to the bar: the startup feedback of
+// the programs it launches, and the display's root watch (nullptr when there
+// is none: not X11, or the display not reached). Both outlive the bar.
+struct BarServices
+{
+    StartupFeedback &feedback;
+    X11RootWatch *watch = nullptr;
+};
 
 // How the bar asks the Control panel: with the bar's options and the place of
 // the panel; the answer is the confirmed options, none when cancelled.
@@ -46,10 +58,10 @@ class TfrmLaunch : public QWidget
 {
     Q_OBJECT
 public:
-    // The bar reads and writes settings and writes runHistory at close; both
-    // outlive it.
-    TfrmLaunch(SettingsFile &settings, const QStringListModel &runHistory,
-               QWidget *parent = nullptr);
+    // The bar asks the user through desktop, reads and writes settings and
+    // writes runHistory at close; all outlive it.
+    TfrmLaunch(Desktop &desktop, SettingsFile &settings, const QStringListModel &runHistory,
+               BarServices services, QWidget *parent = nullptr);
     ~TfrmLaunch() override;
 
     // The creation handler: reads the options and the first items, builds and
@@ -125,7 +137,7 @@ private:
     // Slot k as the model has it: its ItemNumber, item texts and icon.
     void showSlot(int k);
     // A slot's icon warning, and the slots after a scroll click.
-    static void showIconWarning(const Status &icon);
+    void showIconWarning(const Status &icon);
     void showScroll(Result<bar::BarModel::Scroll> scrolled);
     // While the mouse is captured to a slot's panel after a press on its
     // image, the panel's events are the image's, in its coordinates: the
@@ -171,6 +183,8 @@ private:
     int m_layoutHeight = 0;
     QMargins m_appliedFrame;
     const QStringListModel &m_runHistory;
+    BarServices m_services;
+    Desktop &m_desktop;
     ControlAsker m_askControl;
     PropertiesAsker m_askProperties;
     QRect m_placed; // the outer rectangle last placed

@@ -26,13 +26,14 @@ bool offersFiles(const QDropEvent *event)
 // program's drag is asked through a connection of our own, so as to wait no
 // longer than DropDataLimit for it (the toolkit waits seconds). None when the
 // drop carries no local file.
-std::optional<QList<QUrl>> carriedUrls(const QDropEvent *event, const QWidget *window)
+std::optional<QList<QUrl>> carriedUrls(const QDropEvent *event, const QWidget *window,
+                                       X11RootWatch *rootWatch)
 {
     if (!offersFiles(event))
         return std::nullopt;
     QList<QUrl> urls;
     // A drag of this program's own has its data at hand.
-    if (X11RootWatch *watch = event->source() ? nullptr : X11RootWatch::instance()) {
+    if (X11RootWatch *watch = event->source() ? nullptr : rootWatch) {
         const std::optional<QByteArray> list = watch->dropData(
             quint32(window->winId()), "text/uri-list", SlotDropTarget::DropDataLimit);
         if (!list)
@@ -48,10 +49,11 @@ std::optional<QList<QUrl>> carriedUrls(const QDropEvent *event, const QWidget *w
 
 } // namespace
 
-SlotDropTarget::SlotDropTarget(QWidget *window, Hooks hooks)
+SlotDropTarget::SlotDropTarget(QWidget *window, Hooks hooks, X11RootWatch *watch)
     : QObject(window)
     , m_window(window)
     , m_hooks(std::move(hooks))
+    , m_watch(watch)
 {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -97,7 +99,7 @@ bool SlotDropTarget::eventFilter(QObject *watched, QEvent *event)
         guarded([&] { setMarked(-1); });
         // Only a drop on a slot reads the data.
         const std::optional<QList<QUrl>> urls
-            = slot >= 0 ? carriedUrls(drop, m_window) : std::nullopt;
+            = slot >= 0 ? carriedUrls(drop, m_window, m_watch) : std::nullopt;
         if (!urls) {
             drop->ignore();
             return true;

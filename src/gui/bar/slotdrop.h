@@ -11,6 +11,8 @@ class QWidget;
 
 namespace quorv {
 
+class X11RootWatch;
+
 // Takes drops of local files on the slots of a window: while a drag that
 // carries one is over the window, the slot under the pointer shows that it
 // takes the drop; the dropped files are handed on once the drop has ended, so
@@ -27,7 +29,10 @@ public:
         std::function<void(int slot, bool marked)> mark;
         std::function<void(int slot, const QList<QUrl> &urls)> dropped;
     };
-    SlotDropTarget(QWidget *window, Hooks hooks);
+    // watch: the display's root watch, through which other programs' drags
+    // are read; nullptr to read them through the toolkit. It outlives the
+    // target.
+    SlotDropTarget(QWidget *window, Hooks hooks, X11RootWatch *watch);
 
     // How long a drop waits for the data of the drag's source.
     static constexpr int DropDataLimit = 1500; // milliseconds
@@ -43,6 +48,7 @@ private:
 
     QWidget *m_window;
     Hooks m_hooks;
+    X11RootWatch *m_watch;
     int m_marked = -1;
 };
 

@@ -138,11 +138,14 @@ public:
 
 } // namespace
 
-TfrmControl::TfrmControl(QStringListModel &runHistory, QWidget *parent)
+TfrmControl::TfrmControl(Desktop &desktop, QStringListModel &runHistory, StartupFeedback &feedback,
+                         QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_runHistory(runHistory)
+    , m_feedback(feedback)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("frmControl"));
     setWindowTitle(QStringLiteral("Quorvell Control"));
@@ -241,7 +244,7 @@ std::optional<BarOptions> TfrmControl::ask(const BarOptions &current, QPoint pla
     rdoBarPos->setItemIndex(current.BarOnLeft ? 0 : 1);
     edtIconDir->setText(current.IconDir);
 
-    if (desktop().execModal(this) != QDialog::Accepted)
+    if (m_desktop.execModal(this) != QDialog::Accepted)
         return std::nullopt;
     return options();
 }
@@ -270,7 +273,7 @@ void TfrmControl::cboRunFileChange()
 void TfrmControl::btnRunFileClick()
 {
     if (const std::optional<RunRequest> run = runRequestFor(cboRunFile->currentText()))
-        LaunchProgram(run->program, run->parameters, run->directory, run->displayName);
+        LaunchProgram(m_feedback, run->program, run->parameters, run->directory, run->displayName);
 }
 
 void TfrmControl::btnBrowseClick()
@@ -287,7 +290,7 @@ void TfrmControl::btnBrowseClick()
     request.executableFilter = 0;
     request.filterIndex = m_openDialog.filterIndex;
     request.initialName = m_openDialog.fileName;
-    const FileDialogAnswer answer = desktop().fileDialog(this, request);
+    const FileDialogAnswer answer = m_desktop.fileDialog(this, request);
     returnedFromOwnWindow();
     if (answer.accepted) {
         m_openDialog = { answer.path, answer.filterIndex };
@@ -326,7 +329,7 @@ void TfrmControl::placeEditor()
 
 void TfrmControl::btnHelpClick()
 {
-    desktop().showHelp(this, HelpRequest::forContext(HelpContext));
+    m_desktop.showHelp(this, HelpRequest::forContext(HelpContext));
 }
 
 void TfrmControl::returnedFromMessageBox()

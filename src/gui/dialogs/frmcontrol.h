@@ -25,6 +25,8 @@ namespace quorv {
 
 class Panel;
 class RadioGroup;
+class Desktop;
+class StartupFeedback;
 
 // How View/Edit reaches the editor window; the application hands it in.
 struct EditorOpener
@@ -44,8 +46,10 @@ class TfrmControl : public QDialog, public MessageBoxReturnListener
 {
     Q_OBJECT
 public:
-    // The Run box shows runHistory, which outlives the panel.
-    explicit TfrmControl(QStringListModel &runHistory, QWidget *parent = nullptr);
+    // The panel asks the user through desktop. The Run box shows runHistory and tells its starts
+    // through feedback; all three outlive the panel.
+    TfrmControl(Desktop &desktop, QStringListModel &runHistory, StartupFeedback &feedback,
+                QWidget *parent = nullptr);
 
     // Fills the run history that the Run box shows (the creation loads it).
     void FormCreate(const QStringList &history);
@@ -104,6 +108,8 @@ private:
     void returnedFromOwnWindow();
 
     QStringListModel &m_runHistory;
+    StartupFeedback &m_feedback;
+    Desktop &m_desktop;
     EditorOpener m_editor;
     // The button Enter presses: OK, and Run from the first change of the Run box.
     QPushButton *m_defaultButton = nullptr;

@@ -113,10 +113,11 @@ std::span<const FormRow<TfrmProps>> TfrmProps::components()
     return Rows;
 }
 
-TfrmProps::TfrmProps(QWidget *parent)
+TfrmProps::TfrmProps(Desktop &desktop, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("frmProps"));
     setWindowTitle(QStringLiteral("Properties"));
@@ -161,7 +162,7 @@ TfrmProps::TfrmProps(QWidget *parent)
         done(Accepted);
     });
     guardedConnect(btnCancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    const auto help = [this] { desktop().showHelp(this, HelpRequest::forContext(HelpContext)); };
+    const auto help = [this] { m_desktop.showHelp(this, HelpRequest::forContext(HelpContext)); };
     guardedConnect(btnHelp, &QPushButton::clicked, this, help);
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
@@ -188,7 +189,7 @@ std::optional<props::Edited> TfrmProps::ask(const LaunchItem &item, const Icon &
     imgIcon->setPicture(icon);
     chkParams->setChecked(item.AskParams);
 
-    if (desktop().execModal(this) != QDialog::Accepted)
+    if (m_desktop.execModal(this) != QDialog::Accepted)
         return std::nullopt;
 
     const props::Fields fields { edtName->text(), edtCommand->text(), edtWrkDir->text(),
@@ -343,7 +344,7 @@ bool TfrmProps::refuseBrowsed(props::TextField field, const QString &path)
     const props::Refusal refused = props::unstorableBrowsed(field, path);
     if (refused.field == props::TextField::None)
         return false;
-    desktop().error(this, props::refusalMessage(refused));
+    m_desktop.error(this, props::refusalMessage(refused));
     return true;
 }
 
@@ -396,7 +397,7 @@ void TfrmProps::btnBrowseClick()
 {
     if (m_browseTarget == props::BrowseProgram) {
         const FileDialogRequest request = props::programBrowseRequest(m_lastFileName, m_lastFilter);
-        const FileDialogAnswer answer = desktop().fileDialog(this, request);
+        const FileDialogAnswer answer = m_desktop.fileDialog(this, request);
         returnedFromModal();
         if (answer.accepted) {
             m_lastFileName = answer.path;
@@ -409,7 +410,7 @@ void TfrmProps::btnBrowseClick()
         const FileDialogRequest request
             = props::iconBrowseRequest(edtCommand->text(), m_lastFilter);
         m_lastFileName = request.initialName;
-        const FileDialogAnswer answer = desktop().fileDialog(this, request);
+        const FileDialogAnswer answer = m_desktop.fileDialog(this, request);
         returnedFromModal();
         if (answer.accepted && !refuseBrowsed(props::TextField::IconFile, answer.path)) {
             m_lastFileName = answer.path;
@@ -448,7 +449,7 @@ void TfrmProps::btnOKClick()
     // once, with the focus in that field.
     if (const props::Refusal refused = props::unstorableField(fields);
         refused.field != props::TextField::None) {
-        desktop().error(this, props::refusalMessage(refused));
+        m_desktop.error(this, props::refusalMessage(refused));
         m_keepOpen = 1;
         m_keepOpenFocus = edit(refused.field);
         return;
@@ -489,7 +490,7 @@ bool TfrmProps::PreviewIcon()
 
 void TfrmProps::showInvalidIconFilename()
 {
-    desktop().messageBox(
+    m_desktop.messageBox(
         this, { MessageKind::Error, appTitle(), u"Invalid Icon filename"_qs, MessageButtons::Ok });
 }
 

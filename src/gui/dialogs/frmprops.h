@@ -24,7 +24,8 @@ class TfrmProps : public QDialog, public MessageBoxReturnListener
 {
     Q_OBJECT
 public:
-    explicit TfrmProps(QWidget *parent = nullptr);
+    // The dialog asks the user through desktop, which outlives it.
+    explicit TfrmProps(Desktop &desktop, QWidget *parent = nullptr);
     ~TfrmProps() override;
 
     // Fills the fields with item and the preview with icon, shows the dialog
@@ -53,6 +54,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Desktop &m_desktop;
+
     // The dialog's components, made by its table.
     static std::span<const FormRow<TfrmProps>> components();
 

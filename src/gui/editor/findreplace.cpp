@@ -118,10 +118,11 @@ bool FindInEditor(TextMemo *memo, const QString &pattern, FindOptions options)
     return true;
 }
 
-FindReplace::FindReplace(TextMemo *memo, QWidget *owner)
+FindReplace::FindReplace(TextMemo *memo, QWidget *owner, Desktop &desktop)
     : QObject(owner)
     , m_memo(memo)
     , m_owner(owner)
+    , m_desktop(desktop)
     , m_findDialog(new FindDialog(owner))
     , m_replaceDialog(new ReplaceDialog(owner))
 {
@@ -309,7 +310,7 @@ void FindReplace::hideDialogs()
 void FindReplace::notFound(const QString &text)
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    desktop().plain(m_owner, program, u"Cannot find \""_qs + text + u"\"."_qs);
+    m_desktop.plain(m_owner, program, u"Cannot find \""_qs + text + u"\"."_qs);
 }
 
 } // namespace quorv

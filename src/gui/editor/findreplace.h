@@ -10,6 +10,7 @@ class QWidget;
 
 namespace quorv {
 
+class Desktop;
 class FindDialog;
 class TextMemo;
 class ReplaceDialog;
@@ -25,7 +26,8 @@ class FindReplace : public QObject
 {
     Q_OBJECT
 public:
-    FindReplace(TextMemo *memo, QWidget *owner);
+    // The "not found" box is asked of desktop, which outlives the search.
+    FindReplace(TextMemo *memo, QWidget *owner, Desktop &desktop);
     ~FindReplace() override;
 
     FindDialog *findDialog() const { return m_findDialog; }
@@ -53,6 +55,7 @@ private:
 
     TextMemo *m_memo;
     QWidget *m_owner;
+    Desktop &m_desktop;
     QPointer<FindDialog> m_findDialog;
     QPointer<ReplaceDialog> m_replaceDialog;
 };

@@ -87,10 +87,11 @@ QString encodingName(TextEncoding encoding)
 
 } // namespace
 
-TfrmScriv::TfrmScriv(QWidget *parent)
+TfrmScriv::TfrmScriv(Desktop &desktop, QWidget *parent)
     : QDialog(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_desktop(desktop)
 {
     buildForm();
 }
@@ -146,7 +147,7 @@ void TfrmScriv::buildMemo()
     layout()->addWidget(Memo1);
 
     // The Search menu works through the find and replace dialogs.
-    FindReplace1 = new FindReplace(Memo1, this);
+    FindReplace1 = new FindReplace(Memo1, this, m_desktop);
     guardedConnect(Find1, &QAction::triggered, FindReplace1, &FindReplace::Find1Click);
     guardedConnect(FindNext1, &QAction::triggered, FindReplace1, &FindReplace::FindNext1Click);
     guardedConnect(Replace1, &QAction::triggered, FindReplace1, &FindReplace::Replace1Click);
@@ -162,13 +163,13 @@ void TfrmScriv::loadFile(const QString &path)
     m_diskStamp = decoded.stamp;
     setTitled(path);
     if (const QString copy = interruptedSaveCopy(path); !copy.isEmpty())
-        desktop().warning(this, interruptedSaveNotice(path, copy));
+        m_desktop.warning(this, interruptedSaveNotice(path, copy));
 }
 
 int TfrmScriv::showModal()
 {
     memo();
-    return desktop().execModal(this);
+    return m_desktop.execModal(this);
 }
 
 bool TfrmScriv::isModified() const
@@ -228,7 +229,7 @@ void TfrmScriv::FileOpenClick()
     request.filterIndex = m_openFilterIndex;
     request.initialName = m_currentFileName;
     request.defaultSuffix = QStringLiteral("txt");
-    const FileDialogAnswer answer = desktop().fileDialog(this, request);
+    const FileDialogAnswer answer = m_desktop.fileDialog(this, request);
     if (!answer.accepted)
         return;
     m_openFilterIndex = answer.filterIndex;
@@ -256,7 +257,7 @@ TfrmScriv::SaveOutcome TfrmScriv::save()
             const QString question
                 = QStringLiteral("%1 has been changed by another program. Save and overwrite it?")
                       .arg(m_currentFileName);
-            if (desktop().question(this, question) != MessageButton::Yes)
+            if (m_desktop.question(this, question) != MessageButton::Yes)
                 return SaveOutcome::Declined;
         }
     }
@@ -275,7 +276,7 @@ TfrmScriv::SaveOutcome TfrmScriv::saveAs()
     request.filterIndex = m_saveFilterIndex;
     request.initialName = m_saveAsFileName;
     request.defaultSuffix = QStringLiteral("txt");
-    const FileDialogAnswer answer = desktop().fileDialog(this, request);
+    const FileDialogAnswer answer = m_desktop.fileDialog(this, request);
     if (!answer.accepted)
         return SaveOutcome::DialogCancelled;
     m_saveFilterIndex = answer.filterIndex;
@@ -296,12 +297,12 @@ TfrmScriv::SaveOutcome TfrmScriv::writeTo(const QString &path)
         const QString question = QStringLiteral("The text holds characters that %1 cannot encode. "
                                                 "Save %2 in UTF-8?")
                                      .arg(encodingName(format.encoding), path);
-        if (desktop().question(this, question) != MessageButton::Yes)
+        if (m_desktop.question(this, question) != MessageButton::Yes)
             return SaveOutcome::Declined;
         format = TextFormat { TextEncoding::Utf8, false, format.lineEnd };
     }
     if (const QString copy = interruptedSaveCopy(path); !copy.isEmpty())
-        desktop().warning(this, interruptedSaveNotice(path, copy));
+        m_desktop.warning(this, interruptedSaveNotice(path, copy));
     // Written from the control's own bytes, converted piece by piece where
     // the file's encoding or line ends differ from them.
     const FileStamp written = saveTextFile(path, memo()->controlBytes(), format).orThrow();
@@ -321,7 +322,7 @@ bool TfrmScriv::querySaveChanges()
         return true;
     const QString question
         = QStringLiteral("File %1 has been modified. Save file?").arg(m_currentFileName);
-    switch (desktop().question(this, question)) {
+    switch (m_desktop.question(this, question)) {
     case MessageButton::Yes:
         // A failed save raises; the text stays as it was.
         return save() == SaveOutcome::Saved;
@@ -410,29 +411,29 @@ void TfrmScriv::Delete1Click()
 
 void TfrmScriv::PrintSetup1Click()
 {
-    desktop().pageSetupDialog(this, printer());
+    m_desktop.pageSetupDialog(this, printer());
 }
 
 void TfrmScriv::Print1Click()
 {
-    if (!desktop().printDialog(this, printer()))
+    if (!m_desktop.printDialog(this, printer()))
         return;
     TextPrinter(printer(), memo()->font()).print(textLines(memo()->text()));
 }
 
 void TfrmScriv::Contents1Click()
 {
-    desktop().showHelp(this, HelpRequest::forTopic(QStringLiteral("Contents")));
+    m_desktop.showHelp(this, HelpRequest::forTopic(QStringLiteral("Contents")));
 }
 
 void TfrmScriv::TopicSearch1Click()
 {
-    desktop().showHelp(this, HelpRequest::search());
+    m_desktop.showHelp(this, HelpRequest::search());
 }
 
 void TfrmScriv::TextEditor1Click()
 {
-    desktop().showHelp(this, HelpRequest::forTopic(QStringLiteral("The_Text_Editor")));
+    m_desktop.showHelp(this, HelpRequest::forTopic(QStringLiteral("The_Text_Editor")));
 }
 
 } // namespace quorv

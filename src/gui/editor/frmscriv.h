@@ -16,6 +16,7 @@ class QPrinter;
 
 namespace quorv {
 
+class Desktop;
 class FindReplace;
 
 // The text editor window: a menu bar over one plain-text control, for one file
@@ -24,7 +25,8 @@ class TfrmScriv : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmScriv(QWidget *parent = nullptr);
+    // The editor asks the user through desktop, which outlives it.
+    explicit TfrmScriv(Desktop &desktop, QWidget *parent = nullptr);
     ~TfrmScriv() override;
 
     // Replaces the text by the lines of the file at path, as Open does after
@@ -138,6 +140,7 @@ private:
     // before it writes over a file that another program changed since.
     std::optional<FileStamp> m_diskStamp;
     std::unique_ptr<QPrinter> m_printer;
+    Desktop &m_desktop;
     TextMemo *Memo1 = nullptr; // null until memo() makes it
 };
 

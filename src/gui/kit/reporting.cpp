@@ -8,13 +8,12 @@
 
 namespace quorv {
 
-void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName, const QString &sourceEntry)
+void LaunchProgram(StartupFeedback &feedback, const QString &program, const QString &parameters,
+                   const QString &directory, const QString &displayName, const QString &sourceEntry)
 {
     // Once the launch knows what it starts (a document's program, an entry's
     // icon), the program gets a startup id and the desktop hears of the start;
     // not for a program whose entry says it takes no part in it.
-    StartupFeedback &feedback = StartupFeedback::instance();
     QString id;
     bool begun = false;
     LaunchOptions options;

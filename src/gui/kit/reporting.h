@@ -8,10 +8,14 @@
 // The base layer's answers shown as the boxes the user sees.
 namespace quorv {
 
-// Starts the program; a refusal shows one error box naming displayName.
-// sourceEntry: the desktop entry the item was made from (LaunchOptions).
-void LaunchProgram(const QString &program, const QString &parameters, const QString &directory,
-                   const QString &displayName, const QString &sourceEntry = {});
+class StartupFeedback;
+
+// Starts the program, its start told through feedback; a refusal shows one
+// error box naming displayName. sourceEntry: the desktop entry the item was
+// made from (LaunchOptions).
+void LaunchProgram(StartupFeedback &feedback, const QString &program, const QString &parameters,
+                   const QString &directory, const QString &displayName,
+                   const QString &sourceEntry = {});
 
 // Loads the slot's icon; a missing or damaged icon file shows the missing-icon
 // warning.

@@ -6,25 +6,16 @@
 #include "gui/kit/x11rootwatch.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 
 namespace quorv {
 
-StartupFeedback &StartupFeedback::instance()
-{
-    // Made again for a new application object.
-    static QPointer<StartupFeedback> feedback;
-    if (!feedback)
-        feedback = new StartupFeedback(qApp);
-    return *feedback;
-}
-
-StartupFeedback::StartupFeedback(QObject *parent)
+StartupFeedback::StartupFeedback(X11RootWatch *watch, QObject *parent)
     : QObject(parent)
+    , m_watch(watch)
 {
-    if (X11RootWatch *watch = X11RootWatch::instance()) {
+    if (watch) {
         connect(watch, &X11RootWatch::startupMessage, this, &StartupFeedback::messageSeen);
         connect(watch, &X11RootWatch::clientsAdded, this, &StartupFeedback::clientsAdded);
     }
@@ -32,22 +23,20 @@ StartupFeedback::StartupFeedback(QObject *parent)
 
 QString StartupFeedback::newId(const QString &launchee)
 {
-    X11RootWatch *watch = X11RootWatch::instance();
     return startup::makeId(fileNamePart(launchee), QCoreApplication::applicationPid(), ++m_sequence,
-                           QSysInfo::machineHostName(), watch ? watch->serverTime() : 0);
+                           QSysInfo::machineHostName(), m_watch ? m_watch->serverTime() : 0);
 }
 
 void StartupFeedback::begin(const QString &id, const QString &name, const QString &program,
                             const QString &icon, const QString &wmClass)
 {
-    X11RootWatch *watch = X11RootWatch::instance();
-    if (!watch || m_pending.contains(id))
+    if (!m_watch || m_pending.contains(id))
         return;
-    watch->sendStartupMessage(
+    m_watch->sendStartupMessage(
         startup::formatMessage(u"new"_qs,
                                { { u"ID"_qs, id },
                                  { u"NAME"_qs, name },
-                                 { u"SCREEN"_qs, QString::number(watch->screenNumber()) },
+                                 { u"SCREEN"_qs, QString::number(m_watch->screenNumber()) },
                                  { u"BIN"_qs, fileNamePart(program) },
                                  { u"ICON"_qs, icon },
                                  { u"WMCLASS"_qs, wmClass } }));
@@ -73,8 +62,8 @@ void StartupFeedback::finish(const QString &id, bool tellRemove)
         return;
     timer->deleteLater();
     if (tellRemove) {
-        if (X11RootWatch *watch = X11RootWatch::instance())
-            watch->sendStartupMessage(startup::formatMessage(u"remove"_qs, { { u"ID"_qs, id } }));
+        if (m_watch)
+            m_watch->sendStartupMessage(startup::formatMessage(u"remove"_qs, { { u"ID"_qs, id } }));
     }
     if (!busy())
         Q_EMIT busyChanged(false);
@@ -90,11 +79,10 @@ void StartupFeedback::messageSeen(const QByteArray &message)
 
 void StartupFeedback::clientsAdded(const QList<quint32> &windows)
 {
-    X11RootWatch *watch = X11RootWatch::instance();
-    if (!watch || m_pending.isEmpty())
+    if (!m_watch || m_pending.isEmpty())
         return;
     // A window of the program is there: the start is over.
-    for (const QByteArray &bytes : watch->startupIdsOf(windows)) {
+    for (const QByteArray &bytes : m_watch->startupIdsOf(windows)) {
         const QString id = QString::fromUtf8(bytes);
         if (m_pending.contains(id))
             finish(id, true);

@@ -3,7 +3,6 @@
 
 #include "base/bar/edgereservation.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -28,13 +27,8 @@ constexpr uint32_t WindowEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 } // namespace
 
-X11RootWatch *X11RootWatch::instance()
+std::unique_ptr<X11RootWatch> X11RootWatch::open()
 {
-    static X11RootWatch *watch = nullptr;
-    static bool tried = false;
-    if (tried)
-        return watch;
-    tried = true;
     if (QGuiApplication::platformName() != u"xcb")
         return nullptr;
     int screen = 0;
@@ -44,11 +38,7 @@ X11RootWatch *X11RootWatch::instance()
             xcb_disconnect(connection);
         return nullptr;
     }
-    watch = new X11RootWatch(connection, screen);
-    // Gone with the application; instance() then answers nullptr.
-    QObject::connect(qApp, &QObject::destroyed, [] { watch = nullptr; });
-    watch->setParent(qApp);
-    return watch;
+    return std::unique_ptr<X11RootWatch>(new X11RootWatch(connection, screen));
 }
 
 X11RootWatch::X11RootWatch(xcb_connection_t *connection, int screen)

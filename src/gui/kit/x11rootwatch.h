@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSocketNotifier;
@@ -28,9 +29,10 @@ class X11RootWatch : public QObject
 {
     Q_OBJECT
 public:
-    // The watch of the application's display; nullptr when the platform is
-    // not X11 or the display cannot be reached.
-    static X11RootWatch *instance();
+    // A watch of the application's display, made once by the program and
+    // handed to what uses it; nullptr when the platform is not X11 or the
+    // display cannot be reached.
+    static std::unique_ptr<X11RootWatch> open();
     ~X11RootWatch() override;
 
     // The X screen the application runs on.

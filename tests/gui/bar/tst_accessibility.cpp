@@ -73,7 +73,7 @@ void TestAccessibility::slotsFollowScrollingAndEdits()
                   u"\nProgClick3=xeyes,,0,,,0\n"_qs)
                    .toUtf8());
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     int asked = 0;
     bar.setPropertiesAsker([&](const LaunchItem &item, const Icon &icon, QPoint) {
         ++asked;
@@ -129,7 +129,7 @@ void TestAccessibility::barControls()
     Home home;
     home.write("[Quorvell]\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(nameOf(bar.sbtnUp), u"Scroll up"_qs);
     QCOMPARE(nameOf(bar.sbtnDown), u"Scroll down"_qs);
@@ -178,9 +178,9 @@ void TestAccessibility::dialogFieldsAreLabelled()
     QStringListModel history;
     std::unique_ptr<QWidget> dialog;
     if (form == u"props")
-        dialog = std::make_unique<TfrmProps>();
+        dialog = std::make_unique<TfrmProps>(desktop);
     else
-        dialog = std::make_unique<TfrmControl>(history);
+        dialog = std::make_unique<TfrmControl>(desktop, history, home.feedback);
     QWidget *widget = dialog->findChild<QWidget *>(field);
     QVERIFY(widget);
     if (!label.isEmpty())

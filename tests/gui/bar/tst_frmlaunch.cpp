@@ -6,6 +6,7 @@
 #include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
 #include "gui/kit/components.h"
+#include "gui/kit/startupfeedback.h"
 #include "support/barhome.h"
 #include "support/scripteddesktop.h"
 #include "support/shellcalls.h"
@@ -150,7 +151,7 @@ void TestFrmLaunch::rightSidePlacement()
     Home home;
     home.write("[Quorvell]\nBarOnLeft=0\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(bar.frameGeometry(), QRect(587, 1, 52, 461));
@@ -184,7 +185,7 @@ void TestFrmLaunch::iconDirAtClose()
     iconDir.replace(u"<home>"_qs, home.dir());
 
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(bar.state().IconDir, iconDir);
     QCOMPARE(bar.state().SettingsChanged, optionsWritten);
@@ -219,8 +220,9 @@ void TestFrmLaunch::longSettingsDirectoryStaysInUse()
     test::ScriptedDesktop desktop;
     SettingsFile settings(dir + u"quorv.ini"_qs);
     QStringListModel history;
+    StartupFeedback feedback(nullptr);
     for (int run = 0; run < 2; ++run) {
-        test::TestBar bar(settings, history);
+        test::TestBar bar(desktop, settings, history, { feedback, nullptr });
         bar.FormCreate();
         QCOMPARE(bar.state().IconDir, dir);
         QCOMPARE(colourOf(bar.slotImage(0)), QColor(Qt::red));
@@ -241,7 +243,7 @@ void TestFrmLaunch::runHistoryWrittenAtClose()
     home.write("[Quorvell]\nIconDir=/icons/\n[QuorvHist]\nCommandLine0=A\nCommandLine1=B\n"
                "CommandLine2=C\nCommandLine3=D\nCommandLine9=Z\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     // The application loads the history when it makes the Control panel.
     home.history.setStringList(home.settings.readRunHistory());
@@ -265,7 +267,7 @@ void TestFrmLaunch::failedCloseWriteKeepsBarOpen()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     // The settings directory turns into a regular file: every write is refused,
@@ -288,7 +290,7 @@ void TestFrmLaunch::damagedItemAtStartStopsCreation()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=a,,0,,A,0\nProgClick1=b,,0,,B,0\n"
                "ProgClick2=c,,x,,C,0\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QCOMPARE(desktop.messageTexts(), QStringList(u"'x' is not a valid integer value."_qs));
@@ -311,7 +313,7 @@ void TestFrmLaunch::unreadableSettingsFileWarnsAtStart()
     QCOMPARE(::truncate(QFile::encodeName(home.ini()).constData(), ProfileFile::MaxFileSize + 1),
              0);
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
@@ -331,7 +333,7 @@ void TestFrmLaunch::slotsShowItemsAndIcons()
     home.icon(0, Qt::red);
     home.icon(2, Qt::green); // a stale file: item 2 has no icon
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
     for (int k = 0; k < 9; ++k) {
@@ -353,7 +355,7 @@ void TestFrmLaunch::scrollingKeepsTagsConsecutive()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     const QString clicks = u"UUDUUUDDDDDUDU"_qs;
     for (const QChar c : clicks) {
@@ -380,7 +382,7 @@ void TestFrmLaunch::scrollUpReadsOneItemAndIcon()
     home.icon(0, Qt::red);
     home.icon(9, Qt::blue);
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(bar.slotCount(), 9);
 
@@ -409,7 +411,7 @@ void TestFrmLaunch::missingIconWarnsEachTimeItEnters()
     Home home;
     home.write("[Quorvell]\nIconDir=/nonexistent/\nProgClick0=a,a,0,,Lost,0\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(
@@ -435,7 +437,7 @@ void TestFrmLaunch::damagedValueScrollingIn()
     home.write(
         "[Quorvell]\nIconDir=/icons/\nProgClick1=one,,0,,One,0\nProgClick8=eight,,0,,Eight,0\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     if (!fromAbove)
         bar.sbtnUp->click();
@@ -466,7 +468,7 @@ void TestFrmLaunch::hintsSwitchedOff()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\nShowHints=0\nProgClick0=a,,0,,Named,0\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     QVERIFY(!bar.state().ShowHints);
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
@@ -509,7 +511,7 @@ void TestFrmLaunch::pressSequences()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick1=/bin/prog arg,,0,/srv/data/,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -555,7 +557,7 @@ void TestFrmLaunch::doubleClickLaunchesTwice()
     home.write("[Quorvell]\nIconDir=/icons/\nProgClick0=/bin/prog,,0,,Prog,0\n");
     test::ScriptedDesktop desktop;
     RecordingShell shell;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -592,7 +594,7 @@ void TestFrmLaunch::askParameters()
     test::ScriptedDesktop desktop;
     desktop.inputAnswers.push_back(answer);
     RecordingShell shell;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -610,7 +612,7 @@ void TestFrmLaunch::emptySlotReportsFileNotFound()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -666,7 +668,7 @@ void TestFrmLaunch::editSlotAfterScrolling()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick8=old,old,0,,Old,0\n"_qs).toUtf8());
     home.icon(8, Qt::gray);
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(
         answerProps(asked,
@@ -709,7 +711,7 @@ void TestFrmLaunch::editCancelledChangesNothing()
     home.icon(0, Qt::red);
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(asked, std::nullopt));
     bar.FormCreate();
@@ -735,7 +737,7 @@ void TestFrmLaunch::editWithEmptyIcon()
         (u"[Quorvell]\nIconDir="_qs + home.dir() + u"\nProgClick0=a,a,0,,A,0\n"_qs).toUtf8());
     home.icon(0, Qt::red);
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(
         answerProps(asked, props::Edited { item(u"B"_qs, u"b"_qs, QString(), 0), Icon() }));
@@ -763,7 +765,7 @@ void TestFrmLaunch::editWithUnwritableIconDir()
     home.write((u"[Quorvell]\nIconDir="_qs + blocked + u"/\nProgClick0=a,,0,,A,0\n"_qs).toUtf8());
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(
         asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
@@ -786,7 +788,7 @@ void TestFrmLaunch::refusedSettingsFileStoresNothingAndCloses()
     Home home;
     QVERIFY(QDir().mkdir(home.ini()));
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     QList<PropsAsked> asked;
     bar.setPropertiesAsker(answerProps(
         asked, props::Edited { item(u"B"_qs, u"b"_qs, u"b"_qs, 0), filledIcon(Qt::magenta) }));
@@ -838,7 +840,7 @@ void TestFrmLaunch::lockedFolderAtClose()
     home.write("[Quorvell]\nIconDir=/icons\n"); // completed at start: the options are written
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     const auto wait = DirectoryLock::setWaitLimit(terminating ? 60s : 200ms);
@@ -889,10 +891,11 @@ struct ControlAnswers
 
 // A shown bar with a complete icon directory: it starts without a change of
 // its own.
-std::unique_ptr<test::TestBar> shownBar(Home &home, ControlAnswers &panel)
+std::unique_ptr<test::TestBar> shownBar(Desktop &desktop, Home &home, ControlAnswers &panel)
 {
     home.write("[Quorvell]\nIconDir=" + home.dir().toUtf8() + "\n");
-    auto bar = std::make_unique<test::TestBar>(home.settings, home.history);
+    auto bar
+        = std::make_unique<test::TestBar>(desktop, home.settings, home.history, home.services());
     bar->setControlAsker(panel.asker());
     bar->FormCreate();
     bar->showBar();
@@ -923,7 +926,7 @@ void TestFrmLaunch::controlAskedWithOptions()
     Home home;
     test::ScriptedDesktop desktop;
     ControlAnswers panel { [](BarOptions) { return std::nullopt; } };
-    const auto bar = shownBar(home, panel);
+    const auto bar = shownBar(desktop, home, panel);
     QVERIFY(bar);
 
     const BarOptions expected {
@@ -961,7 +964,7 @@ void TestFrmLaunch::controlSides()
         options.BarOnLeft = item == 0;
         return std::optional(options);
     } };
-    const auto bar = shownBar(home, panel);
+    const auto bar = shownBar(desktop, home, panel);
     QVERIFY(bar);
 
     if (!startLeft)
@@ -982,7 +985,7 @@ void TestFrmLaunch::controlCancelledChangesNothing()
     Home home;
     test::ScriptedDesktop desktop;
     ControlAnswers panel { [](BarOptions) { return std::nullopt; } };
-    const auto bar = shownBar(home, panel);
+    const auto bar = shownBar(desktop, home, panel);
     QVERIFY(bar);
     const BarState before = bar->state();
     const QRect frame = bar->frameGeometry();
@@ -1009,7 +1012,7 @@ void TestFrmLaunch::controlKeepOnTopAndHints()
         options.ShowHints = false;
         return std::optional(options);
     } };
-    const auto bar = shownBar(home, panel);
+    const auto bar = shownBar(desktop, home, panel);
     QVERIFY(bar);
     QVERIFY(!bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -1054,7 +1057,7 @@ void TestFrmLaunch::controlIconDirectory()
     Home home;
     test::ScriptedDesktop desktop;
     ControlAnswers panel;
-    const auto bar = shownBar(home, panel);
+    const auto bar = shownBar(desktop, home, panel);
     QVERIFY(bar);
     const QString old = bar->state().IconDir;
     QCOMPARE(old, home.dir());
@@ -1088,7 +1091,7 @@ void TestFrmLaunch::helpKey()
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
     test::ScriptedDesktop desktop;
-    test::TestBar bar(home.settings, home.history);
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
     bar.FormCreate();
     bar.showBar();
     bar.activateWindow();
@@ -1104,7 +1107,8 @@ int main(int argc, char *argv[])
         test::ScriptedDesktop desktop;
         SettingsFile settings(SettingsFile::defaultPath());
         QStringListModel history;
-        test::TestBar bar(settings, history);
+        StartupFeedback feedback(nullptr);
+        test::TestBar bar(desktop, settings, history, { feedback, nullptr });
         bar.FormCreate();
         bar.showBar();
         // The offscreen platform frames windows too: the bar fits its frame to

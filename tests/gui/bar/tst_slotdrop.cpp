@@ -66,9 +66,10 @@ PropertiesAsker answerProps(QList<PropsAsked> &asked, bool confirm)
     };
 }
 
-std::unique_ptr<test::TestBar> shownBar(Home &home)
+std::unique_ptr<test::TestBar> shownBar(Desktop &desktop, Home &home)
 {
-    auto bar = std::make_unique<test::TestBar>(home.settings, home.history);
+    auto bar
+        = std::make_unique<test::TestBar>(desktop, home.settings, home.history, home.services());
     bar->FormCreate();
     bar->showBar();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(bar.get())); }();
@@ -180,7 +181,7 @@ void TestSlotDrop::slotUnderPointerShowsItTakesTheDrop()
 {
     Home home;
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
+    const auto bar = shownBar(desktop, home);
     Drag drag { bar.get(),
                 std::unique_ptr<QMimeData>(urlData({ QUrl::fromLocalFile(home.entry()) })) };
 
@@ -209,7 +210,7 @@ void TestSlotDrop::dropOfDesktopEntryAsksFilledInAndStores()
     Home home;
     const EnvOverride locale("LC_ALL", u"de_DE.UTF-8"_qs);
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
+    const auto bar = shownBar(desktop, home);
     QList<PropsAsked> asked;
     bar->setPropertiesAsker(answerProps(asked, true));
     // Several files: the first one.
@@ -244,7 +245,7 @@ void TestSlotDrop::dropCancelledChangesNothing()
     Home home;
     const QByteArray before = home.read();
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
+    const auto bar = shownBar(desktop, home);
     QList<PropsAsked> asked;
     bar->setPropertiesAsker(answerProps(asked, false));
     Drag drag { bar.get(),
@@ -280,7 +281,7 @@ void TestSlotDrop::dropRefused()
     QFETCH(bool, taken);
     Home home;
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
+    const auto bar = shownBar(desktop, home);
     QList<PropsAsked> asked;
     bar->setPropertiesAsker(answerProps(asked, true));
     auto data = std::make_unique<QMimeData>();
@@ -309,7 +310,7 @@ void TestSlotDrop::dataReadOnceAtTheDrop()
     QFETCH(bool, onSlot);
     Home home;
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
+    const auto bar = shownBar(desktop, home);
     QList<PropsAsked> asked;
     bar->setPropertiesAsker(answerProps(asked, false));
     auto *data = new CountingData({ QUrl::fromLocalFile(u"/bin/sh"_qs) });
@@ -334,8 +335,8 @@ void TestSlotDrop::dropThroughTheDialogChecksCommas()
               "[Desktop Entry]\nType=Application\nName=Mail, Calendar\nExec=sh\n"
               "Icon=quorv-writer\n");
     test::ScriptedDesktop desktop;
-    const auto bar = shownBar(home);
-    TfrmProps props(bar.get());
+    const auto bar = shownBar(desktop, home);
+    TfrmProps props(desktop, bar.get());
     bar->setPropertiesAsker([&props](const LaunchItem &item, const Icon &icon, QPoint place) {
         return props.ask(item, icon, place);
     });

@@ -5,6 +5,7 @@
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/components.h"
+#include "gui/kit/startupfeedback.h"
 #include "support/formparts.h"
 #include "support/scripteddesktop.h"
 #include "support/shellcalls.h"
@@ -167,6 +168,7 @@ private:
                   QPoint place = LeftPlace);
 
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
+    StartupFeedback m_feedback { nullptr }; // no root watch: ids only
     std::unique_ptr<QStringListModel> m_history;
     std::unique_ptr<TfrmControl> m_panel;
     std::optional<BarOptions> m_answer;
@@ -191,7 +193,7 @@ void TestFrmControl::init()
             return quint32(2);
         });
     m_history = std::make_unique<QStringListModel>();
-    m_panel = std::make_unique<TfrmControl>(*m_history);
+    m_panel = std::make_unique<TfrmControl>(*m_desktop, *m_history, m_feedback);
     m_answer.reset();
     QVERIFY(m_desktop->messages.isEmpty());
 }
@@ -605,7 +607,7 @@ void TestFrmControl::viewEdit()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("first line\nsecond line\n");
     }
-    TfrmScriv editor;
+    TfrmScriv editor(*m_desktop);
     m_panel->setEditor(openerOf(editor));
     const QString untitled = editor.windowTitle();
 
@@ -650,7 +652,7 @@ void TestFrmControl::viewEditUnreadableFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"missing.txt"_qs);
-    TfrmScriv editor;
+    TfrmScriv editor(*m_desktop);
     m_panel->setEditor(openerOf(editor));
 
     const int result = openPanel([&](Control &panel) {

@@ -110,7 +110,7 @@ private:
 void TestFrmProps::init()
 {
     m_desktop = std::make_unique<test::ScriptedDesktop>();
-    m_dialog = std::make_unique<TfrmProps>();
+    m_dialog = std::make_unique<TfrmProps>(*m_desktop);
     m_icons = test::FakeIcons();
     m_icons.addLibrary(u"/lib/three.dll"_qs, 3);
     m_icons.addLibrary(u"/opt/app/edit"_qs, 1);

@@ -27,7 +27,7 @@ struct Editor
     test::ScriptedDesktop desktop;
     QWidget window;
     TextMemo *memo = new TextMemo(&window);
-    FindReplace *search = new FindReplace(memo, &window);
+    FindReplace *search = new FindReplace(memo, &window, desktop);
 
     explicit Editor(const QString &text)
     {

@@ -225,7 +225,7 @@ void TestKilledWrites::killedWrites()
         } else {
             // The next opening and saving in the editor.
             test::ScriptedDesktop desktop;
-            TfrmScriv form;
+            TfrmScriv form(desktop);
             form.loadFile(file);
             const QString notice
                 = u"A save of %1 was interrupted: the file may be incomplete. Its old "

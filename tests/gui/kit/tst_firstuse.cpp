@@ -6,6 +6,7 @@
 #include "gui/kit/components.h"
 #include "gui/kit/firstuse.h"
 #include "gui/kit/guard.h"
+#include "gui/kit/startupfeedback.h"
 #include "support/formparts.h"
 #include "support/scripteddesktop.h"
 
@@ -112,11 +113,12 @@ void TestFirstUse::barGoesOnAfterAFailedPanel()
     SettingsFile settings(ini.fileName());
     QStringListModel history;
     history.setStringList(settings.readRunHistory());
-    TfrmLaunch bar(settings, history);
+    StartupFeedback feedback(nullptr);
+    TfrmLaunch bar(desktop, settings, history, { feedback, nullptr });
     bar.FormCreate();
     int makings = 0;
     FirstUse<TfrmControl> control([&] {
-        auto panel = std::make_unique<TfrmControl>(history, &bar);
+        auto panel = std::make_unique<TfrmControl>(desktop, history, feedback, &bar);
         if (++makings == 1)
             throw FileOpenError(u"/broken"_qs);
         panel->FormCreate(history.stringList());

@@ -2,6 +2,7 @@
 #include "base/icons/iconstore.h"
 #include "base/launch/launcher.h"
 #include "gui/kit/reporting.h"
+#include "gui/kit/startupfeedback.h"
 #include "support/fakeicons.h"
 #include "support/iconfixtures.h"
 #include "support/scripteddesktop.h"
@@ -71,7 +72,8 @@ void TestReporting::refusedLaunchShowsOneError()
 {
     ScriptedDesktop desktop;
     RecordingShell shell(2);
-    LaunchProgram(u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
+    StartupFeedback feedback(nullptr);
+    LaunchProgram(feedback, u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
     QCOMPARE(shell.calls, QList<ShellCall>({ { u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs } }));
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].kind, MessageKind::Error);
@@ -87,7 +89,8 @@ void TestReporting::startedLaunchShowsNothing()
 {
     ScriptedDesktop desktop;
     RecordingShell shell(42);
-    LaunchProgram(u"edit"_qs, QString(), QString(), u"Ed"_qs);
+    StartupFeedback feedback(nullptr);
+    LaunchProgram(feedback, u"edit"_qs, QString(), QString(), u"Ed"_qs);
     QCOMPARE(shell.calls.size(), 1);
     QVERIFY(desktop.messages.isEmpty());
 }

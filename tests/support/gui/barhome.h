@@ -3,6 +3,8 @@
 
 #include "base/icons/icon.h"
 #include "base/profile/settings.h"
+#include "gui/bar/frmlaunch.h"
+#include "gui/kit/startupfeedback.h"
 #include "support/testfiles.h"
 
 #include <QColor>
@@ -15,9 +17,10 @@ namespace quorv::test {
 
 // A settings directory of its own for a bar under test, with helpers to
 // prepare and read quorv.ini and the icon files, and the settings file and
-// run history that the application hands to the bar:
+// run history that the application hands to the bar, and its services
+// (a startup feedback of its own, no root watch):
 //     BarHome home; home.write("[Quorvell]\n...");
-//     TfrmLaunch bar(home.settings, home.history);
+//     TfrmLaunch bar(home.settings, home.history, home.services());
 class BarHome
 {
     QTemporaryDir m_dir;
@@ -45,6 +48,8 @@ public:
 
     SettingsFile settings { ini() };
     QStringListModel history;
+    StartupFeedback feedback { nullptr };
+    BarServices services() { return { feedback, nullptr }; }
 };
 
 } // namespace quorv::test
