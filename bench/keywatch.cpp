@@ -36,13 +36,13 @@ double nowMs()
 }
 
 // The key codes of "mod+mod+key": the modifiers first.
-std::vector<KeyCode> keyCodes(Display *d, const std::string &spec)
+std::vector<KeyCode> keyCodes(Display *d, const std::string &keys)
 {
     std::vector<KeyCode> codes;
     std::size_t from = 0;
     while (true) {
-        const std::size_t plus = spec.find('+', from);
-        std::string name = spec.substr(from, plus == std::string::npos ? plus : plus - from);
+        const std::size_t plus = keys.find('+', from);
+        std::string name = keys.substr(from, plus == std::string::npos ? plus : plus - from);
         if (name == "ctrl")
             name = "Control_L";
         else if (name == "shift")

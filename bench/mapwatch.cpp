@@ -12,6 +12,8 @@
 // Prints map_ms=, painted_ms=, rss_kib= lines; exits 1 on a timeout. The X
 // server should have a black root window (Xvfb -br) so that an unpainted
 // window does not pass for a painted one.
+#include "x11watch.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,37 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-double now_ms(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
-}
-
-int ignore_errors(Display *d, XErrorEvent *e)
-{
-    (void)d;
-    (void)e;
-    return 0;
-}
-
-long window_pid(Display *d, Window w, Atom pid_atom)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = NULL;
-    long pid = -1;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data)
-            == Success
-        && data && count == 1 && format == 32)
-        pid = (long)*(unsigned long *)data;
-    if (data)
-        XFree(data);
-    return pid;
-}
 
 // Dark marks on a light ground in the window's middle strip.
 int looks_painted(Display *d, Window w)

@@ -14,6 +14,8 @@
 // (sent through XTest) to that window viewable. Each step waits MS (default
 // 1000) after the one before. Prints step1_ms=, step2_ms=, ... lines; exits 1
 // when a step times out.
+#include "x11watch.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,35 +32,6 @@
 #include <vector>
 
 namespace {
-
-double now_ms()
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-int ignore_errors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-long window_pid(Display *d, Window w, Atom pid_atom)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data)
-            == Success
-        && data && count == 1 && format == 32)
-        pid = long(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
 
 std::string window_title(Display *d, Window w, Atom name_atom, Atom utf8)
 {
