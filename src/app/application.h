@@ -16,9 +16,6 @@ public:
     // Runs the message loop; SIGTERM, SIGINT and SIGHUP close the bar from then on.
     int run();
 
-    // The help file the program names.
-    static QString helpFile() { return QStringLiteral("QUORVELL.HLP"); }
-
 Q_SIGNALS:
     // SIGTERM, SIGINT or SIGHUP arrived: the bar closes as through its close box.
     void terminationRequested();
