@@ -141,7 +141,7 @@ Result<BarModel::Scroll> BarModel::scrollUp()
     if (!complete())
         return Scroll {};
     const int last = m_state.LastSlot;
-    if (const Status moved = catchError([&] { m_window.up(); }); !moved)
+    if (const Status moved = m_window.up(); !moved)
         return moved.error();
     for (int k = 0; k < last; ++k) {
         m_icons[std::size_t(k)] = m_icons[std::size_t(k) + 1];
@@ -154,7 +154,7 @@ Result<BarModel::Scroll> BarModel::scrollDown()
 {
     if (!complete() || !m_window.downEnabled())
         return Scroll {};
-    if (const Status moved = catchError([&] { m_window.down(); }); !moved)
+    if (const Status moved = m_window.down(); !moved)
         return moved.error();
     for (int k = m_state.LastSlot; k >= 1; --k) {
         m_icons[std::size_t(k)] = m_icons[std::size_t(k) - 1];

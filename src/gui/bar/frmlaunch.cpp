@@ -724,7 +724,7 @@ void TfrmLaunch::btnControlClick()
 
 TfrmLaunch::Slot TfrmLaunch::ResolveSlot(QObject *sender) const
 {
-    const int index = slotIndexOf(sender->objectName());
+    const int index = slotIndexOf(sender->objectName()).orThrow();
     if (index < 0 || index >= slotCount())
         throw RangeError();
     return { m_panels[std::size_t(index)], m_images[std::size_t(index)], index };
