@@ -102,8 +102,7 @@ Result<BarModel::Startup> BarModel::start(int lastSlot)
         m_window = SlotWindow { 0, lastSlot + 1 };
 
         for (int i = 0; i <= lastSlot; ++i) {
-            Result<LaunchItem> item
-                = catchError([&] { return ParseLaunchItem(read.itemValues.value(i)); });
+            Result<LaunchItem> item = ParseLaunchItem(read.itemValues.value(i));
             if (!item) {
                 startup.item = item.error();
                 break;
@@ -124,8 +123,7 @@ SlotFill BarModel::fill(int k)
     const qint32 itemNumber = m_window.itemOf(k);
     // A value that does not parse must not leave the slot showing its
     // neighbour's item under the new ItemNumber: the slot shows an empty item.
-    Result<LaunchItem> item
-        = catchError([&] { return ParseLaunchItem(m_settings.readItemValue(itemNumber)); });
+    Result<LaunchItem> item = ParseLaunchItem(m_settings.readItemValue(itemNumber));
     LaunchItem &slot = m_state.Items[std::size_t(k)];
     slot = item.valueOr(LaunchItem());
     SlotFill answer;

@@ -216,8 +216,8 @@ void TestBarModel::refusedFile()
              "defaults and does not write the file."_qs);
     QVERIFY(home.model.state().SettingsChanged);
 
-    const Status stored
-        = home.model.storeItem(0, ParseLaunchItem(u"b,b,0,,B,0"_qs), Home::filled(Qt::magenta));
+    const Status stored = home.model.storeItem(0, ParseLaunchItem(u"b,b,0,,B,0"_qs).orThrow(),
+                                               Home::filled(Qt::magenta));
     QVERIFY(!stored.ok());
     QCOMPARE(stored.error().message(),
              u"The item cannot be stored: quorv.ini is not a regular file and cannot be read, "
@@ -438,7 +438,7 @@ void TestBarModel::store()
         QVERIFY(home.model.scrollUp().ok());
     QCOMPARE(home.model.state().Items[3].Name, u"Old"_qs);
 
-    const LaunchItem edited = ParseLaunchItem(u"/bin/new -a,/bin/new,3,,New,0"_qs);
+    const LaunchItem edited = ParseLaunchItem(u"/bin/new -a,/bin/new,3,,New,0"_qs).orThrow();
     const Icon picture = icon.isValid() ? Home::filled(icon) : Icon();
     const Status stored = home.model.storeItem(3, edited, picture);
     error.replace(u"<dir>"_qs, iconDir);
