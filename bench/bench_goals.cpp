@@ -333,7 +333,7 @@ int store(const QString &configHome, int times)
         const QString value = u"/usr/bin/stored%1,/usr/bin/stored,0,/tmp/,Stored %1,0"_qs.arg(i);
         QElapsedTimer timer;
         timer.start();
-        settings.writeItemValue(0, value);
+        settings.writeItemValue(0, value).orThrow();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (settings.readItemValue(0) != value) {
             std::fprintf(stderr, "the item was not stored\n");

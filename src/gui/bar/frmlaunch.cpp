@@ -327,8 +327,8 @@ void TfrmLaunch::FormCreate()
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
         const bar::BarModel::Startup startup = m_model.start(lastSlot).orThrow();
-        if (!startup.problem.isEmpty())
-            m_desktop.warning(this, startup.problem);
+        if (!startup.problem)
+            m_desktop.warning(this, startup.problem.error().message());
 
         // On X11 the window manager is asked once the bar is mapped (showEvent):
         // a window mapped on top stays there under some window managers.
@@ -724,7 +724,7 @@ void TfrmLaunch::btnControlClick()
 
 TfrmLaunch::Slot TfrmLaunch::ResolveSlot(QObject *sender) const
 {
-    const int index = slotIndexOf(sender->objectName());
+    const int index = slotIndexOf(sender->objectName()).orThrow();
     if (index < 0 || index >= slotCount())
         throw RangeError();
     return { m_panels[std::size_t(index)], m_images[std::size_t(index)], index };

@@ -208,7 +208,7 @@ void TestKilledWrites::killedWrites()
         if (settings) {
             // The next start.
             const SettingsFile::BarStartup startup = SettingsFile(file).readBarStartup(0);
-            QCOMPARE(startup.problem, QString());
+            QVERIFY(startup.problem.ok());
             const QByteArray after = readAll(file);
             figures.mixedAfter += isVersion(after) ? 0 : 1;
             QVERIFY2(isVersion(after), "the settings are a mixture after the next start");
