@@ -125,7 +125,7 @@ TfrmLaunch::TfrmLaunch(Desktop &desktop, SettingsFile &settings, const QStringLi
         m_services.watch);
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
-    qApp->installEventFilter(this);
+    filterToolTips(this);
 
     // A changed screen (resolution, another panel, another monitor) places
     // the bar again, once for a burst of changes.
@@ -238,9 +238,16 @@ void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
     m_followScreen->start();
 }
 
-TfrmLaunch::~TfrmLaunch()
+TfrmLaunch::~TfrmLaunch() = default;
+
+void TfrmLaunch::filterToolTips(QWidget *root)
 {
-    qApp->removeEventFilter(this);
+    // The bar's own widgets only: a window made on the bar (a box, a dialog)
+    // shows its hints whatever the bar's option.
+    root->installEventFilter(this);
+    for (QWidget *child : root->findChildren<QWidget *>())
+        if (child->window() == this)
+            child->installEventFilter(this);
 }
 
 QRect TfrmLaunch::availableGeometry() const
@@ -312,6 +319,7 @@ void TfrmLaunch::createSlot(int k, int top)
     image->setTag(m_model.window().itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
+    filterToolTips(panel);
     // Tab: Control, the slots from the top, then the scroll buttons.
     setTabOrder(m_panels.back(), panel);
     panel->show();

@@ -621,7 +621,7 @@ void TestFrmControl::viewEdit()
         panel.cboRunFile->setEditText(withFile ? path : QString());
         m_desktop->modalHandlers.push_front([&](QDialog *shown) {
             caption = shown->windowTitle();
-            text = editor.memo()->text();
+            text = test::part<TextMemo>(editor, u"Memo1")->text();
             panelShown = m_panel->isVisible();
             modified = editor.isModified();
             current = editor.currentFileName();

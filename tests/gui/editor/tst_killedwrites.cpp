@@ -9,9 +9,9 @@
 #include "base/core/atomicfile.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
-#include "gui/editor/frmscriv.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
+#include "testeditor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -225,7 +225,7 @@ void TestKilledWrites::killedWrites()
         } else {
             // The next opening and saving in the editor.
             test::ScriptedDesktop desktop;
-            TfrmScriv form(desktop);
+            test::TestEditor form(desktop);
             form.loadFile(file);
             const QString notice
                 = u"A save of %1 was interrupted: the file may be incomplete. Its old "
