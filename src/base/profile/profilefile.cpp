@@ -124,10 +124,12 @@ public:
             s_kept.reset();
     }
 
-    static qsizetype lines(const QString &path)
+    static ProfileFile::KeptIndexSize size(const QString &path)
     {
         const std::lock_guard lock(s_mutex);
-        return s_kept && s_kept->path == path ? s_kept->index.keyLines() : 0;
+        if (!s_kept || s_kept->path != path)
+            return {};
+        return { s_kept->index.keyLines(), s_kept->index.memory() };
     }
 
 private:
@@ -797,9 +799,9 @@ void ProfileFile::readWhole() const
     *m_document = ProfileDocument(std::move(bytes));
 }
 
-qsizetype ProfileFile::keptIndexLines(const QString &path)
+ProfileFile::KeptIndexSize ProfileFile::keptIndex(const QString &path)
 {
-    return KeptIndex::lines(path);
+    return KeptIndex::size(path);
 }
 
 Status ProfileFile::save()

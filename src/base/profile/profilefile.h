@@ -266,8 +266,14 @@ public:
     // throws Dismissed when a termination came while it waited for the lock.
     Status save();
 
-    // The key lines of the index kept between reads for path, 0 without one.
-    static qsizetype keptIndexLines(const QString &path);
+    // The index kept between reads for path: its key lines and the bytes it
+    // holds, zeros without one.
+    struct KeptIndexSize
+    {
+        qsizetype lines = 0;
+        qsizetype bytes = 0;
+    };
+    static KeptIndexSize keptIndex(const QString &path);
 
 private:
     void load() const;

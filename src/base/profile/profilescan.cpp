@@ -654,7 +654,8 @@ ProfileIndex::build(QStringView section, const ProfileScan::Reader &read, qsizet
 
 qsizetype ProfileIndex::memory() const
 {
-    return qsizetype((m_starts.capacity() + m_offsets.capacity()) * sizeof(quint32));
+    const std::size_t entries = m_starts.capacity() + m_offsets.capacity();
+    return qsizetype(entries) * qsizetype(sizeof(quint32));
 }
 
 std::pair<qsizetype, qsizetype> ProfileIndex::bucket(quint32 hash) const

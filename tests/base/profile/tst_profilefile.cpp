@@ -513,7 +513,7 @@ void TestProfileFile::fileReadsFarKeysAsTheParse()
     const ProfileDocument doc(bytes);
 
     QCOMPARE(ProfileFile(path).readText(u"S", u"Last", u"DEF"_qs), u"end"_qs);
-    QVERIFY(ProfileFile::keptIndexLines(path) > 0);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
     for (const QString &name : { key, key.toUpper(), u"Fill3"_qs, u"Last"_qs }) {
         QCOMPARE(ProfileFile(path).readText(u"S", name, u"DEF"_qs),
                  doc.readText(u"S", name, u"DEF"_qs));
@@ -522,7 +522,7 @@ void TestProfileFile::fileReadsFarKeysAsTheParse()
     QCOMPARE(ProfileFile(path).readTexts(u"s", keys), doc.readTexts(u"S", keys));
     // Another section is scanned, the index kept.
     QCOMPARE(ProfileFile(path).readText(u"Other", u"Fill1", u"DEF"_qs), u"other"_qs);
-    QVERIFY(ProfileFile::keptIndexLines(path) > 0);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
 }
 
 void TestProfileFile::indexFollowsChangesOfTheFile_data()
@@ -546,7 +546,7 @@ void TestProfileFile::indexFollowsChangesOfTheFile()
     const QByteArray bytes = longSection("Key=old\nOther=abc\n", "\n");
     writeFile(path, bytes);
     QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"old"_qs);
-    QVERIFY(ProfileFile::keptIndexLines(path) > 0);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
     QCOMPARE(ProfileFile(path).readText(u"S", u"Other", u"DEF"_qs), u"abc"_qs);
 
     struct stat before
@@ -593,7 +593,7 @@ void TestProfileFile::indexFollowsChangesOfTheFile()
         ProfileFile file(path, ProfileFile::Access::Update);
         file.writeText(u"S", u"Key", u"new"_qs);
         QVERIFY(file.save().ok());
-        QCOMPARE(ProfileFile::keptIndexLines(path), qsizetype(0));
+        QCOMPARE(ProfileFile::keptIndex(path).lines, qsizetype(0));
         now = readAll(path);
     }
     QCOMPARE(readAll(path), now);
