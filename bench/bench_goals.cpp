@@ -26,6 +26,7 @@
 //   bench_goals keyfloor                a Qt window whose F3 only sets the PRIMARY selection;
 //                                       prints ready= and runs until ended (for keywatch)
 #include "base/icons/icon.h"
+#include "base/profile/profilefile.h"
 #include "base/profile/profilescan.h"
 #include "base/profile/settings.h"
 #include "gui/bar/frmlaunch.h"
@@ -292,6 +293,7 @@ int scroll(int items, int clicks, bool reverse)
         auto *up = bar.findChild<SpeedButton *>(u"sbtnUp"_qs);
         auto *down = bar.findChild<SpeedButton *>(u"sbtnDown"_qs);
         std::vector<double> times;
+        double first = 0;
         for (int i = 0; i < clicks + 20; ++i) {
             SpeedButton *button = (i / 10) % 2 ? down : up;
             QElapsedTimer timer;
@@ -302,6 +304,8 @@ int scroll(int items, int clicks, bool reverse)
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             if (i >= 20) // the first clicks warm up
                 times.push_back(ms);
+            else if (i == 0)
+                first = ms;
         }
         if (!desktop.messages.isEmpty()) {
             std::fprintf(stderr, "message: %s\n", qPrintable(desktop.messages.first()));
@@ -316,6 +320,7 @@ int scroll(int items, int clicks, bool reverse)
             return 1;
         }
         print("click_ms", median(times));
+        print("first_click_ms", first);
         print("slots", bar.slotCount());
         return 0;
     });
@@ -362,6 +367,8 @@ int readItem(const QString &configHome, int times)
         return 1;
     }
     print("read_ms", median(ms));
+    print("first_read_ms", ms.front()); // the first read in the process
+    print("index_kib", double(ProfileFile::keptIndex(settings.path()).bytes) / 1024);
     return 0;
 }
 

@@ -141,7 +141,8 @@ click1mrev=$(run 600 "$BIN/bench_goals" scroll 1000000 200 reverse | value click
 
 # 8b. Storing one item (item 0, the file's last line) in such a file, beside
 # cp and fsync of the same file, run in turn. 8c: reading that item as a click
-# does, beside glibc's memmem of its line over the file read in blocks.
+# does, beside glibc's memmem of its line over the file read in blocks; 8d:
+# the first of those reads, which indexes the section for the others.
 log "storing one item with 1,000,000 items in reverse order, $RUNS runs each"
 QT_QPA_PLATFORM=offscreen run 120 "$BIN/bench_goals" home "$WORK/home1m" 1000000 reverse > /dev/null
 INI1M=$WORK/home1m/quorvell/quorv.ini
@@ -155,7 +156,9 @@ for r in $(seq "$RUNS"); do
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", (e - s) * 1000 }' >> "$WORK/cp.ms"
 done
 rm -f "$WORK/copy.ini"
-read1m=$(run 120 "$BIN/bench_goals" read "$WORK/home1m" 21 | value read_ms)
+run 120 "$BIN/bench_goals" read "$WORK/home1m" 21 > "$WORK/m"
+read1m=$(value read_ms < "$WORK/m")
+firstread1m=$(value first_read_ms < "$WORK/m")
 search1m=$(run 120 "$BIN/bench_goals" search "$INI1M" '\nProgClick0=' 21 | value search_ms)
 
 # 9. Find Next (F3) with a match about every line: in process, each press to
@@ -364,6 +367,8 @@ ratioRow "8b. storing one item, 1,000,000 items in reverse order (ref. cp and fs
     "$(round "$(m store.ms)")" "$(round "$(m cp.ms)")" 2 ms
 ratioRow "8c. reading that file's last item (ref. memmem of its line over the file)" \
     "$(round "$read1m")" "$(round "$search1m")" 1 ms
+ratioRow "8d. the first such read in a process, which indexes the section (for comparison; ref. memmem)" \
+    "$(round "$firstread1m")" "$(round "$search1m")" - ms
 ratioRow "9a. Find Next (F3), 100 MiB file, to settled (ref. 1 MiB)" "$(m find100.ms)" "$(m find1.ms)" 2 ms
 if [ -n "$keys" ]; then
     ratioRow "9b. Find Next, 100 MiB file, key to selection (ref. geany's Find Next)" \

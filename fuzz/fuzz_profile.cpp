@@ -2,7 +2,8 @@
 // The profile document on arbitrary bytes. The first byte picks a write and a
 // block size; the rest is the document. Checks: the byte scan that reads
 // answers as the writer's whole-document index for every name in the input,
-// read whole and in blocks; parsing and writing back an unchanged document
+// read whole and in blocks, and so does the index of a section's key lines
+// that reads keep; parsing and writing back an unchanged document
 // gives the same bytes; a write changes one value or adds lines at one place,
 // every other byte staying as it was, and as the index would write it; the
 // written value reads back and every other key reads as before.
@@ -113,6 +114,31 @@ void checkScanAgainstIndex(const QByteArray &bytes, qsizetype blockSize)
                       },
                       blockSize);
         check(inBlocks && *inBlocks == expected);
+        // The index of the section's key lines, built in blocks, reads the same.
+        given = 0;
+        const std::optional<ProfileIndex> index = ProfileIndex::build(
+            section,
+            [&](char *data, qsizetype size) {
+                const qsizetype n = std::min(size, bytes.size() - given);
+                std::memcpy(data, bytes.constData() + given, std::size_t(n));
+                given += n;
+                return n;
+            },
+            blockSize);
+        check(index.has_value());
+        ProfileValues indexed;
+        const ProfileIndex::Outcome outcome = index->read(
+            keys,
+            [&](char *data, qsizetype size, qsizetype offset) -> qsizetype {
+                if (offset < 0 || offset > bytes.size())
+                    return -1;
+                const qsizetype n = std::min(size, bytes.size() - offset);
+                std::memcpy(data, bytes.constData() + offset, std::size_t(n));
+                return n;
+            },
+            indexed);
+        check(outcome != ProfileIndex::Outcome::Changed);
+        check(outcome == ProfileIndex::Outcome::Undecided || indexed == expected);
         // One key at a time stops at its own match.
         for (std::size_t k = 0; k < expected.size(); ++k)
             check(doc.readTexts(section, { keys.at(qsizetype(k)) }).front() == expected[k]);

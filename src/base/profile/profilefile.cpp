@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,95 @@ QByteArray sanitized(const QString &value)
     }
     return bytes;
 }
+
+// What tells a file's version apart: an index of it stays valid while all match.
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+
+    bool operator==(const FileIdentity &other) const
+    {
+        const auto same = [](const timespec &a, const timespec &b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size
+            && same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
+FileIdentity identityOf(const struct stat &info)
+{
+    return { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+// The one index kept between reads, of one section of one file.
+class KeptIndex
+{
+public:
+    // The values of keys from the index of path's section while the file is
+    // the one indexed; nullopt where the file must be scanned. An index found
+    // out of date is dropped.
+    static std::optional<ProfileValues> read(const QString &path, const FileIdentity &identity,
+                                             QStringView section, const QStringList &keys,
+                                             const ProfileIndex::ReadAt &readAt)
+    {
+        const std::lock_guard lock(s_mutex);
+        if (!s_kept || s_kept->path != path
+            || s_kept->index.section() != section.toString().toCaseFolded())
+            return std::nullopt;
+        ProfileValues values;
+        if (!(s_kept->identity == identity)) {
+            s_kept.reset();
+            return std::nullopt;
+        }
+        switch (s_kept->index.read(keys, readAt, values)) {
+        case ProfileIndex::Outcome::Answered:
+            return values;
+        case ProfileIndex::Outcome::Undecided:
+            return std::nullopt;
+        case ProfileIndex::Outcome::Changed:
+            s_kept.reset();
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    static void keep(const QString &path, const FileIdentity &identity, ProfileIndex index)
+    {
+        const std::lock_guard lock(s_mutex);
+        s_kept.reset(); // the old one goes first
+        s_kept.emplace(Entry { path, identity, std::move(index) });
+    }
+
+    static void drop(const QString &path)
+    {
+        const std::lock_guard lock(s_mutex);
+        if (s_kept && s_kept->path == path)
+            s_kept.reset();
+    }
+
+    static ProfileFile::KeptIndexSize size(const QString &path)
+    {
+        const std::lock_guard lock(s_mutex);
+        if (!s_kept || s_kept->path != path)
+            return {};
+        return { s_kept->index.keyLines(), s_kept->index.memory() };
+    }
+
+private:
+    struct Entry
+    {
+        QString path;
+        FileIdentity identity;
+        ProfileIndex index;
+    };
+    static inline std::mutex s_mutex;
+    static inline std::optional<Entry> s_kept;
+};
 
 // How a file that openRegularFile refused was found.
 ProfileFile::State stateOfFailedOpen(int error)
@@ -551,39 +641,66 @@ int ProfileFile::openCurrent() const
     return openRegularFile(m_path);
 }
 
-std::optional<ProfileValues> ProfileFile::scanFile(const ProfileScan &scan) const
+std::optional<ProfileValues> ProfileFile::scanFile(QStringView section,
+                                                   const QStringList &keys) const
 {
     const int fd = openCurrent();
     if (fd < 0) {
         m_state = stateOfFailedOpen(errno);
         return std::nullopt;
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat info
     {
     };
-    std::optional<ProfileValues> values;
     if (::fstat(fd, &info) != 0) {
         m_state = State::Unreadable;
-    } else if (info.st_size > MaxFileSize) {
-        m_state = State::TooLarge;
-    } else {
-        qint64 total = 0;
-        bool tooLarge = false;
-        values = scan.scan([&](char *data, qsizetype size) -> qsizetype {
-            for (;;) {
-                const ssize_t r = ::read(fd, data, std::size_t(size));
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r > 0 && (total += r) > MaxFileSize) {
-                    tooLarge = true; // the file grew since fstat
-                    return -1;
-                }
-                return r < 0 ? -1 : qsizetype(r);
-            }
-        });
-        m_state = values ? State::Read : tooLarge ? State::TooLarge : State::Unreadable;
+        return std::nullopt;
     }
-    ::close(fd);
+    if (info.st_size > MaxFileSize) {
+        m_state = State::TooLarge;
+        return std::nullopt;
+    }
+    const FileIdentity identity = identityOf(info);
+    const auto readAt = [fd](char *data, qsizetype size, qsizetype offset) -> qsizetype {
+        for (;;) {
+            const ssize_t r = ::pread(fd, data, std::size_t(size), off_t(offset));
+            if (r < 0 && errno == EINTR)
+                continue;
+            return r < 0 ? -1 : qsizetype(r);
+        }
+    };
+    if (std::optional<ProfileValues> indexed
+        = KeptIndex::read(m_path, identity, section, keys, readAt)) {
+        m_state = State::Read;
+        return indexed;
+    }
+
+    qint64 total = 0;
+    bool tooLarge = false;
+    const auto readNext = [&](char *data, qsizetype size) -> qsizetype {
+        const qint64 room = MaxFileSize + 1 - total; // past that, the file grew since fstat
+        const qsizetype got = readAt(data, qsizetype(std::min<qint64>(size, room)), total);
+        if (got > 0 && (total += got) > MaxFileSize) {
+            tooLarge = true;
+            return -1;
+        }
+        return got;
+    };
+    qsizetype passed = 0;
+    std::optional<ProfileValues> values
+        = ProfileScan(section, keys).scan(readNext, ProfileScan::BlockSize, &passed);
+    m_state = values ? State::Read : tooLarge ? State::TooLarge : State::Unreadable;
+    if (values && keys.size() == 1 && passed > IndexFrom) {
+        // A key far into a long section: the next reads of the file use an index.
+        total = 0;
+        std::optional<ProfileIndex> index = ProfileIndex::build(section, readNext);
+        struct stat after
+        {
+        };
+        if (index && ::fstat(fd, &after) == 0 && identityOf(after) == identity)
+            KeptIndex::keep(m_path, identity, std::move(*index));
+    }
     return values;
 }
 
@@ -593,8 +710,7 @@ ProfileValues ProfileFile::readTexts(QStringView section, const QStringList &key
         load(); // the writes are read back
     if (m_document)
         return m_document->readTexts(section, keys);
-    const ProfileScan scan(section, keys);
-    std::optional<ProfileValues> values = scanFile(scan);
+    std::optional<ProfileValues> values = scanFile(section, keys);
     return values ? std::move(*values) : ProfileValues(std::size_t(keys.size()));
 }
 
@@ -683,8 +799,15 @@ void ProfileFile::readWhole() const
     *m_document = ProfileDocument(std::move(bytes));
 }
 
+ProfileFile::KeptIndexSize ProfileFile::keptIndex(const QString &path)
+{
+    return KeptIndex::size(path);
+}
+
 Status ProfileFile::save()
 {
+    // Whatever it writes, an index of the file read before is not trusted after.
+    const auto forgetIndex = qScopeGuard([this] { KeptIndex::drop(m_path); });
     const QString name = fileNamePart(m_path);
     if (m_lock) {
         // Another program kept the settings folder locked: the write fails, or a

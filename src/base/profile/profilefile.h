@@ -213,7 +213,11 @@ private:
 // A profile document in a file. Reading never fails: a missing file is an
 // empty document, and so is one that cannot be read (not a regular file,
 // larger than MaxFileSize, unreadable); state() tells which. Reads scan the
-// file from its start for the keys asked and keep nothing of it. Writes are
+// file from its start for the keys asked. A read of one key that passes more
+// than IndexFrom bytes of its section builds a ProfileIndex of that section,
+// kept for the process (one at a time) while the file is the one indexed: the
+// same device, inode, size and change and modification times, checked before
+// every use; a save through any ProfileFile of the path drops it. Writes are
 // kept until save(), which finds each in the file by a scan and writes the new
 // file from the old one's bytes around them, copied file to file (up to
 // ScannedWrites of them; more, a read after writes, a new file or one written
@@ -245,6 +249,9 @@ public:
     // How the file was found when last read.
     enum class State { Read, Missing, Unreadable, NotRegular, TooLarge };
 
+    // A single-key read that passes this much of its section indexes it.
+    static constexpr qsizetype IndexFrom = qsizetype(1) << 20;
+
     explicit ProfileFile(QString path, Access access = Access::Read);
     ~ProfileFile();
     const QString &path() const { return m_path; }
@@ -259,6 +266,15 @@ public:
     // throws Dismissed when a termination came while it waited for the lock.
     Status save();
 
+    // The index kept between reads for path: its key lines and the bytes it
+    // holds, zeros without one.
+    struct KeptIndexSize
+    {
+        qsizetype lines = 0;
+        qsizetype bytes = 0;
+    };
+    static KeptIndexSize keptIndex(const QString &path);
+
 private:
     void load() const;
     void readWhole() const;
@@ -268,7 +284,7 @@ private:
     Result<bool> saveSpliced(const QString &name);
     // The file, or the copy of an in-place write while there is one.
     int openCurrent() const;
-    std::optional<ProfileValues> scanFile(const ProfileScan &scan) const;
+    std::optional<ProfileValues> scanFile(QStringView section, const QStringList &keys) const;
 
     QString m_path;
     std::unique_ptr<DirectoryLock> m_lock;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -191,21 +192,34 @@ CandidateSearch candidateSearch()
 #endif
 }
 
+// The value of a key line whose content is whole, its value from valueBegin on.
+QString keyValue(QByteArrayView whole, qsizetype valueBegin)
+{
+    // ValueMax characters take at most four bytes each; what lies beyond is cut anyway.
+    const QByteArrayView value = whole.sliced(
+        valueBegin, std::min(whole.size() - valueBegin, qsizetype(ProfileDocument::ValueMax) * 4));
+    return cutText(decodePart(value, whole), ProfileDocument::ValueMax);
+}
+
 } // namespace
 
 // One scan: the state carried from block to block.
 class ProfileScan::Pass
 {
 public:
-    explicit Pass(const ProfileScan &scan, bool locate = false)
+    // collect, when given, gets the section's key lines instead: the hash of
+    // each folded name in the high half, the line's offset in the low one.
+    explicit Pass(const ProfileScan &scan, bool locate = false,
+                  std::vector<quint64> *collect = nullptr)
         : m_scan(scan)
         , m_values(scan.m_keys.size())
         , m_missing(scan.m_distinct)
         , m_locate(locate)
+        , m_collect(collect)
     {
-        if (m_missing == 0)
+        if (m_missing == 0 && !collect)
             m_done = true;
-        if (scan.m_keys.size() == 1 && scan.m_keys.front().isAscii
+        if (!collect && scan.m_keys.size() == 1 && scan.m_keys.front().isAscii
             && !scan.m_keys.front().ascii.isEmpty())
             m_search.emplace(scan.m_keys.front().ascii);
     }
@@ -259,6 +273,15 @@ public:
     // Where d[0] lies in the document: the spans of locate are the document's offsets.
     void setBase(qsizetype base) { m_base = base; }
 
+    bool sectionFound() const { return m_inSection; }
+    // Where the section's header line starts, -1 without it.
+    qsizetype headerAt() const { return m_headerAt; }
+    // How many bytes of the section's body the scan passed before it stopped.
+    qsizetype sectionPassed() const
+    {
+        return m_inSection ? std::max<qsizetype>(m_stoppedAt - m_bodyStart, 0) : 0;
+    }
+
     // At the document's end, d[0, size) its last bytes: the section, if any,
     // reaches to there.
     void finish(const char *d, qsizetype size)
@@ -266,6 +289,7 @@ public:
         if (!m_inSection || m_done)
             return;
         m_sectionEnd = m_base + size;
+        m_stoppedAt = m_sectionEnd;
         if (m_locate && m_search)
             findLastKey(d, size);
     }
@@ -351,6 +375,7 @@ private:
             if (m_inSection) {
                 // The section ends; a later one of its name would be a repeat.
                 m_sectionEnd = m_base + begin;
+                m_stoppedAt = m_sectionEnd;
                 if (m_locate && m_search)
                     findLastKey(d, begin);
                 m_done = true;
@@ -368,6 +393,7 @@ private:
                 return;
             }
             m_inSection = true;
+            m_headerAt = m_base + begin;
             m_bodyStart = m_base + end;
             m_lastKey = spanOf(begin, parts.nameBegin, -1, contentEnd, end);
             return;
@@ -375,6 +401,12 @@ private:
 
         if (!m_inSection || parts.kind != LineParts::Kind::Key)
             return;
+        if (m_collect) {
+            const quint32 hash = isAscii(name) ? hashAscii(name)
+                                               : hashUnits(decodePart(name, whole).toCaseFolded());
+            m_collect->push_back(quint64(hash) << 32 | quint64(m_base + begin));
+            return;
+        }
         if (m_locate && !m_search)
             m_lastKey = spanOf(begin, parts.nameBegin, parts.valueBegin, contentEnd, end);
         int index;
@@ -396,14 +428,11 @@ private:
             m_done = true;
             return;
         }
-        const qsizetype valueBegin = parts.valueBegin;
-        // ValueMax characters take at most four bytes each; what lies beyond is cut anyway.
-        const QByteArrayView value(
-            d + valueBegin,
-            std::min(contentEnd - valueBegin, qsizetype(ProfileDocument::ValueMax) * 4));
-        m_values[std::size_t(index)] = cutText(decodePart(value, whole), ProfileDocument::ValueMax);
-        if (--m_missing == 0)
+        m_values[std::size_t(index)] = keyValue(whole, parts.valueBegin - begin);
+        if (--m_missing == 0) {
             m_done = true;
+            m_stoppedAt = m_base + begin;
+        }
     }
 
     // Looks for the key in d[from, to), whole lines from a line start of the
@@ -490,13 +519,16 @@ private:
     ProfileValues m_values;
     std::size_t m_missing;
     bool m_locate;
+    std::vector<quint64> *m_collect;
     std::optional<KeySearch> m_search;
     bool m_inSection = false;
     bool m_atFileStart = true;
     bool m_done = false;
     qsizetype m_base = 0;
+    qsizetype m_headerAt = -1;
     qsizetype m_bodyStart = 0;
     qsizetype m_sectionEnd = -1;
+    qsizetype m_stoppedAt = 0;
     ProfileLineSpan m_found;
     QByteArray m_rewrittenName;
     ProfileLineSpan m_lastKey;
@@ -537,11 +569,14 @@ const std::vector<ProfileScan::FoldTwin> &ProfileScan::foldTwins()
     return twins;
 }
 
-std::optional<ProfileValues> ProfileScan::scan(const Reader &read, qsizetype blockSize) const
+std::optional<ProfileValues> ProfileScan::scan(const Reader &read, qsizetype blockSize,
+                                               qsizetype *sectionPassed) const
 {
     Pass pass(*this);
     if (!run(pass, read, blockSize))
         return std::nullopt;
+    if (sectionPassed)
+        *sectionPassed = pass.sectionPassed();
     return pass.values();
 }
 
@@ -573,6 +608,129 @@ bool ProfileScan::run(Pass &pass, const Reader &read, qsizetype blockSize)
         base += used;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+
+std::optional<ProfileIndex>
+ProfileIndex::build(QStringView section, const ProfileScan::Reader &read, qsizetype blockSize)
+{
+    const ProfileScan scan(section, {});
+    std::vector<quint64> lines;
+    ProfileScan::Pass pass(scan, false, &lines);
+    qsizetype total = 0;
+    const bool ok = ProfileScan::run(
+        pass,
+        [&](char *data, qsizetype size) {
+            const qsizetype got = read(data, size);
+            total += std::max<qsizetype>(got, 0);
+            // Offsets are kept in 32 bits.
+            return total > qsizetype(std::numeric_limits<quint32>::max()) ? -1 : got;
+        },
+        blockSize);
+    if (!ok)
+        return std::nullopt;
+
+    ProfileIndex index;
+    index.m_section = scan.m_section.folded;
+    index.m_found = pass.sectionFound();
+    index.m_header = pass.headerAt();
+    // About four lines a bucket, in their document order (a counting sort).
+    while ((std::size_t(1) << index.m_bits) * 4 < lines.size() && index.m_bits < 30)
+        ++index.m_bits;
+    index.m_starts.assign((std::size_t(1) << index.m_bits) + 1, 0);
+    const auto bucketOf
+        = [&](quint64 line) { return index.m_bits ? std::size_t(line >> (64 - index.m_bits)) : 0; };
+    for (const quint64 line : lines)
+        ++index.m_starts[bucketOf(line) + 1];
+    for (std::size_t b = 1; b < index.m_starts.size(); ++b)
+        index.m_starts[b] += index.m_starts[b - 1];
+    index.m_offsets.resize(lines.size());
+    std::vector<quint32> next(index.m_starts.begin(), index.m_starts.end() - 1);
+    for (const quint64 line : lines)
+        index.m_offsets[next[bucketOf(line)]++] = quint32(line);
+    return index;
+}
+
+qsizetype ProfileIndex::memory() const
+{
+    const std::size_t entries = m_starts.capacity() + m_offsets.capacity();
+    return qsizetype(entries) * qsizetype(sizeof(quint32));
+}
+
+std::pair<qsizetype, qsizetype> ProfileIndex::bucket(quint32 hash) const
+{
+    const std::size_t b = m_bits ? std::size_t(hash >> (32 - m_bits)) : 0;
+    return { qsizetype(m_starts[b]), qsizetype(m_starts[b + 1]) };
+}
+
+std::optional<QByteArray> ProfileIndex::lineAt(const ReadAt &readAt, qsizetype offset)
+{
+    // From the byte before the line, which must end the previous one; a line
+    // that starts the document gets a line end put before it.
+    QByteArray line(512, Qt::Uninitialized);
+    qsizetype filled = 0;
+    if (offset == 0)
+        line[filled++] = '\n';
+    for (;;) {
+        if (filled == line.size())
+            line.resize(line.size() * 2);
+        const qsizetype got
+            = readAt(line.data() + filled, line.size() - filled, offset - 1 + filled);
+        if (got < 0)
+            return std::nullopt;
+        const qsizetype from = std::max<qsizetype>(filled, 1);
+        filled += got;
+        if (filled == 0 || !isLineEnd(line[0]))
+            return std::nullopt;
+        const char *end
+            = std::find_if(line.constData() + from, line.constData() + filled, isLineEnd);
+        if (end != line.constData() + filled || got == 0) {
+            line.truncate(end - line.constData());
+            return line;
+        }
+    }
+}
+
+ProfileIndex::Outcome ProfileIndex::read(const QStringList &keys, const ReadAt &readAt,
+                                         ProfileValues &values) const
+{
+    values.assign(std::size_t(keys.size()), std::nullopt);
+    if (!m_found)
+        return Outcome::Answered;
+    // The header is where it was.
+    const std::optional<QByteArray> header = lineAt(readAt, m_header);
+    if (!header)
+        return Outcome::Changed;
+    const QByteArrayView content = QByteArrayView(*header).sliced(1);
+    const LineParts head = parseLine(content.data(), 0, content.size(), m_header == 0);
+    if (head.kind != LineParts::Kind::Section
+        || decodePart(content.sliced(head.nameBegin, head.nameEnd - head.nameBegin), content)
+                .toCaseFolded()
+            != m_section)
+        return Outcome::Changed;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const QString folded = keys.at(k).toCaseFolded();
+        const auto [first, last] = bucket(hashUnits(folded));
+        if (last - first > BucketMax)
+            return Outcome::Undecided;
+        for (qsizetype i = first; i < last; ++i) {
+            const std::optional<QByteArray> line = lineAt(readAt, m_offsets[std::size_t(i)]);
+            if (!line)
+                return Outcome::Changed;
+            const LineParts parts = parseLine(line->constData(), 1, line->size(), false);
+            if (parts.kind != LineParts::Kind::Key)
+                return Outcome::Changed;
+            const QByteArrayView whole = QByteArrayView(*line).sliced(1);
+            const QByteArrayView name(line->constData() + parts.nameBegin,
+                                      parts.nameEnd - parts.nameBegin);
+            if (decodePart(name, whole).toCaseFolded() == folded) {
+                values[std::size_t(k)] = keyValue(whole, parts.valueBegin - 1);
+                break; // the first line of the name in the section
+            }
+        }
+    }
+    return Outcome::Answered;
 }
 
 } // namespace quorv

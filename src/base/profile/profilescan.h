@@ -69,7 +69,10 @@ public:
     ProfileValues scan(QByteArrayView bytes) const;
     // The values in a document read in blocks of blockSize bytes (more for a longer
     // line); nullopt when the reader failed.
-    std::optional<ProfileValues> scan(const Reader &read, qsizetype blockSize = BlockSize) const;
+    // sectionPassed, when given, gets how many bytes of the section's body the
+    // scan passed before it stopped (0 without the section).
+    std::optional<ProfileValues> scan(const Reader &read, qsizetype blockSize = BlockSize,
+                                      qsizetype *sectionPassed = nullptr) const;
     // Where the first key asked is in a document held in memory, with the same rules.
     ProfileLocation locate(QByteArrayView bytes) const;
     // The same for a document read in blocks; nullopt when the reader failed, or
@@ -90,6 +93,7 @@ public:
     static const std::vector<FoldTwin> &foldTwins();
 
 private:
+    friend class ProfileIndex;
     struct Wanted
     {
         QString folded;
@@ -107,6 +111,57 @@ private:
     std::vector<int> m_table; // open addressing over m_keys by hash; -1 free
     std::size_t m_distinct = 0; // keys asked, each name counted once
     quint64 m_asciiLengths = 0; // bit n: an ASCII key of n bytes is asked (n < 64)
+};
+
+// Where the key lines of one section of a document start, built by one pass
+// with ProfileScan's rules, for reads of single keys far into a long section.
+// Only offsets are kept: the key lines, in document order, in buckets by the
+// hash of their folded names (about four lines a bucket, some five bytes a
+// line). A read takes the key's bucket and parses its lines again from the
+// document, so that the first line of the key's name in the section answers,
+// with the value decoded as the scan decodes it.
+class ProfileIndex
+{
+public:
+    // Fills up to size bytes at data from the document's bytes at offset on;
+    // answers how many (0 at its end), -1 when they cannot be read.
+    using ReadAt = std::function<qsizetype(char *data, qsizetype size, qsizetype offset)>;
+    // The most lines a read parses; a fuller bucket (a name repeated many
+    // times) is left to the scan.
+    static constexpr qsizetype BucketMax = 64;
+
+    // The index of section in the document that read gives in blocks, from
+    // its first byte; nullopt when the reader failed, or the document is too
+    // long for 32-bit offsets.
+    static std::optional<ProfileIndex> build(QStringView section, const ProfileScan::Reader &read,
+                                             qsizetype blockSize = ProfileScan::BlockSize);
+
+    // The section's name, case-folded.
+    const QString &section() const { return m_section; }
+    // The key lines indexed.
+    qsizetype keyLines() const { return qsizetype(m_offsets.size()); }
+    // The bytes that the index holds.
+    qsizetype memory() const;
+
+    // What the scan of keys answers in the document indexed, read through
+    // readAt. Undecided where the index cannot tell: a bucket of more than
+    // BucketMax lines; Changed where the document is not the one indexed (an
+    // offset that no longer starts the header or a key line), or readAt failed.
+    enum class Outcome { Answered, Undecided, Changed };
+    Outcome read(const QStringList &keys, const ReadAt &readAt, ProfileValues &values) const;
+
+private:
+    // The line's content that starts at offset, with the byte before it, or
+    // nullopt when readAt failed or the line does not start after a line end.
+    static std::optional<QByteArray> lineAt(const ReadAt &readAt, qsizetype offset);
+    std::pair<qsizetype, qsizetype> bucket(quint32 hash) const;
+
+    QString m_section;
+    bool m_found = false;
+    qsizetype m_header = -1; // the section's header line
+    int m_bits = 0; // buckets: the hash's top m_bits bits
+    std::vector<quint32> m_starts; // bucket b's lines are m_offsets[m_starts[b], m_starts[b + 1])
+    std::vector<quint32> m_offsets;
 };
 
 } // namespace quorv

@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,32 @@ ProfileScan::Reader readerOf(const QByteArray &bytes, qsizetype &given)
         given += n;
         return n;
     };
+}
+
+// Reads of a document's bytes at an offset, as pread gives them.
+ProfileIndex::ReadAt readAtOf(const QByteArray &bytes)
+{
+    return [&bytes](char *data, qsizetype size, qsizetype offset) -> qsizetype {
+        if (offset < 0 || offset > bytes.size())
+            return -1;
+        const qsizetype n = std::min(size, bytes.size() - offset);
+        std::memcpy(data, bytes.constData() + offset, std::size_t(n));
+        return n;
+    };
+}
+
+// A section S whose key lines before body take more than ProfileFile::IndexFrom
+// bytes, its lines ended by eol; Last=end, the line before body, is a read of
+// one key that indexes the section.
+QByteArray longSection(const QByteArray &body, const QByteArray &eol)
+{
+    QByteArray fill;
+    for (int i = 0; fill.size() <= ProfileFile::IndexFrom; ++i)
+        fill += "Fill" + QByteArray::number(i) + "=value " + QByteArray::number(i) + eol;
+    const QByteArray bytes = "[Other]" + eol + "Fill1=other" + eol + "[S]" + eol + fill;
+    QByteArray tail = body;
+    tail.replace("\n", eol);
+    return bytes + "Last=end" + eol + tail;
 }
 
 QString fixture(const char *name)
@@ -55,6 +84,12 @@ private Q_SLOTS:
     void keySearchReadsAsTheParse();
     void keySearchMeetsKeysAtEveryAlignment();
     void foldTwinsAreAllTheFoldsToAscii();
+    void indexReadsAsTheParse_data();
+    void indexReadsAsTheParse();
+    void fileReadsFarKeysAsTheParse_data();
+    void fileReadsFarKeysAsTheParse();
+    void indexFollowsChangesOfTheFile_data();
+    void indexFollowsChangesOfTheFile();
     void scannedWritesWriteAsTheIndex_data();
     void scannedWritesWriteAsTheIndex();
     void fileStoresAsTheDocument_data();
@@ -404,6 +439,177 @@ void TestProfileFile::foldTwinsAreAllTheFoldsToAscii()
         const QString folded = decodeCp1252(QByteArray(1, char(b))).toCaseFolded();
         QCOMPARE(folded.size(), 1);
         QVERIFY(folded.front().unicode() >= 0x80);
+    }
+}
+
+void TestProfileFile::indexReadsAsTheParse_data()
+{
+    keySearchReadsAsTheParse_data();
+}
+
+void TestProfileFile::indexReadsAsTheParse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    for (const qsizetype block : { 1, 3, 16, 4096 }) {
+        qsizetype given = 0;
+        const std::optional<ProfileIndex> index
+            = ProfileIndex::build(u"s", readerOf(bytes, given), block);
+        QVERIFY(index);
+        ProfileValues values;
+        QCOMPARE(index->read({ key, u"\u0001"_qs, key.toUpper() }, readAtOf(bytes), values),
+                 ProfileIndex::Outcome::Answered);
+        QCOMPARE(values.size(), std::size_t(3));
+        QCOMPARE(values[0].value_or(u"DEF"_qs), expected);
+        QVERIFY(!values[1]);
+        QCOMPARE(values[2], values[0]);
+    }
+}
+
+// Keys far into a long section, read once the first far read has indexed it:
+// each as the parse of the whole document reads it.
+void TestProfileFile::fileReadsFarKeysAsTheParse_data()
+{
+    QTest::addColumn<QByteArray>("body"); // after the filler; "\n" stands for the line end
+    QTest::addColumn<QString>("key");
+
+    const auto row = [](const char *name, const QByteArray &body, const QString &key) {
+        for (const char *eol : { "lf", "crlf", "cr" })
+            QTest::addRow("%s-%s", name, eol) << body << key;
+    };
+    row("plain", "ProgClick5=five\\n", u"ProgClick5"_qs);
+    row("first-of-duplicates", "K=1\\nk=2\\n K =3\\n", u"K"_qs);
+    row("duplicate-of-filler", "Fill3=late\\n", u"fill3"_qs);
+    row("repeated-header-ends-section", "A=1\\n[s]\\nK=2\\n", u"K"_qs);
+    row("other-header-ends-section", "A=1\\n[T]\\nK=2\\n", u"K"_qs);
+    row("missing", "A=1\\n", u"K"_qs);
+    row("kelvin-sign-twin",
+        "ProgClic\xe2\x84\xaa"
+        "5=kelvin\\nProgClick5=plain\\n",
+        u"progclick5"_qs);
+    row("long-s-twin", "\xc5\xbfome=long\\nsome=plain\\n", u"SOME"_qs);
+    row("byte-order-mark-starts-name", "\xef\xbb\xbfK=bom\\nK=plain\\n", u"k"_qs);
+    row("windows-1252-line", "Caf\xe9=\xe9t\xe9\\ncaf\xc3\xa9=utf\\n", u"caf\u00e9"_qs);
+    row("utf-8-line", "Caf\xc3\xa9=\xc3\xa9t\xc3\xa9\\n", u"CAF\u00c9"_qs);
+    row("long-value", "K=" + QByteArray(3000, 'v') + "\\n", u"K"_qs);
+    row("comments-and-junk", ";K=1\\n#K=2\\nK\\n[K\\n=3\\nK=4\\n", u"K"_qs);
+    QByteArray many;
+    for (int i = 0; i <= ProfileIndex::BucketMax; ++i)
+        many += "Same=" + QByteArray::number(i) + "\\n";
+    row("name-repeated-past-a-bucket", many, u"same"_qs);
+}
+
+void TestProfileFile::fileReadsFarKeysAsTheParse()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, key);
+    const QByteArray tag = QTest::currentDataTag();
+    const QByteArray eol = tag.endsWith("-crlf") ? "\r\n" : tag.endsWith("-cr") ? "\r" : "\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    const QByteArray bytes = longSection(body, eol);
+    writeFile(path, bytes);
+    const ProfileDocument doc(bytes);
+
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Last", u"DEF"_qs), u"end"_qs);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
+    for (const QString &name : { key, key.toUpper(), u"Fill3"_qs, u"Last"_qs }) {
+        QCOMPARE(ProfileFile(path).readText(u"S", name, u"DEF"_qs),
+                 doc.readText(u"S", name, u"DEF"_qs));
+    }
+    const QStringList keys { key, u"Fill7"_qs, u"Nothing"_qs, key };
+    QCOMPARE(ProfileFile(path).readTexts(u"s", keys), doc.readTexts(u"S", keys));
+    // Another section is scanned, the index kept.
+    QCOMPARE(ProfileFile(path).readText(u"Other", u"Fill1", u"DEF"_qs), u"other"_qs);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
+}
+
+void TestProfileFile::indexFollowsChangesOfTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    // In place, the same size and modification time: only the change time tells.
+    QTest::newRow("value-same-size-same-mtime") << u"value"_qs;
+    QTest::newRow("lines-swapped-same-size-same-mtime") << u"swap"_qs;
+    QTest::newRow("truncated") << u"truncate"_qs;
+    QTest::newRow("appended-before-key") << u"insert"_qs;
+    QTest::newRow("replaced-by-rename") << u"rename"_qs;
+    QTest::newRow("own-store") << u"store"_qs;
+}
+
+void TestProfileFile::indexFollowsChangesOfTheFile()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray bytes = longSection("Key=old\nOther=abc\n", "\n");
+    writeFile(path, bytes);
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"old"_qs);
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Other", u"DEF"_qs), u"abc"_qs);
+
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    // The file's clock moves on, so that a change in place changes its change time.
+    const QString probe = dir.filePath(u"probe"_qs);
+    QDeadlineTimer deadline(5000);
+    for (struct stat p {}; !deadline.hasExpired();) {
+        writeFile(probe, "x");
+        QCOMPARE(::stat(QFile::encodeName(probe).constData(), &p), 0);
+        if (p.st_ctim.tv_sec != before.st_ctim.tv_sec
+            || p.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            break;
+    }
+    const auto rewriteInPlace = [&](const QByteArray &now) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(now), now.size());
+        file.close();
+        const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    };
+    QByteArray now = bytes;
+    if (change == u"value") {
+        now.replace("Key=old", "Key=new");
+        rewriteInPlace(now);
+    } else if (change == u"swap") {
+        now.replace("Key=old\nOther=abc\n", "Other=abc\nKey=old\n");
+        rewriteInPlace(now);
+    } else if (change == u"truncate") {
+        now.truncate(now.indexOf("Key=old"));
+        QCOMPARE(::truncate(name.constData(), now.size()), 0);
+    } else if (change == u"insert") {
+        now.insert(now.indexOf("Key=old"), "Other=first\nKey=newer\n");
+        rewriteInPlace(now);
+    } else if (change == u"rename") {
+        now.replace("Key=old", "Key=new");
+        writeFile(dir.filePath(u"new.ini"_qs), now);
+        QVERIFY(QFile::rename(dir.filePath(u"new.ini"_qs), path)
+                || (QFile::remove(path) && QFile::rename(dir.filePath(u"new.ini"_qs), path)));
+    } else {
+        ProfileFile file(path, ProfileFile::Access::Update);
+        file.writeText(u"S", u"Key", u"new"_qs);
+        QVERIFY(file.save().ok());
+        QCOMPARE(ProfileFile::keptIndex(path).lines, qsizetype(0));
+        now = readAll(path);
+    }
+    QCOMPARE(readAll(path), now);
+    if (change == u"value" || change == u"swap") {
+        struct stat after
+        {
+        };
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    }
+    const ProfileDocument doc(now);
+    for (const QString &key : { u"Key"_qs, u"Other"_qs, u"Last"_qs }) {
+        QCOMPARE(ProfileFile(path).readText(u"S", key, u"DEF"_qs),
+                 doc.readText(u"S", key, u"DEF"_qs));
     }
 }
 
