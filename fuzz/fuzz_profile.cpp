@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &section : Sections) {
         for (const QString &key : Keys) {
             read.append(doc.readText(section, key, Missing));
-            doc.readBool(section, key, true);
+            ProfileDocument::boolValue(doc.readTexts(section, { key }).front(), true);
         }
     }
 

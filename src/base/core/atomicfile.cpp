@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/core/atomicfile.h"
+#include "base/core/settingsdir.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +95,7 @@ QString resolveTarget(const QString &path)
 }
 
 // Makes a new file from a mkstemp pattern and takes an exclusive flock on
-// it, which it holds until it is renamed or removed: removeStaleNewFiles
+// it, which it holds until it is renamed or removed: removeStaleNewFilesOf
 // leaves a locked file alone. Where a cleaner removed the file between its
 // making and the lock, another is made. -1 with errno on failure.
 int makeNewFile(QByteArray &name)
@@ -115,19 +115,6 @@ int makeNewFile(QByteArray &name)
     }
     errno = EAGAIN;
     return -1;
-}
-
-// The home directory: HOME, else the user database's.
-QByteArray homeDirectory()
-{
-    QByteArray home = qgetenv("HOME");
-    if (home.isEmpty()) {
-        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
-            home = user->pw_dir;
-    }
-    while (home.size() > 1 && home.endsWith('/'))
-        home.chop(1);
-    return home == "/" ? QByteArray() : home;
 }
 
 // The folders, other than the file's own, that hold copies of files.
@@ -471,13 +458,13 @@ Status writeFileAtomically(const QString &path, const PieceSource &data,
     return {};
 }
 
-void removeStaleNewFiles(const QString &path)
-{
-    removeStaleNewFilesOf(QFile::encodeName(resolveTarget(path)));
-}
-
 namespace {
 
+// Removes the new files that a killed write left beside target: the atomic
+// writer's name pattern only, for the file and for its copy beside it
+// ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this user only, and
+// none that a running write holds (each write keeps an exclusive flock on its
+// new file until it is renamed or removed).
 void removeStaleNewFilesOf(const QByteArray &target)
 {
     const QByteArray dir = directoryOf(target);

@@ -57,19 +57,12 @@ PieceSource onePiece(QByteArray data);
 // is flushed to disk and renamed over the old one, and the directory is
 // flushed so that the rename lasts. The old file's permissions are kept; where
 // path is a symbolic link, its target is replaced. New files that a killed
-// write of the same file left are removed first (removeStaleNewFiles). On
+// write of the same file left are removed first (see removeStaleNewFilesOf in
+// atomicfile.cpp). On
 // failure the old file stays as it was, no temporary file is left and the
 // error (the system's reason) is answered, with the stage in failure.
 Status writeFileAtomically(const QString &path, const PieceSource &data,
                            AtomicWriteFailure *failure = nullptr);
-
-// Removes the new files that a killed write left beside path (or its link's
-// target): writeFileAtomically's name pattern only, for the file and for its
-// copy beside it ("<file>.quorv-old.quorv-new-XXXXXX"), regular files of this
-// user only, and none that a running write holds (each write keeps an
-// exclusive flock on its new file until it is renamed or removed). Both
-// writers below call it, for the copies' folders too.
-void removeStaleNewFiles(const QString &path);
 
 // Where writeFileInPlace keeps the one copy of a file's old contents, in the
 // order tried: "<file>.quorv-old" beside the file (its link's target), else

@@ -22,17 +22,7 @@ QByteArray configBase()
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
     if (xdg.startsWith('/'))
         return xdg;
-    QByteArray home = qgetenv("HOME");
-    if (home.isEmpty()) {
-        // Without HOME, the user database knows the home directory.
-        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
-            home = user->pw_dir;
-    }
-    if (home.isEmpty())
-        home = "/";
-    while (home.size() > 1 && home.endsWith('/'))
-        home.chop(1);
-    return (home == "/" ? QByteArray() : home) + "/.config";
+    return homeDirectory() + "/.config";
 }
 
 // A descriptor of a base directory whose name is no UTF-8, kept for the run.
@@ -65,6 +55,19 @@ QString runLocalName(const QByteArray &base)
 }
 
 } // namespace
+
+QByteArray homeDirectory()
+{
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        // Without HOME, the user database knows the home directory.
+        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
+            home = user->pw_dir;
+    }
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    return home == "/" ? QByteArray() : home;
+}
 
 QString settingsDirectory()
 {

@@ -15,6 +15,10 @@ namespace quorv {
 // run, so that every path in it names the same folder on disk.
 QString settingsDirectory();
 
+// The home directory as bytes: HOME, else the user database's, without a
+// trailing "/"; empty when it is "/" or unknown.
+QByteArray homeDirectory();
+
 // Whether dir is such a name, valid for this run only: nothing stores it.
 bool isRunLocalPath(const QString &dir);
 

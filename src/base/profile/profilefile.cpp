@@ -324,16 +324,6 @@ bool ProfileDocument::boolValue(const std::optional<QString> &value, bool defaul
     return integerValue(value, defaultValue ? 1 : 0) != 0;
 }
 
-qint32 ProfileDocument::readInteger(QStringView section, QStringView key, qint32 defaultValue) const
-{
-    return integerValue(readTexts(section, { key.toString() }).front(), defaultValue);
-}
-
-bool ProfileDocument::readBool(QStringView section, QStringView key, bool defaultValue) const
-{
-    return boolValue(readTexts(section, { key.toString() }).front(), defaultValue);
-}
-
 std::vector<ProfileDocument::Entry> ProfileDocument::entries() const
 {
     apply();
@@ -410,11 +400,6 @@ void ProfileDocument::addToNewSection(std::vector<NewSection> &sections, const W
     }
     sections.push_back(NewSection { foldedSection, '[' + write.section.toUtf8() + ']', {} });
     setKey(sections.back().keys, write.key, write.value);
-}
-
-void ProfileDocument::writeBool(QStringView section, QStringView key, bool value)
-{
-    writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QByteArray ProfileDocument::lineEnd() const

@@ -62,16 +62,13 @@ public:
     // The value of section/key cut to ValueMax characters, or defaultValue when
     // the key is missing. A key present with an empty value gives "".
     QString readText(QStringView section, QStringView key, const QString &defaultValue) const;
-    // The value as an integer: a leading "0x" or "0X" stands for "$", then the
-    // program's integer conversion; defaultValue when missing or not a number.
-    qint32 readInteger(QStringView section, QStringView key, qint32 defaultValue) const;
-    // An integer with default 0 or 1, true when not 0.
-    bool readBool(QStringView section, QStringView key, bool defaultValue) const;
     // The values of several keys of one section, in one scan; nullopt for a missing key.
     ProfileValues readTexts(QStringView section, const QStringList &keys) const;
 
-    // A read value as readInteger and readBool take it.
+    // A read value as an integer: a leading "0x" or "0X" stands for "$", then the
+    // program's integer conversion; defaultValue when missing or not a number.
     static qint32 integerValue(const std::optional<QString> &value, qint32 defaultValue);
+    // An integer with default 0 or 1, true when not 0.
     static bool boolValue(const std::optional<QString> &value, bool defaultValue);
 
     // Every key that reads see, in file order, as the writer's index finds them:
@@ -88,8 +85,6 @@ public:
     // adds lines; blanks at its start are not read back. Section and key names
     // are the program's own: no blanks at their ends, no "=", "]" or line break.
     void writeText(QStringView section, QStringView key, const QString &value);
-    // Stores "1" or "0".
-    void writeBool(QStringView section, QStringView key, bool value);
 
 private:
     // A header or key line; other lines are not indexed.
@@ -254,7 +249,6 @@ public:
 
     explicit ProfileFile(QString path, Access access = Access::Read);
     ~ProfileFile();
-    const QString &path() const { return m_path; }
     State state() const { return m_state; }
 
     QString readText(QStringView section, QStringView key, const QString &defaultValue) const;

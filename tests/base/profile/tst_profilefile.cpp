@@ -24,6 +24,12 @@ using quorv::test::writeFile;
 
 namespace {
 
+// One key's value as a read of several keys answers it.
+std::optional<QString> readOne(const ProfileDocument &doc, QStringView section, QStringView key)
+{
+    return doc.readTexts(section, { key.toString() }).front();
+}
+
 // A reader over bytes, as a file gives them, counting what it gave.
 ProfileScan::Reader readerOf(const QByteArray &bytes, qsizetype &given)
 {
@@ -142,9 +148,9 @@ void TestProfileFile::readsIntegersAndBooleans()
     QFETCH(bool, withDefaultTrue);
     QFETCH(bool, withDefaultFalse);
     const ProfileDocument doc("[S]\nK=" + value + "\n");
-    QCOMPARE(doc.readInteger(u"S", u"K", 7), integer);
-    QCOMPARE(doc.readBool(u"S", u"K", true), withDefaultTrue);
-    QCOMPARE(doc.readBool(u"S", u"K", false), withDefaultFalse);
+    QCOMPARE(ProfileDocument::integerValue(readOne(doc, u"S", u"K"), 7), integer);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"S", u"K"), true), withDefaultTrue);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"S", u"K"), false), withDefaultFalse);
 }
 
 void TestProfileFile::readsText_data()
@@ -829,24 +835,24 @@ void TestProfileFile::batchOfWritesReadsBack()
     ProfileDocument doc("[S]\nA=1\n");
     doc.writeText(u"S", u"B", u"new"_qs);
     doc.writeText(u"T", u"C", u"first"_qs);
-    doc.writeBool(u"S", u"A", false);
+    doc.writeText(u"S", u"A", u"0"_qs);
     doc.writeText(u"t", u"c", u"second"_qs); // the same new key of the same new section
     doc.writeText(u"s", u"b", u"newer"_qs);
-    doc.writeBool(u"T", u"D", true);
+    doc.writeText(u"T", u"D", u"1"_qs);
     QCOMPARE(doc.bytes(), QByteArray("[S]\nA=0\nB=newer\n[T]\nC=second\nD=1\n"));
     // Reading applied the batch; later writes act on the result.
     doc.writeText(u"S", u"B", u"last"_qs);
     QCOMPARE(doc.readText(u"S", u"B", {}), u"last"_qs);
-    QCOMPARE(doc.readBool(u"T", u"D", false), true);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"T", u"D"), false), true);
     QCOMPARE(doc.bytes(), QByteArray("[S]\nA=0\nB=last\n[T]\nC=second\nD=1\n"));
 }
 
 void TestProfileFile::mixedFixtureReads()
 {
     const ProfileDocument doc(readAll(fixture("profile-mixed.ini")));
-    QCOMPARE(doc.readBool(u"Quorvell", u"BarOnLeft", true), false);
-    QCOMPARE(doc.readBool(u"Quorvell", u"KeepOnTop", false), true);
-    QCOMPARE(doc.readBool(u"Quorvell", u"ShowHints", true), true);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"Quorvell", u"BarOnLeft"), true), false);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"Quorvell", u"KeepOnTop"), false), true);
+    QCOMPARE(ProfileDocument::boolValue(readOne(doc, u"Quorvell", u"ShowHints"), true), true);
     QCOMPARE(doc.readText(u"Quorvell", u"IconDir", {}), u"/home/ana/icons/"_qs);
     QCOMPARE(doc.readText(u"Quorvell", u"Unknown Key", {}), u"kept as it is"_qs);
     QCOMPARE(doc.readText(u"Quorvell", u"ProgClick0", {}), u"/usr/bin/xterm,,0,,Terminal,0"_qs);
@@ -865,8 +871,8 @@ void TestProfileFile::mixedFixtureSurvivesWrites()
     const QByteArray original = readAll(fixture("profile-mixed.ini"));
     QVERIFY(original.contains("Caf\xe9 \x80,0\r\n"));
     ProfileDocument doc(original);
-    doc.writeBool(u"Quorvell", u"BarOnLeft", true);
-    doc.writeBool(u"Quorvell", u"ShowHints", false);
+    doc.writeText(u"Quorvell", u"BarOnLeft", u"1"_qs);
+    doc.writeText(u"Quorvell", u"ShowHints", u"0"_qs);
     doc.writeText(u"QuorvHist", u"CommandLine1", u"/usr/bin/vi README"_qs);
     doc.writeText(u"QuorvHist", u"CommandLine4", u"/bin/true"_qs);
     doc.writeText(u"New", u"Key", u"v"_qs);
