@@ -28,16 +28,4 @@ template<std::integral T> Result<T> addInRange(T a, T b)
     return result;
 }
 
-// The same inside an expression whose error goes to the handler's guard: the
-// RangeError is raised.
-template<std::integral To, std::integral From> To checkedCast(From value)
-{
-    return castInRange<To>(value).orThrow();
-}
-
-template<std::integral T> T checkedAdd(T a, T b)
-{
-    return addInRange(a, b).orThrow();
-}
-
 } // namespace quorv

@@ -116,21 +116,4 @@ private:
 // An operation that answers nothing but success or an error.
 using Status = Result<void>;
 
-// Runs body, which may throw the program's errors, and answers what it
-// returned or the error it threw, of its own class: for wrapping code that
-// still throws.
-template<typename F> auto catchError(F &&body) -> Result<decltype(body())>
-{
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            std::forward<F>(body)();
-            return {};
-        } else {
-            return std::forward<F>(body)();
-        }
-    } catch (const Error &error) {
-        return error;
-    }
-}
-
 } // namespace quorv

@@ -74,20 +74,16 @@ void TestIntConv::errorMessage()
 
 void TestIntConv::checkedHelpers()
 {
-    QCOMPARE(checkedCast<qint16>(32767), qint16(32767));
-    QVERIFY_THROWS_EXCEPTION(RangeError, checkedCast<qint16>(40000));
-    QVERIFY_THROWS_EXCEPTION(RangeError, checkedCast<quint16>(-1));
-    QVERIFY_THROWS_EXCEPTION(RangeError, checkedAdd<qint32>(2147483647, 1));
-    QCOMPARE(checkedAdd<qint32>(-1, 1), 0);
+    QCOMPARE(castInRange<qint16>(32767).value(), qint16(32767));
+    QCOMPARE(castInRange<qint16>(40000).error().message(), u"Range check error"_qs);
+    QCOMPARE(addInRange<qint32>(2147483647, 1).error().message(), u"Range check error"_qs);
+    QCOMPARE(addInRange<qint32>(-1, 1).value(), 0);
     QCOMPARE(castInRange<qint16>(-32768).value(), qint16(-32768));
     QCOMPARE(castInRange<quint16>(-1).error().message(), u"Range check error"_qs);
     QCOMPARE(addInRange<qint32>(-2147483647 - 1, -1).error().message(), u"Range check error"_qs);
     QCOMPARE(addInRange<qint32>(2147483646, 1).value(), 2147483647);
-    try {
-        checkedCast<qint16>(-32769);
-    } catch (const RangeError &e) {
-        QCOMPARE(e.message(), u"Range check error"_qs);
-    }
+    // Raised for a guard, it is still a RangeError.
+    QVERIFY_THROWS_EXCEPTION(RangeError, (void)castInRange<qint16>(-32769).orThrow());
 }
 
 QTEST_APPLESS_MAIN(TestIntConv)

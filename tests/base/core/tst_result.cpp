@@ -12,7 +12,6 @@ class TestResult : public QObject
 private Q_SLOTS:
     void valueAndError();
     void orThrowKeepsTheMessage();
-    void catchErrorAnswersWhatWasThrown();
     void errorsKeepTheirClass();
 };
 
@@ -47,15 +46,6 @@ void TestResult::orThrowKeepsTheMessage()
     QVERIFY_THROWS_EXCEPTION(Error, Status(StreamWriteError()).orThrow());
 }
 
-void TestResult::catchErrorAnswersWhatWasThrown()
-{
-    const auto thrown = catchError([]() -> int { throw InvalidIconError(); });
-    QVERIFY(!thrown.ok());
-    QCOMPARE(thrown.error().message(), InvalidIconError().message());
-    QCOMPARE(catchError([] { return 3; }).value(), 3);
-    QVERIFY(catchError([] {}).ok());
-}
-
 // An error kept as a value, passed on and raised again is caught as its
 // own class, with its message.
 void TestResult::errorsKeepTheirClass()
@@ -66,7 +56,14 @@ void TestResult::errorsKeepTheirClass()
     QVERIFY_THROWS_EXCEPTION(RangeError, passedOn.orThrow());
     QVERIFY_THROWS_EXCEPTION(FileCreateError,
                              (void)Result<QString>(FileCreateError(u"/x"_qs)).orThrow());
-    const auto caught = catchError([]() -> int { throw ConvertError(u"q"_qs); });
+    // Caught as the base class and kept: still its own class.
+    const Result<int> caught = []() -> Result<int> {
+        try {
+            throw ConvertError(u"q"_qs);
+        } catch (const Error &error) {
+            return error;
+        }
+    }();
     QVERIFY_THROWS_EXCEPTION(ConvertError, (void)Result<int>(caught).orThrow());
     try {
         passedOn.orThrow();
