@@ -38,7 +38,6 @@ public:
     const HelpTopic *currentTopic() const;
     bool isSearchOpen() const;
 
-    QTabWidget *tabs() const { return m_tabs; }
     QListWidget *contentsList() const { return m_contents; }
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QListWidget *keywordList() const { return m_keywords; }
