@@ -31,7 +31,6 @@
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/editor/finddialog.h"
-#include "gui/editor/findreplace.h"
 #include "gui/editor/frmscriv.h"
 #include "gui/editor/textmemo.h"
 #include "gui/kit/components.h"
@@ -333,7 +332,7 @@ int store(const QString &configHome, int times)
         const QString value = u"/usr/bin/stored%1,/usr/bin/stored,0,/tmp/,Stored %1,0"_qs.arg(i);
         QElapsedTimer timer;
         timer.start();
-        settings.writeItemValue(0, value);
+        settings.writeItemValue(0, value).orThrow();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (settings.readItemValue(0) != value) {
             std::fprintf(stderr, "the item was not stored\n");
@@ -468,7 +467,7 @@ int viewEdit(const QString &file, const std::function<int(TfrmScriv &, PaintWatc
 int replaceAll(const QString &file, const QString &from, const QString &to)
 {
     return viewEdit(file, [&](TfrmScriv &editor, PaintWatch &watch) {
-        ReplaceDialog *dialog = editor.FindReplace1->replaceDialog();
+        ReplaceDialog *dialog = editor.findChild<ReplaceDialog *>(QStringLiteral("ReplaceDialog1"));
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(from);
         dialog->findChild<QLineEdit *>(QStringLiteral("edtReplaceText"))->setText(to);
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("btnReplaceAll"));
@@ -477,7 +476,8 @@ int replaceAll(const QString &file, const QString &from, const QString &to)
         button->click();
         watch.settle();
         print("replace_ms", double(timer.nsecsElapsed()) / 1e6);
-        editor.Save1Click(); // goals.sh compares the file with sed's output
+        // goals.sh compares the file with sed's output.
+        editor.findChild<QAction *>(QStringLiteral("Save1"))->trigger();
         return editor.isModified() ? 1 : 0;
     });
 }
@@ -524,9 +524,9 @@ int findNext(const QString &file, int presses)
             std::fprintf(stderr, "the editor's text control has no focus\n");
             return 1;
         }
-        FindDialog *dialog = editor.FindReplace1->findDialog();
+        FindDialog *dialog = editor.findChild<FindDialog *>(QStringLiteral("FindDialog1"));
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
-        TextMemo *memo = editor.memo();
+        TextMemo *memo = editor.findChild<TextMemo *>(QStringLiteral("Memo1"));
         memo->select(0, 0);
         watch.settle();
         std::vector<double> times;
@@ -560,9 +560,9 @@ int findReady(const QString &file)
             std::fprintf(stderr, "the editor is not active\n");
             return 1;
         }
-        FindDialog *dialog = editor.FindReplace1->findDialog();
+        FindDialog *dialog = editor.findChild<FindDialog *>(QStringLiteral("FindDialog1"));
         dialog->findChild<QLineEdit *>(QStringLiteral("edtFindText"))->setText(u"needle"_qs);
-        editor.memo()->select(0, 0);
+        editor.findChild<TextMemo *>(QStringLiteral("Memo1"))->select(0, 0);
         std::printf("ready=1\n");
         std::fflush(stdout);
         return QApplication::exec();
@@ -643,7 +643,7 @@ int saveAfterChange(const QString &file)
         }
         QElapsedTimer timer;
         timer.start();
-        editor.Save1Click();
+        editor.findChild<QAction *>(QStringLiteral("Save1"))->trigger();
         print("save_ms", double(timer.nsecsElapsed()) / 1e6);
         return editor.isModified() ? 1 : 0;
     });

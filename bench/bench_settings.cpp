@@ -84,7 +84,7 @@ void BM_WriteItemValueMiddle(benchmark::State &state)
     bool ask = false;
     for (auto _ : state) {
         item.AskParams = ask = !ask;
-        settings.writeItemValue(middle, FormatLaunchItem(item));
+        settings.writeItemValue(middle, FormatLaunchItem(item)).orThrow();
     }
     state.SetComplexityN(state.range(0));
 }

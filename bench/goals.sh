@@ -63,20 +63,28 @@ for r in $(seq "$RUNS"); do
     done
 done
 
-# 2c. Idle: the context switches of all the bar's threads in 10 s, from 5 s
-# after the start (the clock ticks once a minute). Until about 3 s the bar
-# still watches where the window manager puts its frame after it reserved its
-# column, so the count starts after that.
+# 2c. Idle: the context switches of all the bar's threads in 10 s, from 17 s
+# to 27 s after the start. The clock ticks every 15 s from the bar's creation,
+# each tick within 5 % of its time (Qt's coarse timers), so the first one
+# lands between 14.3 s and 15.8 s and the second after 28.5 s; until about
+# 3 s the bar still watches where the window manager puts its frame. A thread
+# that ends in the window counts one switch, one that starts all of its own.
 log "idle wake-ups"
-switches() { # PID: the context switches of all its threads so far
-    cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'
+switches() { # PID: "THREAD SWITCHES" of each of its threads so far
+    local task
+    for task in /proc/"$1"/task/*; do
+        echo "${task##*/} $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
+    done
 }
 XDG_CONFIG_HOME=$WORK/home30 "$BIN/quorvell" > /dev/null 2>&1 &
 echo $! > "$WORK/step.pid"
-sleep 5
-idle0=$(switches "$(cat "$WORK/step.pid")")
+sleep 17
+switches "$(cat "$WORK/step.pid")" > "$WORK/idle0"
 sleep 10
-idle=$(($(switches "$(cat "$WORK/step.pid")") - idle0))
+switches "$(cat "$WORK/step.pid")" > "$WORK/idle1"
+idle=$(awk 'NR == FNR { was[$1] = $2; next }
+    { n += $2 - ($1 in was ? was[$1] : 0); delete was[$1] }
+    END { for (t in was) n++; print n + 0 }' "$WORK/idle0" "$WORK/idle1")
 kill "$(cat "$WORK/step.pid")"
 wait "$(cat "$WORK/step.pid")" 2> /dev/null || true
 : > "$WORK/step.pid"
@@ -324,8 +332,8 @@ diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 10
 row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
     "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
 ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
-row "2c. idle: context switches in 10 s, 5 s after start, all threads" "$idle" "-" "-" "0 (1 at a minute)" \
-    "$(awk -v n="$idle" 'BEGIN { print (n <= 1 ? "yes" : "no") }')"
+row "2c. idle: context switches from 17 s to 27 s after start, all threads" "$idle" "-" "-" "0" \
+    "$(awk -v n="$idle" 'BEGIN { print (n == 0 ? "yes" : "no") }')"
 ratioRow "2d. memory 2 s after start, Qt window with one label (for comparison; ref. empty)" \
     "$(mib "$(m label.rss)")" "$(mib "$erss")" - MiB
 ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms

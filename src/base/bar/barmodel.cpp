@@ -85,38 +85,37 @@ BarModel::BarModel(SettingsFile &settings)
 
 Result<BarModel::Startup> BarModel::start(int lastSlot)
 {
-    return catchError([&] {
-        const SettingsFile::BarStartup read = m_settings.readBarStartup(lastSlot);
-        Startup startup { .problem = read.problem, .fills = {}, .item = {} };
+    const SettingsFile::BarStartup read = m_settings.readBarStartup(lastSlot);
+    Startup startup { .problem = read.problem, .fills = {}, .item = {} };
 
-        static_cast<BarOptions &>(m_state) = read.options;
-        // The default icon directory is the one that holds the settings file.
-        const CompletedIconDir iconDir
-            = completeIconDir(read.options.IconDir, directoryPart(m_settings.path()));
-        m_state.IconDir = iconDir.dir;
-        if (iconDir.changed)
-            m_state.SettingsChanged = true;
+    static_cast<BarOptions &>(m_state) = read.options;
+    // The default icon directory is the one that holds the settings file.
+    const CompletedIconDir iconDir
+        = completeIconDir(read.options.IconDir, directoryPart(m_settings.path()));
+    m_state.IconDir = iconDir.dir;
+    if (iconDir.changed)
+        m_state.SettingsChanged = true;
 
-        m_state.LastSlot = checkedCast<qint16>(lastSlot);
-        m_startLastSlot = lastSlot;
-        m_window = SlotWindow { 0, lastSlot + 1 };
+    const Result<qint16> last = castInRange<qint16>(lastSlot);
+    if (!last)
+        return last.error();
+    m_state.LastSlot = *last;
+    m_startLastSlot = lastSlot;
+    m_window = SlotWindow { 0, lastSlot + 1 };
 
-        for (int i = 0; i <= lastSlot; ++i) {
-            Result<LaunchItem> item
-                = catchError([&] { return ParseLaunchItem(read.itemValues.value(i)); });
-            if (!item) {
-                startup.item = item.error();
-                break;
-            }
-            m_state.Items[std::size_t(i)] = std::move(item).value();
-            SlotIcon icon(m_icons[std::size_t(i)], m_window.itemOf(i));
-            startup.fills.push_back(
-                readSlotIcon(icon, m_state.Items[std::size_t(i)], m_state.IconDir));
+    for (int i = 0; i <= lastSlot; ++i) {
+        Result<LaunchItem> item = ParseLaunchItem(read.itemValues.value(i));
+        if (!item) {
+            startup.item = item.error();
+            break;
         }
-        // Slot i + 1 is made once slot i is filled.
-        m_slots = std::min(int(startup.fills.size()) + 1, lastSlot + 1);
-        return startup;
-    });
+        m_state.Items[std::size_t(i)] = std::move(item).value();
+        SlotIcon icon(m_icons[std::size_t(i)], m_window.itemOf(i));
+        startup.fills.push_back(readSlotIcon(icon, m_state.Items[std::size_t(i)], m_state.IconDir));
+    }
+    // Slot i + 1 is made once slot i is filled.
+    m_slots = std::min(int(startup.fills.size()) + 1, lastSlot + 1);
+    return startup;
 }
 
 SlotFill BarModel::fill(int k)
@@ -124,8 +123,7 @@ SlotFill BarModel::fill(int k)
     const qint32 itemNumber = m_window.itemOf(k);
     // A value that does not parse must not leave the slot showing its
     // neighbour's item under the new ItemNumber: the slot shows an empty item.
-    Result<LaunchItem> item
-        = catchError([&] { return ParseLaunchItem(m_settings.readItemValue(itemNumber)); });
+    Result<LaunchItem> item = ParseLaunchItem(m_settings.readItemValue(itemNumber));
     LaunchItem &slot = m_state.Items[std::size_t(k)];
     slot = item.valueOr(LaunchItem());
     SlotFill answer;
@@ -141,7 +139,7 @@ Result<BarModel::Scroll> BarModel::scrollUp()
     if (!complete())
         return Scroll {};
     const int last = m_state.LastSlot;
-    if (const Status moved = catchError([&] { m_window.up(); }); !moved)
+    if (const Status moved = m_window.up(); !moved)
         return moved.error();
     for (int k = 0; k < last; ++k) {
         m_icons[std::size_t(k)] = m_icons[std::size_t(k) + 1];
@@ -154,7 +152,7 @@ Result<BarModel::Scroll> BarModel::scrollDown()
 {
     if (!complete() || !m_window.downEnabled())
         return Scroll {};
-    if (const Status moved = catchError([&] { m_window.down(); }); !moved)
+    if (const Status moved = m_window.down(); !moved)
         return moved.error();
     for (int k = m_state.LastSlot; k >= 1; --k) {
         m_icons[std::size_t(k)] = m_icons[std::size_t(k) - 1];
@@ -174,7 +172,8 @@ std::vector<SlotFill> BarModel::fitColumn(int fitted)
         m_state.Items[std::size_t(k)] = LaunchItem();
         m_icons[std::size_t(k)] = Icon();
     }
-    m_state.LastSlot = checkedCast<qint16>(fitted);
+    // At most start-up's last slot, which is a qint16.
+    m_state.LastSlot = qint16(fitted);
     m_window.count = fitted + 1;
     m_slots = fitted + 1;
     // Slots that come back show the items that follow, as the column is now.
@@ -205,27 +204,25 @@ bool BarModel::pressUp(int k)
 
 Status BarModel::storeItem(int k, const LaunchItem &item, const Icon &icon)
 {
-    return catchError([&] {
-        // A settings file that start-up refused takes no item: the slot and
-        // its icon file stay as they were.
-        m_settings.checkItemWritable();
-        const qint32 itemNumber = m_window.itemOf(k);
-        m_state.Items.at(std::size_t(k)) = item;
-        const QString value = FormatLaunchItem(item);
-        SlotIcon target(m_icons.at(std::size_t(k)), itemNumber);
-        StoreSlotIcon(target, icon, m_state.IconDir).orThrow();
-        m_settings.writeItemValue(itemNumber, value);
-    });
+    // A settings file that start-up refused takes no item: the slot and its
+    // icon file stay as they were.
+    if (Status writable = m_settings.checkItemWritable(); !writable)
+        return writable;
+    const qint32 itemNumber = m_window.itemOf(k);
+    m_state.Items.at(std::size_t(k)) = item;
+    const QString value = FormatLaunchItem(item);
+    SlotIcon target(m_icons.at(std::size_t(k)), itemNumber);
+    if (Status stored = StoreSlotIcon(target, icon, m_state.IconDir); !stored)
+        return stored;
+    return m_settings.writeItemValue(itemNumber, value);
 }
 
 Status BarModel::close(const QStringList &runHistory)
 {
-    return catchError([&] {
-        std::optional<BarOptions> options;
-        if (m_state.SettingsChanged)
-            options = static_cast<const BarOptions &>(m_state);
-        m_settings.writeClose(options, runHistory);
-    });
+    std::optional<BarOptions> options;
+    if (m_state.SettingsChanged)
+        options = static_cast<const BarOptions &>(m_state);
+    return m_settings.writeClose(options, runHistory);
 }
 
 } // namespace bar

@@ -74,14 +74,14 @@ public:
     bool complete() const { return m_state.LastSlot >= 0 && m_slots == m_state.LastSlot + 1; }
 
     // Start-up for slots 0 to lastSlot: the options (the icon directory
-    // completed), then the items and icons in order. problem is the warning
-    // of a settings file that was refused or could not be mended, for before
-    // the slots; fills holds slot k's icon warning, for each slot filled.
-    // A value that does not parse stops the fill there: its slot stays
-    // empty, and item tells why.
+    // completed), then the items and icons in order. problem's error is the
+    // warning of a settings file that was refused or could not be mended, for
+    // before the slots; fills holds slot k's icon warning, for each slot
+    // filled. A value that does not parse stops the fill there: its slot
+    // stays empty, and item tells why.
     struct Startup
     {
-        QString problem;
+        Status problem;
         std::vector<Status> fills;
         Status item;
     };

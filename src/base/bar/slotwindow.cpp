@@ -5,22 +5,29 @@
 
 namespace quorv {
 
-qint32 SlotWindow::itemEnteringUp() const
+Result<qint32> SlotWindow::itemEnteringUp() const
 {
-    return checkedAdd<qint32>(first, count);
+    return addInRange<qint32>(first, count);
 }
 
-void SlotWindow::up()
+Status SlotWindow::up()
 {
-    (void)itemEnteringUp(); // the last slot's tag must stay in range
-    first = checkedAdd<qint32>(first, 1);
+    // The last slot's tag must stay in range.
+    if (const Result<qint32> entering = itemEnteringUp(); !entering)
+        return entering.error();
+    const Result<qint32> moved = addInRange<qint32>(first, 1);
+    if (!moved)
+        return moved.error();
+    first = *moved;
+    return {};
 }
 
-void SlotWindow::down()
+Status SlotWindow::down()
 {
     if (first <= 0)
-        throw RangeError();
+        return RangeError();
     first -= 1;
+    return {};
 }
 
 } // namespace quorv
@@ -29,9 +36,9 @@ void SlotWindow::down()
 
 namespace quorv {
 
-int slotIndexOf(const QString &componentName)
+Result<int> slotIndexOf(const QString &componentName)
 {
-    return strToInt(componentName.mid(7, 2)).orThrow();
+    return strToInt(componentName.mid(7, 2));
 }
 
 } // namespace quorv

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/core/result.h"
+
 #include <QtGlobal>
 
 namespace quorv {
@@ -14,12 +16,13 @@ struct SlotWindow
 
     qint32 itemOf(int slot) const { return first + slot; }
     bool downEnabled() const { return first > 0; }
-    // The item that comes into view with one click (Up: at the last slot).
-    qint32 itemEnteringUp() const;
-    qint32 itemEnteringDown() const { return first - 1; }
-    // Raise RangeError where the ItemNumber would leave the 32-bit range.
-    void up();
-    void down();
+    // The item that comes into view at the last slot with one click Up; a
+    // RangeError where it would leave the 32-bit range.
+    Result<qint32> itemEnteringUp() const;
+    // One click: a RangeError where an ItemNumber would leave the 32-bit
+    // range (Down at item 0), and the window stays where it was.
+    Status up();
+    Status down();
 };
 
 } // namespace quorv
@@ -29,8 +32,8 @@ struct SlotWindow
 namespace quorv {
 
 // The SlotIndex in a slot component's name: the digits after the seven-letter
-// prefix "pnlIcon" or "imgIcon", at most two of them. Raises ConvertError when
+// prefix "pnlIcon" or "imgIcon", at most two of them; a ConvertError when
 // they are no number.
-int slotIndexOf(const QString &componentName);
+Result<int> slotIndexOf(const QString &componentName);
 
 } // namespace quorv

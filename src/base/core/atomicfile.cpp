@@ -403,29 +403,15 @@ bool writePieces(int fd, const PieceSource &data, int *error)
     });
 }
 
-PieceSource onePiece(const QByteArray &data)
-{
-    return [&data](const PieceSink &put) { return put(data); };
-}
-
 } // namespace
 
-Status writeFileAtomically(const QString &path, const QByteArray &data, AtomicWriteFailure *failure)
+PieceSource onePiece(QByteArray data)
 {
-    return writeFileAtomicallyFrom(path, onePiece(data), failure);
+    return [data = std::move(data)](const PieceSink &put) { return put(data); };
 }
 
-Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
+Status writeFileAtomically(const QString &path, const PieceSource &data,
                            AtomicWriteFailure *failure)
-{
-    return writeFileAtomicallyFrom(
-        path,
-        [pieces](const PieceSink &put) { return std::all_of(pieces.begin(), pieces.end(), put); },
-        failure);
-}
-
-Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
-                               AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure at) {
         if (failure)
@@ -544,14 +530,8 @@ QString findInPlaceCopy(const QString &path)
     return QFile::decodeName(existingCopy(copyNamesOf(resolveTarget(path))));
 }
 
-Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy,
+Status writeFileInPlace(const QString &path, const PieceSource &data, QString *keptCopy,
                         AtomicWriteFailure *failure)
-{
-    return writeFileInPlaceFrom(path, onePiece(data), keptCopy, failure);
-}
-
-Status writeFileInPlaceFrom(const QString &path, const PieceSource &data, QString *keptCopy,
-                            AtomicWriteFailure *failure)
 {
     const auto stage = [failure](AtomicWriteFailure now) {
         if (failure)

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <sys/types.h>
 
 namespace quorv {
@@ -18,19 +17,8 @@ namespace quorv {
 // could not be made, or not renamed into place) or while writing it.
 enum class AtomicWriteFailure { None, Create, Write };
 
-// Replaces the file at path by data without ever leaving a half-written file:
-// the data goes to a new file beside it (named after it, ".quorv-new-" and six
-// letters or digits), every write is checked for its full count, the new file
-// is flushed to disk and renamed over the old one, and the directory is
-// flushed so that the rename lasts. The old file's permissions are kept; where
-// path is a symbolic link, its target is replaced. New files that a killed
-// write of the same file left are removed first (removeStaleNewFiles). On
-// failure the old file stays as it was, no temporary file is left and the
-// error (the system's reason) is answered, with the stage in failure.
-Status writeFileAtomically(const QString &path, const QByteArray &data,
-                           AtomicWriteFailure *failure = nullptr);
-// One piece of the data of writeFileAtomically: bytes, or length bytes of the
-// file open at fd from offset on (copied by the kernel where it can).
+// One piece of the data that the writers below write: bytes, or length bytes
+// of the file open at fd from offset on (copied by the kernel where it can).
 struct WritePiece
 {
     WritePiece(QByteArrayView data) // NOLINT(google-explicit-constructor)
@@ -52,20 +40,28 @@ struct WritePiece
     qint64 offset = 0;
     qint64 length = 0;
 };
-// The same with the data given as pieces, written one after the other: a
-// splice of an old file's bytes and new text is written without joining it.
-// A file piece that comes short (the file shrank) is a failure (EIO).
-Status writeFileAtomically(const QString &path, std::span<const WritePiece> pieces,
-                           AtomicWriteFailure *failure = nullptr);
-
-// Data made while it is written: hands each piece (bytes, or a range of an
-// open file) to put, in order, and returns false as soon as put does (a write
-// failed). The writers below take it in place of the whole data, so that it
-// never has to be held at once.
+// The data the writers write, made while it is written: hands each piece
+// (bytes, or a range of an open file) to put, in order, and returns false as
+// soon as put does (a write failed), or when it cannot make the rest. The data
+// never has to be held at once: a splice of an old file's bytes and new text
+// is written without joining it. A file piece that comes short (the file
+// shrank) is a failure (EIO).
 using PieceSink = std::function<bool(const WritePiece &piece)>;
 using PieceSource = std::function<bool(const PieceSink &put)>;
-Status writeFileAtomicallyFrom(const QString &path, const PieceSource &data,
-                               AtomicWriteFailure *failure = nullptr);
+// Bytes held at once, as the one piece of a source.
+PieceSource onePiece(QByteArray data);
+
+// Replaces the file at path by data without ever leaving a half-written file:
+// the data goes to a new file beside it (named after it, ".quorv-new-" and six
+// letters or digits), every write is checked for its full count, the new file
+// is flushed to disk and renamed over the old one, and the directory is
+// flushed so that the rename lasts. The old file's permissions are kept; where
+// path is a symbolic link, its target is replaced. New files that a killed
+// write of the same file left are removed first (removeStaleNewFiles). On
+// failure the old file stays as it was, no temporary file is left and the
+// error (the system's reason) is answered, with the stage in failure.
+Status writeFileAtomically(const QString &path, const PieceSource &data,
+                           AtomicWriteFailure *failure = nullptr);
 
 // Removes the new files that a killed write left beside path (or its link's
 // target): writeFileAtomically's name pattern only, for the file and for its
@@ -99,10 +95,8 @@ QString findInPlaceCopy(const QString &path);
 // the name of a copy that stays, empty when none does. On failure the error
 // (the system's reason), with the stage in failure: Create when the file could
 // not be opened or copied, Write after.
-Status writeFileInPlace(const QString &path, const QByteArray &data, QString *keptCopy = nullptr,
+Status writeFileInPlace(const QString &path, const PieceSource &data, QString *keptCopy = nullptr,
                         AtomicWriteFailure *failure = nullptr);
-Status writeFileInPlaceFrom(const QString &path, const PieceSource &data,
-                            QString *keptCopy = nullptr, AtomicWriteFailure *failure = nullptr);
 
 // Undoes an interrupted in-place write: the contents of path's copy
 // (findInPlaceCopy) are written over the file, flushed, and the copy is

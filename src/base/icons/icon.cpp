@@ -84,7 +84,7 @@ Status Icon::save(const QString &path) const
         if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
             return FileCreateError(path);
     }
-    if (!writeFileAtomically(path, bytes))
+    if (!writeFileAtomically(path, onePiece(bytes)))
         return FileCreateError(path);
     return {};
 }

@@ -23,7 +23,7 @@ QString takeField(QStringView &s)
 
 } // namespace
 
-LaunchItem ParseLaunchItem(const QString &value)
+Result<LaunchItem> ParseLaunchItem(const QString &value)
 {
     QStringView s(value);
     const QString command = takeField(s);
@@ -37,7 +37,13 @@ LaunchItem ParseLaunchItem(const QString &value)
     item.IconFile = cutText(iconFile, IconFileMax);
     item.WorkDir = cutText(workDir, WorkDirMax);
     item.Name = cutText(name, NameMax);
-    item.IconIndex = checkedCast<qint16>(strToInt(iconIndex).orThrow());
+    const Result<qint32> index = strToInt(iconIndex);
+    if (!index)
+        return index.error();
+    const Result<qint16> inRange = castInRange<qint16>(*index);
+    if (!inRange)
+        return inRange.error();
+    item.IconIndex = *inRange;
     item.AskParams = s == u"1";
     return item;
 }

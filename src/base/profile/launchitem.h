@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/core/fieldlimits.h"
+#include "base/core/result.h"
 
 #include <QString>
 
@@ -29,9 +30,10 @@ inline QString emptyLaunchItemValue()
     return QStringLiteral(",,0,,");
 }
 
-// Decodes a settings value. Raises ConvertError when the icon-index field is no
-// integer and RangeError when it lies outside the 16-bit signed range.
-LaunchItem ParseLaunchItem(const QString &value);
+// Decodes a settings value: the item, or a ConvertError when the icon-index
+// field is no integer and a RangeError when it lies outside the 16-bit signed
+// range.
+Result<LaunchItem> ParseLaunchItem(const QString &value);
 
 // Encodes an item as Command,IconFile,IconIndex,WorkDir,Name,flag. Never fails.
 QString FormatLaunchItem(const LaunchItem &item);

@@ -713,7 +713,7 @@ Status ProfileFile::save()
             return ProfileWriteError(name);
         if (!mayWrite(QFileInfo(target).absolutePath())) {
             QString kept;
-            if (writeFileInPlace(target, m_document->bytes(), &kept))
+            if (writeFileInPlace(target, onePiece(m_document->bytes()), &kept))
                 return {};
             if (!kept.isEmpty())
                 return Error(
@@ -723,8 +723,9 @@ Status ProfileFile::save()
         }
     }
     const std::vector<QByteArrayView> views = m_document->pieces();
-    const std::vector<WritePiece> pieces(views.begin(), views.end());
-    if (!writeFileAtomically(m_path, pieces))
+    if (!writeFileAtomically(m_path, [&views](const PieceSink &put) {
+            return std::all_of(views.begin(), views.end(), put);
+        }))
         return ProfileWriteError(name);
     return {};
 }
@@ -814,7 +815,9 @@ Result<bool> ProfileFile::saveSpliced(const QString &name)
         else
             pieces.emplace_back(QByteArrayView(piece.text));
     }
-    if (!writeFileAtomically(m_path, pieces))
+    if (!writeFileAtomically(m_path, [&pieces](const PieceSink &put) {
+            return std::all_of(pieces.begin(), pieces.end(), put);
+        }))
         return ProfileWriteError(name);
     m_pending.clear();
     return true;

@@ -88,29 +88,31 @@ SettingsFile::BarStartup SettingsFile::readBarStartup(int lastSlot)
         startup.itemValues.append(values[i].value_or(emptyLaunchItemValue()));
     switch (file.state()) {
     case ProfileFile::State::TooLarge:
-        m_refusal = QStringLiteral("%1 is larger than %2 MiB and cannot be read")
-                        .arg(fileName())
-                        .arg(ProfileFile::MaxFileSize >> 20);
+        m_accepted = Error(QStringLiteral("%1 is larger than %2 MiB and cannot be read")
+                               .arg(fileName())
+                               .arg(ProfileFile::MaxFileSize >> 20));
         break;
     case ProfileFile::State::NotRegular:
-        m_refusal = QStringLiteral("%1 is not a regular file and cannot be read").arg(fileName());
+        m_accepted
+            = Error(QStringLiteral("%1 is not a regular file and cannot be read").arg(fileName()));
         break;
     case ProfileFile::State::Unreadable:
-        m_refusal = QStringLiteral("%1 cannot be read").arg(fileName());
+        m_accepted = Error(QStringLiteral("%1 cannot be read").arg(fileName()));
         break;
     case ProfileFile::State::Read:
     case ProfileFile::State::Missing:
         if (!keptCopy.isEmpty())
-            startup.problem = QStringLiteral("A write of %1 was interrupted and could not be "
-                                             "undone. The bar reads its old contents from %2 "
-                                             "and does not write the file while that copy is "
-                                             "there.")
-                                  .arg(fileName(), keptCopy);
+            startup.problem = Error(QStringLiteral("A write of %1 was interrupted and could not "
+                                                   "be undone. The bar reads its old contents "
+                                                   "from %2 and does not write the file while "
+                                                   "that copy is there.")
+                                        .arg(fileName(), keptCopy));
         break;
     }
-    if (!m_refusal.isEmpty())
-        startup.problem = m_refusal
-            + QStringLiteral(". The bar starts with its defaults and does not write the file.");
+    if (!m_accepted)
+        startup.problem = Error(
+            m_accepted.error().message()
+            + QStringLiteral(". The bar starts with its defaults and does not write the file."));
     return startup;
 }
 
@@ -133,29 +135,31 @@ QString SettingsFile::readItemValue(qint32 itemNumber) const
     return ProfileFile(m_path).readText(MainSection, itemKey(itemNumber), emptyLaunchItemValue());
 }
 
-void SettingsFile::checkItemWritable() const
+Status SettingsFile::checkItemWritable() const
 {
     // Reported with a full stop after it.
-    if (!m_refusal.isEmpty())
-        throw Error(QStringLiteral("The item cannot be stored: %1, and the bar does not write "
-                                   "the file in this run")
-                        .arg(m_refusal));
+    if (!m_accepted)
+        return Error(QStringLiteral("The item cannot be stored: %1, and the bar does not write "
+                                    "the file in this run")
+                         .arg(m_accepted.error().message()));
+    return {};
 }
 
-void SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
+Status SettingsFile::writeItemValue(qint32 itemNumber, const QString &value)
 {
-    checkItemWritable();
+    if (Status writable = checkItemWritable(); !writable)
+        return writable;
     ProfileFile file(m_path, ProfileFile::Access::Update);
     file.writeText(MainSection, itemKey(itemNumber), value);
-    file.save().orThrow();
+    return file.save();
 }
 
-void SettingsFile::writeClose(const std::optional<BarOptions> &options,
-                              const QStringList &runHistory)
+Status SettingsFile::writeClose(const std::optional<BarOptions> &options,
+                                const QStringList &runHistory)
 {
     const int entries = int(std::min<qsizetype>(RunHistoryKeys, runHistory.size()));
-    if (!m_refusal.isEmpty() || (!options && entries == 0))
-        return; // refused, or nothing to write: the file is not touched (nor created)
+    if (!m_accepted || (!options && entries == 0))
+        return {}; // refused, or nothing to write: the file is not touched (nor created)
     ProfileFile file(m_path, ProfileFile::Access::Update);
     if (options) {
         for (const BarOptionKey &option : BarOptionKeys) {
@@ -174,7 +178,7 @@ void SettingsFile::writeClose(const std::optional<BarOptions> &options,
     }
     for (int j = 0; j < entries; ++j)
         file.writeText(HistorySection, historyKey(j), cutText(runHistory.at(j), RunTextMax));
-    file.save().orThrow();
+    return file.save();
 }
 
 } // namespace quorv

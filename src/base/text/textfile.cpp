@@ -114,7 +114,7 @@ Status writeInPlace(const QString &path, const QByteArray &target, const PieceSo
 {
     QString kept;
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (writeFileInPlaceFrom(QFile::decodeName(target), data, &kept, &failure))
+    if (writeFileInPlace(QFile::decodeName(target), data, &kept, &failure))
         return {};
     if (failure != AtomicWriteFailure::Write)
         return FileCreateError(path);
@@ -365,7 +365,7 @@ Result<FileStamp> saveFile(const QString &path, const PieceSource &data)
     }
 
     AtomicWriteFailure failure = AtomicWriteFailure::None;
-    if (!writeFileAtomicallyFrom(QFile::decodeName(target), data, &failure)) {
+    if (!writeFileAtomically(QFile::decodeName(target), data, &failure)) {
         if (failure == AtomicWriteFailure::Write)
             return StreamWriteError();
         return FileCreateError(path);

@@ -125,7 +125,7 @@ TfrmLaunch::TfrmLaunch(Desktop &desktop, SettingsFile &settings, const QStringLi
         m_services.watch);
 
     // Hints off: the tool-tip events of the bar and its controls are filtered.
-    qApp->installEventFilter(this);
+    filterToolTips(this);
 
     // A changed screen (resolution, another panel, another monitor) places
     // the bar again, once for a burst of changes.
@@ -237,9 +237,16 @@ void TfrmLaunch::watchPrimaryScreen(QScreen *screen)
     m_followScreen->start();
 }
 
-TfrmLaunch::~TfrmLaunch()
+TfrmLaunch::~TfrmLaunch() = default;
+
+void TfrmLaunch::filterToolTips(QWidget *root)
 {
-    qApp->removeEventFilter(this);
+    // The bar's own widgets only: a window made on the bar (a box, a dialog)
+    // shows its hints whatever the bar's option.
+    root->installEventFilter(this);
+    for (QWidget *child : root->findChildren<QWidget *>())
+        if (child->window() == this)
+            child->installEventFilter(this);
 }
 
 QRect TfrmLaunch::availableGeometry() const
@@ -310,6 +317,7 @@ void TfrmLaunch::createSlot(int k, int top)
     image->setGeometry(3, 3, 32, 32);
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
+    filterToolTips(panel);
     // Tab: Control, the slots from the top, then the scroll buttons.
     setTabOrder(m_panels.back(), panel);
     panel->show();
@@ -325,8 +333,8 @@ void TfrmLaunch::FormCreate()
     guarded([&] {
         const int lastSlot = std::max(bar::lastSlotFor(available.height()), 0);
         const bar::BarModel::Startup startup = m_model.start(lastSlot).orThrow();
-        if (!startup.problem.isEmpty())
-            m_desktop.warning(this, startup.problem);
+        if (!startup.problem)
+            m_desktop.warning(this, startup.problem.error().message());
 
         // On X11 the window manager is asked once the bar is mapped (showEvent):
         // a window mapped on top stays there under some window managers.
@@ -721,7 +729,7 @@ void TfrmLaunch::btnControlClick()
 
 TfrmLaunch::Slot TfrmLaunch::ResolveSlot(QObject *sender) const
 {
-    const int index = slotIndexOf(sender->objectName());
+    const int index = slotIndexOf(sender->objectName()).orThrow();
     if (index < 0 || index >= slotCount())
         throw RangeError();
     return { m_panels[std::size_t(index)], m_images[std::size_t(index)], index };

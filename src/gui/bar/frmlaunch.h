@@ -130,6 +130,9 @@ private:
         int index;
     };
     void createComponents();
+    // Makes eventFilter see the tool-tip events of root and of its widgets in
+    // the bar's window.
+    void filterToolTips(QWidget *root);
     Slot ResolveSlot(QObject *sender) const;
     void setLook(const Slot &slot, SlotLook look);
     void createSlot(int k, int top);

@@ -36,14 +36,14 @@ public:
     void Find1Click(); // Search > Find: show the find dialog
     void FindNext1Click(); // Search > Find Next (F3): the find dialog's text and options
     void Replace1Click(); // Search > Replace: show the replace dialog
-    // The find event of either dialog.
-    void Find(FindDialog *dialog);
-    // The replace event of the replace dialog: Replace or Replace All.
-    void Replace();
     // The editor closes: the dialogs hide, keeping their texts and options.
     void hideDialogs();
 
 private:
+    // The find event of either dialog.
+    void Find(FindDialog *dialog);
+    // The replace event of the replace dialog: Replace or Replace All.
+    void Replace();
     void showDialog(FindDialog *dialog);
     // Moves a shown dialog off the found text (or the caret).
     void keepClear(FindDialog *dialog);

@@ -28,36 +28,6 @@ namespace {
 const QString UntitledCaption = QStringLiteral("Scrivlet/W - [Untitled]");
 const QString CaptionPrefix = QStringLiteral("Scrivlet/W - ");
 
-// The menu bar, row for row.
-const MenuRow<TfrmScriv> MenuTable[] = {
-    { &TfrmScriv::File1, nullptr, u"File1", u"&File", u"", nullptr },
-    { nullptr, &TfrmScriv::New1, u"New1", u"&New", u"", &TfrmScriv::New1Click },
-    { nullptr, &TfrmScriv::Open1, u"Open1", u"&Open ...", u"", &TfrmScriv::FileOpenClick },
-    { nullptr, &TfrmScriv::Save1, u"Save1", u"&Save", u"", &TfrmScriv::Save1Click },
-    { nullptr, &TfrmScriv::SaveAs1, u"SaveAs1", u"Save &As ...", u"", &TfrmScriv::SaveAs1Click },
-    { nullptr, &TfrmScriv::N1, u"N1", u"", u"", nullptr },
-    { nullptr, &TfrmScriv::Print1, u"Print1", u"&Print", u"", &TfrmScriv::Print1Click },
-    { nullptr, &TfrmScriv::PrintSetup1, u"PrintSetup1", u"P&rint Setup ...", u"",
-      &TfrmScriv::PrintSetup1Click },
-    { nullptr, &TfrmScriv::N2, u"N2", u"", u"", nullptr },
-    { nullptr, &TfrmScriv::Exit1, u"Exit1", u"E&xit", u"", &TfrmScriv::FileExitClick },
-    { &TfrmScriv::Edit1, nullptr, u"Edit1", u"&Edit", u"", &TfrmScriv::Edit1Click },
-    { nullptr, &TfrmScriv::Cut1, u"Cut1", u"Cu&t", u"Ctrl+X", &TfrmScriv::Cut1Click },
-    { nullptr, &TfrmScriv::Copy1, u"Copy1", u"&Copy", u"Ctrl+C", &TfrmScriv::Copy1Click },
-    { nullptr, &TfrmScriv::Paste1, u"Paste1", u"&Paste", u"Ctrl+V", &TfrmScriv::Paste1Click },
-    { nullptr, &TfrmScriv::Delete1, u"Delete1", u"&Delete", u"Ctrl+Del", &TfrmScriv::Delete1Click },
-    { &TfrmScriv::Search1, nullptr, u"Search1", u"&Search", u"", nullptr },
-    { nullptr, &TfrmScriv::Find1, u"Find1", u"&Find ...", u"", nullptr },
-    { nullptr, &TfrmScriv::FindNext1, u"FindNext1", u"Find &Next", u"F3", nullptr },
-    { nullptr, &TfrmScriv::Replace1, u"Replace1", u"&Replace ...", u"", nullptr },
-    { &TfrmScriv::Help1, nullptr, u"Help1", u"&Help", u"", nullptr },
-    { nullptr, &TfrmScriv::Contents1, u"Contents1", u"&Contents", u"", &TfrmScriv::Contents1Click },
-    { nullptr, &TfrmScriv::TopicSearch1, u"TopicSearch1", u"&Topic Search", u"",
-      &TfrmScriv::TopicSearch1Click },
-    { nullptr, &TfrmScriv::TextEditor1, u"TextEditor1", u"Text &Editor", u"",
-      &TfrmScriv::TextEditor1Click },
-};
-
 QStringList textFileFilters()
 {
     return { QStringLiteral("All Text Files (*.txt *.bat *.ini)"),
@@ -87,6 +57,39 @@ QString encodingName(TextEncoding encoding)
 
 } // namespace
 
+std::span<const MenuRow<TfrmScriv>> TfrmScriv::menus()
+{
+    using F = TfrmScriv;
+    static constexpr MenuRow<F> Rows[] = {
+        { &F::File1, nullptr, u"File1", u"&File", u"", nullptr },
+        { nullptr, &F::New1, u"New1", u"&New", u"", &F::New1Click },
+        { nullptr, &F::Open1, u"Open1", u"&Open ...", u"", &F::FileOpenClick },
+        { nullptr, &F::Save1, u"Save1", u"&Save", u"", &F::Save1Click },
+        { nullptr, &F::SaveAs1, u"SaveAs1", u"Save &As ...", u"", &F::SaveAs1Click },
+        { nullptr, &F::N1, u"N1", u"", u"", nullptr },
+        { nullptr, &F::Print1, u"Print1", u"&Print", u"", &F::Print1Click },
+        { nullptr, &F::PrintSetup1, u"PrintSetup1", u"P&rint Setup ...", u"",
+          &F::PrintSetup1Click },
+        { nullptr, &F::N2, u"N2", u"", u"", nullptr },
+        { nullptr, &F::Exit1, u"Exit1", u"E&xit", u"", &F::FileExitClick },
+        { &F::Edit1, nullptr, u"Edit1", u"&Edit", u"", &F::Edit1Click },
+        { nullptr, &F::Cut1, u"Cut1", u"Cu&t", u"Ctrl+X", &F::Cut1Click },
+        { nullptr, &F::Copy1, u"Copy1", u"&Copy", u"Ctrl+C", &F::Copy1Click },
+        { nullptr, &F::Paste1, u"Paste1", u"&Paste", u"Ctrl+V", &F::Paste1Click },
+        { nullptr, &F::Delete1, u"Delete1", u"&Delete", u"Ctrl+Del", &F::Delete1Click },
+        { &F::Search1, nullptr, u"Search1", u"&Search", u"", nullptr },
+        { nullptr, &F::Find1, u"Find1", u"&Find ...", u"", nullptr },
+        { nullptr, &F::FindNext1, u"FindNext1", u"Find &Next", u"F3", nullptr },
+        { nullptr, &F::Replace1, u"Replace1", u"&Replace ...", u"", nullptr },
+        { &F::Help1, nullptr, u"Help1", u"&Help", u"", nullptr },
+        { nullptr, &F::Contents1, u"Contents1", u"&Contents", u"", &F::Contents1Click },
+        { nullptr, &F::TopicSearch1, u"TopicSearch1", u"&Topic Search", u"",
+          &F::TopicSearch1Click },
+        { nullptr, &F::TextEditor1, u"TextEditor1", u"Text &Editor", u"", &F::TextEditor1Click },
+    };
+    return Rows;
+}
+
 TfrmScriv::TfrmScriv(Desktop &desktop, QWidget *parent)
     : QDialog(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -108,7 +111,7 @@ void TfrmScriv::buildForm()
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    buildMenu(this, MainMenu1, MenuTable);
+    buildMenu(this, MainMenu1, menus());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,11 +3,13 @@
 
 #include "base/text/textfile.h"
 #include "gui/editor/textmemo.h"
+#include "gui/kit/formtable.h"
 
 #include <QDialog>
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -45,6 +47,15 @@ public:
     // How the current text is written back (encoding, line end).
     TextFormat textFormat() const { return m_format; }
     bool isModified() const;
+
+    // Closing runs the close question; a refusal keeps the window open.
+    void done(int result) override;
+
+Q_SIGNALS:
+    // The window has closed and was emptied.
+    void formClosed();
+
+protected:
     // The printer that Print Setup sets up and Print prints on, for the whole
     // run; without margins until Print Setup sets some.
     QPrinter *printer();
@@ -53,7 +64,7 @@ public:
     // it, its text control when it is needed.
     TextMemo *memo();
 
-    // Components, named as their object names.
+    // Components, named as their object names, made in buildForm.
     QMenuBar *MainMenu1 = nullptr;
     QMenu *File1 = nullptr;
     QAction *New1 = nullptr;
@@ -75,11 +86,20 @@ public:
     QAction *Find1 = nullptr;
     QAction *FindNext1 = nullptr;
     QAction *Replace1 = nullptr;
-    FindReplace *FindReplace1 = nullptr; // Search menu: the find and replace dialogs
     QMenu *Help1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *TopicSearch1 = nullptr;
     QAction *TextEditor1 = nullptr;
+
+    // Escape does not close the editor: only Exit and the close box do.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class SaveOutcome { Saved, DialogCancelled, Declined };
+
+    // The menu bar, row for row.
+    static std::span<const MenuRow<TfrmScriv>> menus();
 
     // Handlers.
     void New1Click();
@@ -99,21 +119,6 @@ public:
     void Contents1Click();
     void TopicSearch1Click();
     void TextEditor1Click();
-
-    // Closing runs the close question; a refusal keeps the window open.
-    void done(int result) override;
-
-protected:
-    // Escape does not close the editor: only Exit and the close box do.
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-Q_SIGNALS:
-    // The window has closed and was emptied.
-    void formClosed();
-
-private:
-    enum class SaveOutcome { Saved, DialogCancelled, Declined };
 
     void buildForm();
     void buildMemo();
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     Desktop &m_desktop;
     TextMemo *Memo1 = nullptr; // null until memo() makes it
+    FindReplace *FindReplace1 = nullptr; // Search menu: the find and replace dialogs
 };
 
 } // namespace quorv

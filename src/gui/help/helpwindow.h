@@ -38,12 +38,6 @@ public:
     const HelpTopic *currentTopic() const;
     bool isSearchOpen() const;
 
-    QListWidget *contentsList() const { return m_contents; }
-    QLineEdit *searchEdit() const { return m_searchEdit; }
-    QListWidget *keywordList() const { return m_keywords; }
-    QListWidget *foundList() const { return m_found; }
-    QTextBrowser *browser() const { return m_browser; }
-
 private:
     void openSearch();
     void searchTextChanged(const QString &text);

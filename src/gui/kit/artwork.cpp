@@ -97,7 +97,11 @@ QImage splashPicture()
 
 QImage windowIcon()
 {
-    QImage image(120, 110, QImage::Format_ARGB32);
+    // Premultiplied: the raster engine fills the other alpha formats through
+    // Qt's thread pool, whose threads would wake and end half a minute later,
+    // when the bar is idle. Every pixel is opaque or clear, so the picture is
+    // the same.
+    QImage image(120, 110, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     drawMotif(p, 1.0, false);

@@ -158,7 +158,15 @@ void ImageBox::paintEvent(QPaintEvent *)
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), m_picture.image());
+        // An opaque picture goes in as RGB32, which the raster engine copies.
+        // It blends the other formats, and hands a tall blend (the splash's
+        // 16 colours) to Qt's thread pool, whose threads wake and end half a
+        // minute later, when the bar is idle.
+        const QImage &image = m_picture.image();
+        if (image.hasAlphaChannel() || image.format() == QImage::Format_RGB32)
+            p.drawImage(rect(), image);
+        else
+            p.drawImage(rect(), image.convertToFormat(QImage::Format_RGB32));
     });
 }
 

@@ -197,17 +197,17 @@ void TestBarLayout::slotWindow()
 {
     SlotWindow window { 0, 9 };
     QVERIFY(!window.downEnabled());
-    QCOMPARE(window.itemEnteringUp(), 9);
-    window.up();
+    QCOMPARE(window.itemEnteringUp().value(), 9);
+    QVERIFY(window.up().ok());
     QCOMPARE(window.first, 1);
     QVERIFY(window.downEnabled());
     QCOMPARE(window.itemOf(8), 9);
-    window.down();
+    QVERIFY(window.down().ok());
     QVERIFY(!window.downEnabled());
-    QVERIFY_THROWS_EXCEPTION(RangeError, window.down());
+    QVERIFY_THROWS_EXCEPTION(RangeError, window.down().orThrow());
 
     SlotWindow top { 2147483647 - 8, 9 }; // the last slot would show item 2^31
-    QVERIFY_THROWS_EXCEPTION(RangeError, top.up());
+    QVERIFY_THROWS_EXCEPTION(RangeError, top.up().orThrow());
     QCOMPARE(top.first, 2147483647 - 8); // unchanged after the refused click
 }
 
@@ -225,7 +225,7 @@ void TestBarLayout::slotIndexFromName()
 {
     QFETCH(QString, name);
     QFETCH(int, index);
-    QCOMPARE(slotIndexOf(name), index);
+    QCOMPARE(slotIndexOf(name).value(), index);
 }
 
 QTEST_APPLESS_MAIN(TestBarLayout)

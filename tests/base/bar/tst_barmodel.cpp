@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/bar/barmodel.h"
+#include "base/core/atomicfile.h"
 #include "base/icons/iconstore.h"
 #include "base/profile/settings.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorv;
 using bar::BarModel;
@@ -87,6 +92,8 @@ private Q_SLOTS:
     void startItemsAndIcons();
     void damagedItemStopsStart();
     void refusedFile();
+    void startupWarning_data();
+    void startupWarning();
     void scroll_data();
     void scroll();
     void exposedSlotReads_data();
@@ -141,7 +148,7 @@ void TestBarModel::startOptions()
 
     const auto startup = home.model.start(8);
     QVERIFY(startup.ok());
-    QCOMPARE(startup->problem, QString());
+    QVERIFY(startup->problem.ok());
     const BarState &state = home.model.state();
     QCOMPARE(state.BarOnLeft, onLeft);
     QCOMPARE(state.KeepOnTop, onTop);
@@ -209,13 +216,14 @@ void TestBarModel::refusedFile()
     QVERIFY(QDir().mkdir(home.ini()));
     const auto startup = home.model.start(2);
     QVERIFY(startup.ok());
-    QCOMPARE(startup->problem,
+    QVERIFY(!startup->problem.ok());
+    QCOMPARE(startup->problem.error().message(),
              u"quorv.ini is not a regular file and cannot be read. The bar starts with its "
              "defaults and does not write the file."_qs);
     QVERIFY(home.model.state().SettingsChanged);
 
-    const Status stored
-        = home.model.storeItem(0, ParseLaunchItem(u"b,b,0,,B,0"_qs), Home::filled(Qt::magenta));
+    const Status stored = home.model.storeItem(0, ParseLaunchItem(u"b,b,0,,B,0"_qs).orThrow(),
+                                               Home::filled(Qt::magenta));
     QVERIFY(!stored.ok());
     QCOMPARE(stored.error().message(),
              u"The item cannot be stored: quorv.ini is not a regular file and cannot be read, "
@@ -226,6 +234,90 @@ void TestBarModel::refusedFile()
 
     QVERIFY(home.model.close({ u"ls"_qs }).ok());
     QVERIFY(QDir(home.ini()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// What start-up warns of, and what the store and the close answer after it:
+// a file start-up could not read refuses the item with the reason and the
+// close writes nothing; a copy of an interrupted write that could not be put
+// back is named, and every write fails while it is there.
+void TestBarModel::startupWarning_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem"); // "<copy>" stands for the copy's name
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("closed");
+
+    const auto refused = [](const QString &reason) {
+        return QStringList { reason
+                                 + u". The bar starts with its defaults and does not write the "
+                                   u"file."_qs,
+                             u"The item cannot be stored: "_qs + reason
+                                 + u", and the bar does not write the file in this run"_qs };
+    };
+    QTest::newRow("read") << u"read"_qs << QString() << QString() << QString();
+    const QStringList fifo = refused(u"quorv.ini is not a regular file and cannot be read"_qs);
+    QTest::newRow("fifo") << u"fifo"_qs << fifo[0] << fifo[1] << QString();
+    const QStringList large = refused(u"quorv.ini is larger than 256 MiB and cannot be read"_qs);
+    QTest::newRow("too-large") << u"too-large"_qs << large[0] << large[1] << QString();
+    QTest::newRow("copy-not-put-back")
+        << u"copy"_qs
+        << u"A write of quorv.ini was interrupted and could not be undone. The bar reads its "
+           u"old contents from <copy> and does not write the file while that copy is there."_qs
+        << u"Unable to write to quorv.ini"_qs << u"Unable to write to quorv.ini"_qs;
+}
+
+void TestBarModel::startupWarning()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QFETCH(QString, stored);
+    QFETCH(QString, closed);
+    QTemporaryDir folders;
+    test::EnvOverride state("XDG_STATE_HOME", folders.filePath(u"state"_qs));
+    test::EnvOverride runtime("XDG_RUNTIME_DIR", folders.filePath(u"runtime"_qs));
+    Home home;
+    const QByteArray ini = QFile::encodeName(home.ini());
+    const QString contents = u"[Quorvell]\nIconDir=/icons/\nProgClick0=a,,0,,A,0\n"_qs;
+    QString copy;
+    if (kind == u"read") {
+        home.write(contents);
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(ini.constData(), 0600), 0);
+    } else if (kind == u"too-large") {
+        home.write(contents);
+        QCOMPARE(::truncate(ini.constData(), qint64(256) * 1024 * 1024 + 1), 0);
+    } else {
+        // The file is gone, its copy stays.
+        copy = inPlaceCopyNames(home.ini()).at(1);
+        test::writeFile(copy, contents.toUtf8());
+        problem.replace(u"<copy>"_qs, copy);
+    }
+
+    const auto startup = home.model.start(2);
+    QVERIFY(startup.ok());
+    QCOMPARE(startup->problem.ok(), problem.isEmpty());
+    if (!problem.isEmpty())
+        QCOMPARE(startup->problem.error().message(), problem);
+    // Only a file that start-up refused gives the defaults.
+    QCOMPARE(home.model.state().Items[0].Name,
+             kind == u"read" || kind == u"copy" ? u"A"_qs : QString());
+
+    const LaunchItem edited = ParseLaunchItem(u"b,,0,,B,0"_qs).orThrow();
+    const Status store = home.model.storeItem(0, edited, Icon());
+    QCOMPARE(store.ok(), stored.isEmpty());
+    if (!stored.isEmpty())
+        QCOMPARE(store.error().message(), stored);
+    QCOMPARE(home.model.state().Items[0].Name,
+             stored.startsWith(u"The item") ? QString() : u"B"_qs);
+
+    const Status close = home.model.close({ u"ls"_qs });
+    QCOMPARE(close.ok(), closed.isEmpty());
+    if (!closed.isEmpty())
+        QCOMPARE(close.error().message(), closed);
+    if (kind == u"copy") {
+        QVERIFY(!QFile::exists(home.ini()));
+        QCOMPARE(test::readAll(copy), contents.toUtf8());
+    }
 }
 
 // Clicks of the scroll buttons: U up, D down. The column shows consecutive
@@ -436,7 +528,7 @@ void TestBarModel::store()
         QVERIFY(home.model.scrollUp().ok());
     QCOMPARE(home.model.state().Items[3].Name, u"Old"_qs);
 
-    const LaunchItem edited = ParseLaunchItem(u"/bin/new -a,/bin/new,3,,New,0"_qs);
+    const LaunchItem edited = ParseLaunchItem(u"/bin/new -a,/bin/new,3,,New,0"_qs).orThrow();
     const Icon picture = icon.isValid() ? Home::filled(icon) : Icon();
     const Status stored = home.model.storeItem(3, edited, picture);
     error.replace(u"<dir>"_qs, iconDir);

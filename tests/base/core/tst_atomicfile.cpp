@@ -76,6 +76,8 @@ private Q_SLOTS:
     void restore();
     void atomicWriteErrors_data();
     void atomicWriteErrors();
+    void pieces_data();
+    void pieces();
     void staleNewFiles_data();
     void staleNewFiles();
 
@@ -210,7 +212,7 @@ void TestAtomicFile::copyPlace()
             }
             return ::write(fd, buffer, count);
         });
-        const Status status = writeFileInPlace(file, NewContents, &kept);
+        const Status status = writeFileInPlace(file, onePiece(NewContents), &kept);
         written = status.ok();
         if (!written)
             error = status.error().message();
@@ -272,7 +274,7 @@ void TestAtomicFile::copyIsWholeBeforeTheFileIsTouched()
             events << event;
         return ::write(fd, buffer, count);
     });
-    QVERIFY(writeFileInPlace(file, NewContents));
+    QVERIFY(writeFileInPlace(file, onePiece(NewContents)));
     setAtomicSyncFunction(nullptr);
     QCOMPARE(events,
              QStringList({ u"write copy"_qs, u"sync new copy"_qs, u"sync folder"_qs,
@@ -318,7 +320,7 @@ void TestAtomicFile::existingCopy()
             written += std::max<ssize_t>(n, 0);
             return n;
         });
-        ok = writeFileInPlace(file, NewContents, &kept).ok();
+        ok = writeFileInPlace(file, onePiece(NewContents), &kept).ok();
     }
     QCOMPARE(ok, !failing);
     QCOMPARE(kept, copy);
@@ -406,13 +408,65 @@ void TestAtomicFile::atomicWriteErrors()
             }
             return ::write(fd, buffer, count);
         });
-        status = writeFileAtomically(file, NewContents, &failure);
+        status = writeFileAtomically(file, onePiece(NewContents), &failure);
     }
     QVERIFY(!status.ok());
     QCOMPARE(status.error().message(), QString::fromLocal8Bit(std::strerror(error)));
     QCOMPARE(failure, stage);
     QCOMPARE(readAll(m_dir->filePath(u"files/quorv.ini"_qs)), OldContents);
     QCOMPARE(entries(m_dir->filePath(u"files"_qs)), (QStringList { u"quorv.ini"_qs, u"sub"_qs }));
+}
+
+void TestAtomicFile::pieces_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<qint64>("length"); // of the range of the other file, which holds 10 bytes
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("atomic") << false << qint64(5) << true;
+    QTest::newRow("in-place") << true << qint64(5) << true;
+    QTest::newRow("atomic-range-past-end") << false << qint64(20) << false;
+    QTest::newRow("in-place-range-past-end") << true << qint64(20) << false;
+}
+
+// Both writers take their data from a source, bytes and ranges of another
+// open file in turn, made once. A range that the file does not hold is a
+// write failure (EIO): the old contents stay and nothing else is left.
+void TestAtomicFile::pieces()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(qint64, length);
+    QFETCH(bool, whole);
+    const QString file = m_dir->filePath(u"files/a.ini"_qs);
+    test::writeFile(file, OldContents);
+    const QString otherName = m_dir->filePath(u"other.txt"_qs);
+    test::writeFile(otherName, "0123456789");
+    const int other = ::open(QFile::encodeName(otherName).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    const auto closeOther = qScopeGuard([other] { ::close(other); });
+    int made = 0;
+    const PieceSource data = [&](const PieceSink &put) {
+        ++made;
+        return put(QByteArrayView("head:")) && put(WritePiece(other, 2, length))
+            && put(QByteArray(":tail"));
+    };
+
+    AtomicWriteFailure failure = AtomicWriteFailure::None;
+    QString kept;
+    const Status status = inPlace ? writeFileInPlace(file, data, &kept, &failure)
+                                  : writeFileAtomically(file, data, &failure);
+    QCOMPARE(made, 1);
+    QCOMPARE(status.ok(), whole);
+    if (whole) {
+        QCOMPARE(readAll(file), QByteArray("head:23456:tail"));
+        QCOMPARE(failure, AtomicWriteFailure::None);
+    } else {
+        QCOMPARE(status.error().message(), QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(failure, AtomicWriteFailure::Write);
+        QCOMPARE(readAll(file), OldContents);
+    }
+    QVERIFY(kept.isEmpty());
+    QCOMPARE(findInPlaceCopy(file), QString());
+    QCOMPARE(entries(m_dir->filePath(u"files"_qs)), QStringList { u"a.ini"_qs });
 }
 
 void TestAtomicFile::staleNewFiles_data()
@@ -447,7 +501,8 @@ void TestAtomicFile::staleNewFiles()
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX), 0);
 
-    QVERIFY(inPlace ? writeFileInPlace(file, NewContents) : writeFileAtomically(file, NewContents));
+    QVERIFY(inPlace ? writeFileInPlace(file, onePiece(NewContents))
+                    : writeFileAtomically(file, onePiece(NewContents)));
     ::close(held);
     QCOMPARE(readAll(file), NewContents);
     QStringList expected = others;

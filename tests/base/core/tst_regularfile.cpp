@@ -180,7 +180,7 @@ void TestRegularFile::noReaderWaits()
             SettingsFile settings(path);
             refused = settings.readItemValue(0) == u",,0,,";
             try {
-                settings.writeItemValue(0, u"a,,0,,,0"_qs);
+                settings.writeItemValue(0, u"a,,0,,,0"_qs).orThrow();
                 refused = false;
             } catch (const ProfileWriteError &) {
             }

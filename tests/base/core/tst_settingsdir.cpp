@@ -94,7 +94,7 @@ void TestSettingsDir::nonUtf8BaseNamesSameFolder()
     const QByteArray old = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", base);
     QVERIFY(ensureSettingsDirectory());
-    SettingsFile(SettingsFile::defaultPath()).writeItemValue(0, u"a,,0,,,0"_qs);
+    QVERIFY(SettingsFile(SettingsFile::defaultPath()).writeItemValue(0, u"a,,0,,,0"_qs).ok());
     const QString dir = settingsDirectory();
     const bool runLocal = isRunLocalPath(dir);
     const QString again = SettingsFile(SettingsFile::defaultPath()).readItemValue(0);

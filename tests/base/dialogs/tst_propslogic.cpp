@@ -324,7 +324,7 @@ void TestPropsLogic::editedItem()
     QFETCH(Fields, fields);
     QFETCH(bool, askParams);
     QFETCH(QString, value);
-    LaunchItem current = ParseLaunchItem(u"old,old.ico,7,/old/,Old,0"_qs);
+    LaunchItem current = ParseLaunchItem(u"old,old.ico,7,/old/,Old,0"_qs).orThrow();
     current.Pressed = true; // run-time state is kept
     const LaunchItem edited = props::editedItem(current, fields, askParams).orThrow();
     QCOMPARE(FormatLaunchItem(edited), value);
@@ -345,7 +345,7 @@ void TestPropsLogic::editedItemIndexIsChecked()
 {
     QFETCH(int, index);
     QFETCH(bool, fits);
-    const LaunchItem current = ParseLaunchItem(u"a,,0,,A,0"_qs);
+    const LaunchItem current = ParseLaunchItem(u"a,,0,,A,0"_qs).orThrow();
     const Fields fields { u"A"_qs, u"a"_qs, QString(), QString(), index };
     const Result<LaunchItem> edited = props::editedItem(current, fields, false);
     QCOMPARE(edited.ok(), fits);
@@ -420,7 +420,7 @@ void TestPropsLogic::unstorableTextRefused()
     item.WorkDir = fields.workDir;
     item.Name = fields.name;
     item.AskParams = true;
-    const LaunchItem back = ParseLaunchItem(FormatLaunchItem(item));
+    const LaunchItem back = ParseLaunchItem(FormatLaunchItem(item)).orThrow();
     QCOMPARE(back.Command, item.Command);
     QCOMPARE(back.IconFile, item.IconFile);
     QCOMPARE(back.IconIndex, item.IconIndex);

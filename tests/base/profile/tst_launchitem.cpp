@@ -85,7 +85,7 @@ void TestLaunchItem::parses()
 {
     QFETCH(QString, value);
     QFETCH(LaunchItem, expected);
-    QCOMPARE(ParseLaunchItem(value), expected);
+    QCOMPARE(ParseLaunchItem(value).orThrow(), expected);
 }
 
 void TestLaunchItem::fails_data()
@@ -112,7 +112,7 @@ void TestLaunchItem::fails()
     QFETCH(QString, value);
     QFETCH(QString, message);
     try {
-        ParseLaunchItem(value);
+        (void)ParseLaunchItem(value).orThrow();
         QFAIL("parsed");
     } catch (const Error &e) {
         QCOMPARE(e.message(), message);
@@ -126,7 +126,8 @@ void TestLaunchItem::cutsLongFields()
     const QString workDir(50, QLatin1Char('w'));
     const QString name(30, QLatin1Char('n'));
     const LaunchItem parsed
-        = ParseLaunchItem(command + u',' + iconFile + u",0," + workDir + u',' + name + u",1");
+        = ParseLaunchItem(command + u',' + iconFile + u",0," + workDir + u',' + name + u",1")
+              .orThrow();
     QCOMPARE(parsed.Command, command.left(79));
     QCOMPARE(parsed.IconFile, iconFile.left(79));
     QCOMPARE(parsed.WorkDir, workDir.left(40));
@@ -141,7 +142,7 @@ void TestLaunchItem::commaInCommandFailsOnRead()
     const QString value = FormatLaunchItem(it);
     QCOMPARE(value, u"C:\\ED\\ED.EXE a,b,C:\\ED\\ED.EXE,0,C:\\ED,Editor,0"_qs);
     try {
-        ParseLaunchItem(value);
+        (void)ParseLaunchItem(value).orThrow();
         QFAIL("parsed");
     } catch (const ConvertError &e) {
         QCOMPARE(e.message(), u"'C:\\ED\\ED.EXE' is not a valid integer value"_qs);
@@ -177,7 +178,7 @@ void TestLaunchItem::roundTrips()
     pressed.PointerInside = true;
     QCOMPARE(FormatLaunchItem(pressed), value);
     QVERIFY(value.size() <= 235);
-    QCOMPARE(ParseLaunchItem(value), original);
+    QCOMPARE(ParseLaunchItem(value).orThrow(), original);
 }
 
 QTEST_APPLESS_MAIN(TestLaunchItem)

@@ -32,6 +32,12 @@ QStringList entries(const QString &dir)
         QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The message of a status's error, empty when it is ok.
+QString messageOf(const Status &status)
+{
+    return status.ok() ? QString() : status.error().message();
+}
+
 BarOptions options(bool onLeft, bool onTop, bool hints, const QString &iconDir)
 {
     BarOptions o;
@@ -238,11 +244,11 @@ void TestSettings::largeFileReadsAndWrites()
     const auto startup = settings.readBarStartup(2);
     QCOMPARE(startup.options, options(false, true, true, {}));
     QCOMPARE(startup.itemValues.value(2), QString::fromLatin1(itemValue(2)));
-    QCOMPARE(startup.problem, QString());
+    QCOMPARE(messageOf(startup.problem), QString());
     QCOMPARE(settings.readItemValue(Items - 1), QString::fromLatin1(itemValue(Items - 1)));
     QCOMPARE(settings.readRunHistory(), QStringList { u"ls -l"_qs });
 
-    settings.writeItemValue(Items - 1, u"/bin/true,,0,,True,0"_qs);
+    QVERIFY(settings.writeItemValue(Items - 1, u"/bin/true,,0,,True,0"_qs).ok());
     QCOMPARE(readAll(m_path),
              QByteArray(file).replace(itemValue(Items - 1), "/bin/true,,0,,True,0"));
 }
@@ -254,7 +260,7 @@ void TestSettings::tooLargeFileGivesDefaultsAndAProblem()
     const auto startup = SettingsFile(m_path).readBarStartup(0);
     QCOMPARE(startup.options, BarOptions());
     QCOMPARE(startup.itemValues, QStringList { u",,0,,"_qs });
-    QCOMPARE(startup.problem,
+    QCOMPARE(messageOf(startup.problem),
              u"quorv.ini is larger than 256 MiB and cannot be read. The bar starts "
              "with its defaults and does not write the file."_qs);
 }
@@ -292,9 +298,9 @@ void TestSettings::itemValueRoundTrip()
 {
     writeFile(m_path, UsedFile);
     SettingsFile settings(m_path);
-    settings.writeItemValue(2, u"/usr/bin/vi todo.txt,,0,/home/ana/,Todo,1"_qs);
-    settings.writeItemValue(17, u"/usr/bin/gedit,,0,,Editor,0"_qs);
-    settings.writeItemValue(2147483647, u"a,b,0,,last,0"_qs);
+    QVERIFY(settings.writeItemValue(2, u"/usr/bin/vi todo.txt,,0,/home/ana/,Todo,1"_qs).ok());
+    QVERIFY(settings.writeItemValue(17, u"/usr/bin/gedit,,0,,Editor,0"_qs).ok());
+    QVERIFY(settings.writeItemValue(2147483647, u"a,b,0,,last,0"_qs).ok());
     QCOMPARE(settings.readItemValue(2), u"/usr/bin/vi todo.txt,,0,/home/ana/,Todo,1"_qs);
     QCOMPARE(settings.readItemValue(17), u"/usr/bin/gedit,,0,,Editor,0"_qs);
     QCOMPARE(settings.readItemValue(2147483647), u"a,b,0,,last,0"_qs);
@@ -364,16 +370,18 @@ void TestSettings::closeWrites()
     if (!before.isEmpty())
         writeFile(m_path, before);
     SettingsFile settings(m_path);
-    settings.writeClose(withOptions ? std::optional(options(false, true, false, u"/icons/"_qs))
-                                    : std::nullopt,
-                        history);
+    QVERIFY(settings
+                .writeClose(withOptions ? std::optional(options(false, true, false, u"/icons/"_qs))
+                                        : std::nullopt,
+                            history)
+                .ok());
     QCOMPARE(readAll(m_path), after);
     QCOMPARE(entries(m_dir->path()), QStringList { u"quorv.ini"_qs });
 }
 
 void TestSettings::closeWithNothingToWriteLeavesNoFile()
 {
-    SettingsFile(m_path).writeClose(std::nullopt, {});
+    QVERIFY(SettingsFile(m_path).writeClose(std::nullopt, {}).ok());
     QVERIFY(entries(m_dir->path()).isEmpty());
 }
 
@@ -394,7 +402,7 @@ void TestSettings::iconDirThatWouldReadBackElsewhere()
     QFETCH(QString, iconDir);
     QFETCH(bool, written);
     writeFile(m_path, "[Quorvell]\nIconDir=\n");
-    SettingsFile(m_path).writeClose(options(false, true, false, iconDir), {});
+    QVERIFY(SettingsFile(m_path).writeClose(options(false, true, false, iconDir), {}).ok());
     const QByteArray expected = written
         ? "[Quorvell]\nIconDir=" + iconDir.toUtf8() + "\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n"
         : QByteArray("[Quorvell]\nIconDir=\nBarOnLeft=0\nKeepOnTop=1\nShowHints=0\n");
@@ -409,7 +417,7 @@ void TestSettings::historyReadThenClosed()
     SettingsFile settings(m_path);
     const QStringList history = settings.readRunHistory();
     QCOMPARE(history, (QStringList { u"/usr/bin/vi notes"_qs, QString(80, QLatin1Char('x')) }));
-    settings.writeClose(std::nullopt, history);
+    QVERIFY(settings.writeClose(std::nullopt, history).ok());
     // Numbered again from 0: CommandLine2 keeps its old value, so the next start shows the
     // command twice.
     QCOMPARE(readAll(m_path),
@@ -439,9 +447,9 @@ void TestSettings::refusedWrite()
     QCOMPARE(settings.readItemValue(0), u",,0,,"_qs);
     try {
         if (operation == u"item")
-            settings.writeItemValue(0, u"a,,0,,,0"_qs);
+            settings.writeItemValue(0, u"a,,0,,,0"_qs).orThrow();
         else
-            settings.writeClose(BarOptions(), { u"ls"_qs });
+            settings.writeClose(BarOptions(), { u"ls"_qs }).orThrow();
         QFAIL("written");
     } catch (const ProfileWriteError &e) {
         QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
@@ -455,7 +463,7 @@ void TestSettings::writeKeepsPermissions()
     writeFile(m_path, UsedFile);
     const QByteArray name = QFile::encodeName(m_path);
     QCOMPARE(::chmod(name.constData(), 0640), 0);
-    SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs);
+    QVERIFY(SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs).ok());
     struct stat info
     {
     };
@@ -471,7 +479,7 @@ void TestSettings::writeReplacesSymlinkTarget()
     writeFile(target, UsedFile);
     QVERIFY(QFile::link(u"real/quorv.ini"_qs, m_path));
     SettingsFile settings(m_path);
-    settings.writeClose(std::nullopt, { u"ls"_qs });
+    QVERIFY(settings.writeClose(std::nullopt, { u"ls"_qs }).ok());
     QVERIFY(QFileInfo(m_path).isSymLink());
     QByteArray expected = UsedFile;
     expected.replace("CommandLine0=/usr/bin/zip -r backup.zip /home/ana/docs\n",
@@ -491,7 +499,7 @@ void TestSettings::failedWriteAtEveryOffsetKeepsOldFile()
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(u"quorv.ini"_qs);
     writeFile(copy, UsedFile);
-    SettingsFile(copy).writeClose(changed, history);
+    QVERIFY(SettingsFile(copy).writeClose(changed, history).ok());
     const QByteArray newContent = readAll(copy);
     QVERIFY(newContent != UsedFile);
 
@@ -501,7 +509,7 @@ void TestSettings::failedWriteAtEveryOffsetKeepsOldFile()
             {
                 WriteFunctionGuard guard(FaultyWrite { offset, kind });
                 try {
-                    SettingsFile(m_path).writeClose(changed, history);
+                    SettingsFile(m_path).writeClose(changed, history).orThrow();
                     QFAIL(qPrintable(u"written despite a fault at %1"_qs.arg(offset)));
                 } catch (const ProfileWriteError &e) {
                     QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
@@ -520,7 +528,7 @@ void TestSettings::failedWriteAtEveryOffsetKeepsOldFile()
           qlonglong(newContent.size()));
 
     // Without a fault the same close goes through.
-    SettingsFile(m_path).writeClose(changed, history);
+    QVERIFY(SettingsFile(m_path).writeClose(changed, history).ok());
     QCOMPARE(readAll(m_path), newContent);
 }
 
@@ -539,7 +547,7 @@ void TestSettings::interruptedWritesComplete()
         }
         return ::write(fd, buffer, std::min<std::size_t>(count, 1));
     });
-    SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    QVERIFY(SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs).ok());
     QVERIFY(interrupted > 1); // the write went through the interrupting function
     QByteArray expected = UsedFile;
     expected.replace("ProgClick0=/usr/bin/xterm,/usr/bin/xterm,0,/home/ana/,Terminal,0\n",
@@ -562,8 +570,10 @@ void TestSettings::concurrentWritersLoseNoKey()
             try {
                 SettingsFile settings(m_path);
                 for (int i = 0; i < Keys; ++i)
-                    settings.writeItemValue(qint32(1000 * (writer + 1) + i),
-                                            u"w%1,,0,,k%2,0"_qs.arg(writer).arg(i));
+                    settings
+                        .writeItemValue(qint32(1000 * (writer + 1) + i),
+                                        u"w%1,,0,,k%2,0"_qs.arg(writer).arg(i))
+                        .orThrow();
             } catch (...) {
                 status = 1;
             }
@@ -606,7 +616,7 @@ void TestSettings::fileNobodyMayWriteIsKept()
     QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
     // Root ignores the bits; the program does not.
     try {
-        SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs });
+        SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs }).orThrow();
         QFAIL("written");
     } catch (const ProfileWriteError &e) {
         QCOMPARE(e.message(), u"Unable to write to quorv.ini"_qs);
@@ -637,7 +647,7 @@ void TestSettings::unwritableFolderWritesInPlace()
     QCOMPARE(::chmod(dir.constData(), 0555), 0);
     std::exception_ptr failure;
     try {
-        SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs);
+        SettingsFile(m_path).writeItemValue(3, u"x,,0,,,0"_qs).orThrow();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -680,7 +690,7 @@ void TestSettings::failedInPlaceWriteKeepsOldFile()
             return n;
         });
         try {
-            SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs });
+            SettingsFile(m_path).writeClose(BarOptions(), { u"ls"_qs }).orThrow();
         } catch (const ProfileWriteError &e) {
             failed = e.message() == u"Unable to write to quorv.ini";
         }
@@ -723,7 +733,7 @@ void TestSettings::interruptedInPlaceWriteUndoneAtStart()
         QCOMPARE(::chmod(dir.constData(), 0555), 0);
     const SettingsFile::BarStartup startup = SettingsFile(m_path).readBarStartup(4);
     ::chmod(dir.constData(), 0755);
-    QCOMPARE(startup.problem, QString());
+    QCOMPARE(messageOf(startup.problem), QString());
     QCOMPARE(startup.options.BarOnLeft, false);
     QCOMPARE(startup.itemValues.at(3), u"/usr/bin/htop,,0,,Processes,0"_qs);
     QCOMPARE(readAll(m_path), UsedFile);
@@ -740,14 +750,15 @@ void TestSettings::copyThatCannotBePutBackIsReadAndNamed()
     test::writeFile(copy, UsedFile);
     SettingsFile settings(m_path);
     const SettingsFile::BarStartup startup = settings.readBarStartup(4);
-    QCOMPARE(startup.problem,
+    QCOMPARE(messageOf(startup.problem),
              u"A write of quorv.ini was interrupted and could not be undone. The bar reads its "
              u"old contents from "_qs
                  + copy + u" and does not write the file while that copy is there."_qs);
     QCOMPARE(startup.options.BarOnLeft, false);
     QCOMPARE(settings.readItemValue(3), u"/usr/bin/htop,,0,,Processes,0"_qs);
     QCOMPARE(settings.readRunHistory().value(1), u"/usr/bin/vi README.TXT"_qs);
-    QVERIFY_THROWS_EXCEPTION(ProfileWriteError, SettingsFile(m_path).writeItemValue(3, u"x"_qs));
+    QVERIFY_THROWS_EXCEPTION(ProfileWriteError,
+                             SettingsFile(m_path).writeItemValue(3, u"x"_qs).orThrow());
     QVERIFY(!QFileInfo::exists(m_path));
     QCOMPARE(readAll(copy), UsedFile);
     QCOMPARE(findInPlaceCopy(m_path), copy);
@@ -767,7 +778,7 @@ void TestSettings::staleNewFilesRemoved()
                                u"xquorv.ini.quorv-new-a1B2c3"_qs };
     for (const QString &name : stale + others)
         writeFile(m_dir->filePath(name), "half a file");
-    SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    QVERIFY(SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs).ok());
     QStringList expected = others;
     expected << u"quorv.ini"_qs;
     expected.sort();
@@ -794,7 +805,7 @@ void TestSettings::directoryFlushedAfterRename()
                                                                              : u"other"_qs);
         return ::fsync(fd);
     });
-    SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs);
+    QVERIFY(SettingsFile(m_path).writeItemValue(0, u"a,,0,,,0"_qs).ok());
     setAtomicSyncFunction(nullptr);
     QCOMPARE(syncs, (QStringList { u"new file"_qs, u"directory"_qs }));
     QCOMPARE(SettingsFile(m_path).readItemValue(0), u"a,,0,,,0"_qs);
@@ -846,22 +857,23 @@ void TestSettings::refusedAtStartIsNeverWritten()
     const QString before = describe();
 
     SettingsFile settings(m_path);
-    QVERIFY(settings.refusal().isEmpty()); // until start-up has read it
+    QVERIFY(settings.accepted().ok()); // until start-up has read it
     const auto startup = settings.readBarStartup(3);
-    QCOMPARE(settings.refusal(), refusal);
-    QCOMPARE(startup.problem,
+    QCOMPARE(messageOf(settings.accepted()), refusal);
+    QCOMPARE(messageOf(startup.problem),
              refusal + u". The bar starts with its defaults and does not write the file."_qs);
     QCOMPARE(startup.options, BarOptions());
 
     // The file becomes readable: the run still writes nothing.
     if (kind == u"too-large")
         QCOMPARE(::truncate(name.constData(), small.size()), 0);
-    settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs, u"df"_qs });
+    QVERIFY(settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs, u"df"_qs })
+                .ok());
     const QString itemRefused = u"The item cannot be stored: "_qs + refusal
         + u", and the bar does not write the file in this run"_qs;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            settings.writeItemValue(0, u"a,,0,,,0"_qs);
+            settings.writeItemValue(0, u"a,,0,,,0"_qs).orThrow();
             QFAIL("written");
         } catch (const ProfileWriteError &) {
             QFAIL("a write was tried");
@@ -870,7 +882,7 @@ void TestSettings::refusedAtStartIsNeverWritten()
         }
     }
     try {
-        settings.checkItemWritable();
+        settings.checkItemWritable().orThrow();
         QFAIL("not refused");
     } catch (const Error &e) {
         QCOMPARE(e.message(), itemRefused);
@@ -916,9 +928,9 @@ void TestSettings::lockedFolderFailsTheWriteInTime()
     SettingsFile settings(m_path);
     const auto write = [&] {
         if (operation == u"item")
-            settings.writeItemValue(0, u"a,,0,,,0"_qs);
+            settings.writeItemValue(0, u"a,,0,,,0"_qs).orThrow();
         else
-            settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs });
+            settings.writeClose(options(false, true, false, u"/icons/"_qs), { u"ls"_qs }).orThrow();
     };
     QString outcome;
     QElapsedTimer timer;

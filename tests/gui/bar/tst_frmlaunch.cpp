@@ -23,6 +23,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void damagedValueScrollingIn_data();
     void damagedValueScrollingIn();
     void hintsSwitchedOff();
+    void hintsOfTheBarOnly_data();
+    void hintsOfTheBarOnly();
     void pressSequences_data();
     void pressSequences();
     void doubleClickLaunchesTwice();
@@ -524,6 +527,62 @@ void TestFrmLaunch::hintsSwitchedOff()
     QCOMPARE(bar.slotImage(0)->toolTip(), u"Named"_qs);
     bar.setShowHints(true);
     QVERIFY(!bar.eventFilter(bar.slotImage(0), &tip));
+}
+
+void TestFrmLaunch::hintsOfTheBarOnly_data()
+{
+    QTest::addColumn<QString>("widget"); // an object name in the bar's window
+
+    for (const char *name : { "frmLaunch", "btnControl", "sbtnUp", "sbtnDown", "pnlTime", "lblTime",
+                              "pnlIcon0", "imgIcon0", "pnlIcon8", "imgIcon8" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The hints option rules the tool tips of the bar and of each of its widgets,
+// and leaves another window's alone. The event takes a hovered widget's way:
+// through the application, then up the widget's parents.
+void TestFrmLaunch::hintsOfTheBarOnly()
+{
+    QFETCH(QString, widget);
+
+    Home home;
+    home.write("[Quorvell]\nIconDir=/icons/\nShowHints=0\nProgClick8=a,,0,,Ninth,0\n");
+    test::ScriptedDesktop desktop;
+    test::TestBar bar(desktop, home.settings, home.history, home.services());
+    bar.FormCreate();
+    bar.showBar();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(bar.slotCount(), 9);
+    QWidget *target = widget == bar.objectName() ? &bar : bar.findChild<QWidget *>(widget);
+    QVERIFY(target);
+    if (target->toolTip().isEmpty()) // a hint the option would hide, if it had one
+        target->setToolTip(u"Probe"_qs);
+
+    QPushButton other(u"Other"_qs);
+    other.setToolTip(u"Another window"_qs);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    const auto hover = [](QWidget *w) {
+        const QPoint at = w->rect().center();
+        QHelpEvent tip(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &tip);
+    };
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    QVERIFY(!bar.state().ShowHints);
+    hover(target);
+    QVERIFY(!QToolTip::isVisible());
+    hover(&other);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"Another window"_qs);
+
+    bar.setShowHints(true);
+    hover(target);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), target->toolTip());
+    QToolTip::hideText();
 }
 
 void TestFrmLaunch::pressSequences_data()

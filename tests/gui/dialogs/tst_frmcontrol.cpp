@@ -442,7 +442,7 @@ void TestFrmControl::runHistoryLoadedAndWrittenBack()
     m_desktop->messages.clear();
 
     // What the bar writes at close.
-    settings.writeClose(std::nullopt, m_history->stringList());
+    QVERIFY(settings.writeClose(std::nullopt, m_history->stringList()).ok());
     const QByteArrayList lines = settingsLines();
     QVERIFY(lines.contains("CommandLine0=A"));
     QVERIFY(lines.contains("CommandLine1=B"));
@@ -621,7 +621,7 @@ void TestFrmControl::viewEdit()
         panel.cboRunFile->setEditText(withFile ? path : QString());
         m_desktop->modalHandlers.push_front([&](QDialog *shown) {
             caption = shown->windowTitle();
-            text = editor.memo()->text();
+            text = test::part<TextMemo>(editor, u"Memo1")->text();
             panelShown = m_panel->isVisible();
             modified = editor.isModified();
             current = editor.currentFileName();
@@ -870,7 +870,7 @@ void TestFrmControl::enterWithCompletionList()
     m_desktop->messages.clear();
     // Completions never enter the history, nor what the close writes.
     QCOMPARE(m_history->stringList(), QStringList { u"qvhist -a"_qs });
-    settings.writeClose(std::nullopt, m_history->stringList());
+    QVERIFY(settings.writeClose(std::nullopt, m_history->stringList()).ok());
     const QByteArrayList lines = settingsLines();
     QVERIFY(lines.contains("CommandLine0=qvhist -a"));
     QVERIFY(!lines.contains("CommandLine1=" + held.toUtf8()));

@@ -924,7 +924,8 @@ void TestFrmProps::shownThroughExecModal()
 void TestFrmProps::askFillsAndAnswers()
 {
     Props d(*m_dialog);
-    const LaunchItem item = ParseLaunchItem(u"/opt/app/edit -n,/lib/three.dll,2,/opt/,Edit,1"_qs);
+    const LaunchItem item
+        = ParseLaunchItem(u"/opt/app/edit -n,/lib/three.dll,2,/opt/,Edit,1"_qs).orThrow();
     const Icon icon = test::FakeIcons::libraryIcon(2);
     bool filled = false;
     m_desktop->modalHandlers.push_back([&](QDialog *) {
@@ -971,7 +972,7 @@ void TestFrmProps::askCancelledAnswersNothing()
         d.edtName->setText(u"changed"_qs);
         return int(QDialog::Rejected);
     });
-    QVERIFY(!d.form.ask(ParseLaunchItem(u"a,,0,,A,0"_qs), Icon(), QPoint(60, 100)));
+    QVERIFY(!d.form.ask(ParseLaunchItem(u"a,,0,,A,0"_qs).orThrow(), Icon(), QPoint(60, 100)));
     QCOMPARE(m_desktop->modalDialogs, QList<QDialog *> { &d.form });
 }
 

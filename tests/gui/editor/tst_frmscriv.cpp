@@ -2,11 +2,11 @@
 #include "base/core/errors.h"
 #include "base/core/text.h"
 #include "base/text/noncharacters.h"
-#include "gui/editor/frmscriv.h"
 #include "support/iconfixtures.h"
 #include "support/printedpdf.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
+#include "testeditor.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -87,7 +87,7 @@ void typeCharacters(QWidget *widget, const QString &text)
 }
 
 // Types text at the end of the memo, as the user would.
-void typeAtEnd(TfrmScriv &form, const QString &text)
+void typeAtEnd(test::TestEditor &form, const QString &text)
 {
     form.memo()->select(form.memo()->text().size(), form.memo()->text().size());
     bool latin1 = true;
@@ -177,7 +177,7 @@ void TestFrmScriv::init()
 void TestFrmScriv::declaresMenuBar()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QStringList rows;
     for (QAction *menuAction : form.MainMenu1->actions()) {
         QMenu *menu = menuAction->menu();
@@ -232,7 +232,7 @@ void TestFrmScriv::declaresMenuBar()
 void TestFrmScriv::formSettings()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QCOMPARE(form.windowTitle(), u"Scrivlet/W - [Untitled]"_qs);
     QCOMPARE(form.objectName(), u"frmScriv"_qs);
     QCOMPARE(QFontInfo(form.font()).family(), u"Liberation Sans"_qs);
@@ -293,7 +293,7 @@ void TestFrmScriv::formSettings()
 void TestFrmScriv::tabInsertsTab()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     form.show();
     form.memo()->setFocus();
     QTest::keyClick(form.memo(), Qt::Key_Tab);
@@ -328,7 +328,7 @@ void TestFrmScriv::closeQuestion()
     QFETCH(bool, saved);
 
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QSignalSpy closedSpy(&form, &TfrmScriv::formClosed);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"notes.txt"_qs);
@@ -387,7 +387,7 @@ void TestFrmScriv::noQuestionWithoutChanges()
 {
     QFETCH(QString, how);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.txt"_qs);
     QVERIFY(writeBytes(file, "line\n"));
@@ -453,7 +453,7 @@ void TestFrmScriv::newAndOpenAskFirst()
     QFETCH(QByteArray, file);
 
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString first = dir.filePath(u"a.txt"_qs);
     const QString second = dir.filePath(u"b.txt"_qs);
@@ -492,7 +492,7 @@ void TestFrmScriv::newAndOpenAskFirst()
 void TestFrmScriv::newAndOpen()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.txt"_qs);
     QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
@@ -526,7 +526,7 @@ void TestFrmScriv::newAndOpen()
 void TestFrmScriv::saveAsProposesItsOwnLastName()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString saved = dir.filePath(u"saved.txt"_qs);
     const QString other = dir.filePath(u"other.txt"_qs);
@@ -569,7 +569,7 @@ void TestFrmScriv::keepsLongFileNamesWhole()
 {
     // A name cut short would make Save write some other file.
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString deep = dir.filePath(QString(60, QLatin1Char('d')));
     QVERIFY(QDir().mkpath(deep));
@@ -587,7 +587,7 @@ void TestFrmScriv::keepsLongFileNamesWhole()
 void TestFrmScriv::editMenuEnabling()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     // Until the menu first opens, everything is enabled.
     for (QAction *item : { form.Cut1, form.Copy1, form.Paste1, form.Delete1 })
         QVERIFY(item->isEnabled());
@@ -619,7 +619,7 @@ void TestFrmScriv::editMenuEnabling()
 void TestFrmScriv::clipboardCommands()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     form.memo()->setText(u"abcdef"_qs);
     const auto select = [&](int from, int to) { form.memo()->select(from, to); };
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -709,7 +709,7 @@ void TestFrmScriv::roundTrips()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, saved);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"file.txt"_qs);
     QVERIFY(writeBytes(file, bytes));
@@ -993,7 +993,7 @@ void TestFrmScriv::editKeepsTheRest()
 {
     QFETCH(QString, text);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"file.txt"_qs);
     const QByteArray bytes = (u"start\n"_qs + text + u"\nend\n"_qs).toUtf8();
@@ -1019,7 +1019,7 @@ void TestFrmScriv::editKeepsTheRest()
 void TestFrmScriv::clipboardKeepsMarks()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"marks.txt"_qs);
     QVERIFY(writeBytes(file, u"a\u2029b\ufdd0c\n"_qs.toUtf8()));
@@ -1047,7 +1047,7 @@ void TestFrmScriv::clipboardKeepsMarks()
 void TestFrmScriv::refusesBinaryFile()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString text = dir.filePath(u"text.txt"_qs);
     const QString binary = dir.filePath(u"binary.dat"_qs);
@@ -1087,7 +1087,7 @@ void TestFrmScriv::refusedSaveKeepsTextAndFlag()
 {
     QFETCH(bool, viaCloseQuestion);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QSignalSpy closedSpy(&form, &TfrmScriv::formClosed);
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"folder"_qs);
@@ -1132,7 +1132,7 @@ void TestFrmScriv::asksBeforeSavingInUtf8()
 {
     QFETCH(MessageButton, answer);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"w.txt"_qs);
     QVERIFY(writeBytes(file, "caf\xe9\r\n"));
@@ -1195,7 +1195,7 @@ void TestFrmScriv::asksBeforeOverwritingAChangedFile()
     QFETCH(bool, viaCloseQuestion);
     QFETCH(MessageButton, answer);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"shared.txt"_qs);
     QVERIFY(writeBytes(file, "line\n"));
@@ -1276,7 +1276,7 @@ void TestFrmScriv::namesAnInterruptedSavesCopy()
 {
     QFETCH(bool, hardLinked);
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"big.txt"_qs);
     QVERIFY(writeBytes(file, "new new new\nold\n"));
@@ -1316,7 +1316,7 @@ void TestFrmScriv::printsTheText()
     if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"out.pdf"_qs);
     form.memo()->setText(u"first line\n\fsecond page\n"_qs);
@@ -1340,7 +1340,7 @@ void TestFrmScriv::printsTheText()
 void TestFrmScriv::printErrorIsShown()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     const QString plain = dir.filePath(u"plain"_qs);
     QVERIFY(writeBytes(plain, "x"));
@@ -1366,7 +1366,7 @@ void TestFrmScriv::printErrorIsShown()
 void TestFrmScriv::printSetupUsesThePrinter()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QPrinter *seen = nullptr;
     desktop.pageSetupAnswers.push_back([&](QPrinter *printer) {
         seen = printer;
@@ -1402,7 +1402,7 @@ void TestFrmScriv::printKeepsTheMarginsOfPrintSetup()
     if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     form.memo()->setText(u"first line\nsecond line\n"_qs);
 
@@ -1446,7 +1446,7 @@ void TestFrmScriv::printsThePagesChosen()
     if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     QTemporaryDir dir;
     form.memo()->setText(u"one\n\ftwo\n\fthree\n"_qs);
     const QString pdf = dir.filePath(u"out.pdf"_qs);
@@ -1470,7 +1470,7 @@ void TestFrmScriv::printsThePagesChosen()
 void TestFrmScriv::helpCommands()
 {
     test::ScriptedDesktop desktop;
-    TfrmScriv form(desktop);
+    test::TestEditor form(desktop);
     form.Contents1->trigger();
     form.TopicSearch1->trigger();
     form.TextEditor1->trigger();

@@ -9,9 +9,9 @@
 #include "base/core/atomicfile.h"
 #include "base/profile/profilefile.h"
 #include "base/profile/settings.h"
-#include "gui/editor/frmscriv.h"
 #include "support/scripteddesktop.h"
 #include "support/testfiles.h"
+#include "testeditor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -208,7 +208,7 @@ void TestKilledWrites::killedWrites()
         if (settings) {
             // The next start.
             const SettingsFile::BarStartup startup = SettingsFile(file).readBarStartup(0);
-            QCOMPARE(startup.problem, QString());
+            QVERIFY(startup.problem.ok());
             const QByteArray after = readAll(file);
             figures.mixedAfter += isVersion(after) ? 0 : 1;
             QVERIFY2(isVersion(after), "the settings are a mixture after the next start");
@@ -225,7 +225,7 @@ void TestKilledWrites::killedWrites()
         } else {
             // The next opening and saving in the editor.
             test::ScriptedDesktop desktop;
-            TfrmScriv form(desktop);
+            test::TestEditor form(desktop);
             form.loadFile(file);
             const QString notice
                 = u"A save of %1 was interrupted: the file may be incomplete. Its old "

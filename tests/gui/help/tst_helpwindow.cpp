@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/help/helpbook.h"
 #include "gui/help/helpwindow.h"
+#include "support/formparts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,6 +31,33 @@ QStringList ids(const QList<const HelpTopic *> &topics)
     for (const HelpTopic *topic : topics)
         result << topic->id;
     return result;
+}
+
+// The help window's controls, found by their object names as the end-to-end
+// tests and assistive tools find them.
+QListWidget *contentsList(const HelpWindow *window)
+{
+    return test::part<QListWidget>(*window, u"lstContents");
+}
+
+QLineEdit *searchEdit(const HelpWindow *window)
+{
+    return test::part<QLineEdit>(*window, u"edtSearch");
+}
+
+QListWidget *keywordList(const HelpWindow *window)
+{
+    return test::part<QListWidget>(*window, u"lstKeywords");
+}
+
+QListWidget *foundList(const HelpWindow *window)
+{
+    return test::part<QListWidget>(*window, u"lstFound");
+}
+
+QTextBrowser *browser(const HelpWindow *window)
+{
+    return test::part<QTextBrowser>(*window, u"txtTopic");
 }
 
 // The program's book, read once for all the cases.
@@ -200,41 +228,41 @@ void TestHelpWindow::windowShowsRequestedTopic()
     QCOMPARE(window->isSearchOpen(), request.kind == HelpRequest::Kind::Search);
     const HelpTopic &shown = *window->currentTopic();
     QCOMPARE(window->windowTitle(), u"Quorvell Help - "_qs + shown.title);
-    QVERIFY(window->browser()->toPlainText().size() > 300);
-    QCOMPARE(window->contentsList()->currentItem()->text(), shown.title);
+    QVERIFY(browser(window)->toPlainText().size() > 300);
+    QCOMPARE(contentsList(window)->currentItem()->text(), shown.title);
 }
 
 void TestHelpWindow::searchFindsTopicByKeyword()
 {
     HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::search(), book());
     QVERIFY(window->isSearchOpen());
-    QTest::keyClicks(window->searchEdit(), u"scroll b"_qs);
-    QCOMPARE(window->keywordList()->count(), 1);
-    QCOMPARE(window->keywordList()->currentItem()->text(), u"scroll buttons"_qs);
-    QCOMPARE(window->foundList()->count(), 1);
-    QListWidgetItem *found = window->foundList()->item(0);
+    QTest::keyClicks(searchEdit(window), u"scroll b"_qs);
+    QCOMPARE(keywordList(window)->count(), 1);
+    QCOMPARE(keywordList(window)->currentItem()->text(), u"scroll buttons"_qs);
+    QCOMPARE(foundList(window)->count(), 1);
+    QListWidgetItem *found = foundList(window)->item(0);
     QCOMPARE(found->text(), u"The bar"_qs);
-    Q_EMIT window->foundList()->itemActivated(found);
+    Q_EMIT foundList(window)->itemActivated(found);
     QCOMPARE(window->currentTopic()->id, u"The_Bar"_qs);
 
-    window->searchEdit()->clear();
-    QCOMPARE(window->keywordList()->count(), book().keywords().size());
-    QCOMPARE(window->foundList()->count(), 0);
+    searchEdit(window)->clear();
+    QCOMPARE(keywordList(window)->count(), book().keywords().size());
+    QCOMPARE(foundList(window)->count(), 0);
 }
 
 void TestHelpWindow::contentsListOpensTopics()
 {
     HelpWindow *window = HelpWindow::open(nullptr, HelpRequest::forTopic(u"Contents"_qs), book());
-    QCOMPARE(window->contentsList()->count(), book().topics().size());
-    QListWidgetItem *item = window->contentsList()->item(4);
-    Q_EMIT window->contentsList()->itemActivated(item);
+    QCOMPARE(contentsList(window)->count(), book().topics().size());
+    QListWidgetItem *item = contentsList(window)->item(4);
+    Q_EMIT contentsList(window)->itemActivated(item);
     QCOMPARE(window->currentTopic()->title, item->text());
     // Following a link of a page makes its topic the current one.
     window->showTopic(book().contents());
-    window->browser()->setSource(window->browser()->source().resolved(QUrl(u"editor.html"_qs)));
+    browser(window)->setSource(browser(window)->source().resolved(QUrl(u"editor.html"_qs)));
     QVERIFY(window->currentTopic());
     QCOMPARE(window->currentTopic()->id, u"The_Text_Editor"_qs);
-    QCOMPARE(window->contentsList()->currentItem()->text(), u"The text editor"_qs);
+    QCOMPARE(contentsList(window)->currentItem()->text(), u"The text editor"_qs);
 }
 
 void TestHelpWindow::searchTabTakesTypingAndEscapeCloses()
@@ -243,11 +271,11 @@ void TestHelpWindow::searchTabTakesTypingAndEscapeCloses()
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_S, Qt::AltModifier); // the tab's access key
     QVERIFY(window->isSearchOpen());
-    QTRY_COMPARE(QApplication::focusWidget(), window->searchEdit());
+    QTRY_COMPARE(QApplication::focusWidget(), searchEdit(window));
     QTest::keyClicks(QApplication::focusWidget(), u"scroll"_qs);
-    QCOMPARE(window->searchEdit()->text(), u"scroll"_qs);
+    QCOMPARE(searchEdit(window)->text(), u"scroll"_qs);
 
-    QTest::keyClick(window->searchEdit(), Qt::Key_Escape);
+    QTest::keyClick(searchEdit(window), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
 }
 
