@@ -67,11 +67,11 @@ void BM_SaveEncodeWrite(benchmark::State &state)
 {
     Sample &s = sample();
     const DecodedText text = decodeText(s.bytes);
+    // The text as the editor's control holds it.
+    const QByteArray utf8 = text.text.toUtf8();
     const QString out = s.dir.filePath(QStringLiteral("saved.txt"));
-    for (auto _ : state) {
-        const auto bytes = encodeText(text.text, text.format);
-        (void)saveTextFile(out, *bytes).orThrow();
-    }
+    for (auto _ : state)
+        (void)saveTextFile(out, utf8, text.format).orThrow();
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }
 

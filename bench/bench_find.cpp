@@ -236,7 +236,7 @@ void BM_ReplaceAll(benchmark::State &state)
         dialog->findChild<QPushButton *>(QStringLiteral("btnReplaceAll"))->click();
         state.PauseTiming();
         const qsizetype expected = text.size() - found * (Needle.size() - Replacement.size());
-        const bool right = memo->length() == expected;
+        const bool right = memo->text().size() == expected;
         memo.reset();
         state.ResumeTiming();
         if (!right) {

@@ -15,7 +15,8 @@ static void BM_ShellExecuteTrue(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const quint32 code = quorv::shellExecute(program, QStringLiteral("a 'b c'"), QString());
+        const quint32 code
+            = quorv::shellExecuteWith(program, QStringLiteral("a 'b c'"), QString(), {});
         if (code != quorv::ShellCode::Started) {
             state.SkipWithError("launch failed");
             break;

@@ -46,6 +46,18 @@ private:
     QString m_defaultSuffix;
 };
 
+// Shows one of Qt's printer dialogs (QPrintDialog, QPageSetupDialog) on
+// printer; true when it was accepted.
+template<typename PrinterDialog> bool execPrinterDialog(QWidget *parent, QPrinter *printer)
+{
+    if (programEnding())
+        throw Dismissed();
+    PrinterDialog dialog(printer, parent ? parent : defaultBoxParent());
+    const int result = dialog.exec();
+    throwIfDismissed(&dialog);
+    return result == QDialog::Accepted;
+}
+
 } // namespace
 
 MessageButton QtDesktop::showMessageBox(QWidget *parent, const MessageRequest &request)
@@ -162,22 +174,12 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
 
 bool QtDesktop::printDialog(QWidget *parent, QPrinter *printer)
 {
-    if (programEnding())
-        throw Dismissed();
-    QPrintDialog dialog(printer, parent ? parent : defaultBoxParent());
-    const int result = dialog.exec();
-    throwIfDismissed(&dialog);
-    return result == QDialog::Accepted;
+    return execPrinterDialog<QPrintDialog>(parent, printer);
 }
 
 bool QtDesktop::pageSetupDialog(QWidget *parent, QPrinter *printer)
 {
-    if (programEnding())
-        throw Dismissed();
-    QPageSetupDialog dialog(printer, parent ? parent : defaultBoxParent());
-    const int result = dialog.exec();
-    throwIfDismissed(&dialog);
-    return result == QDialog::Accepted;
+    return execPrinterDialog<QPageSetupDialog>(parent, printer);
 }
 
 int QtDesktop::execModal(QDialog *dialog)

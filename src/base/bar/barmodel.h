@@ -58,7 +58,7 @@ struct SlotFill
 // The bar's state apart from its window: the options, the items and icons of
 // the column of slots, the window of items they show, and the settings file
 // they come from and go to. The window shows what it answers; slot k's panel
-// and image stand for state().Items[k] and icon(k), tagged with
+// and image stand for state().Items[k] and icon(k), item number
 // window().itemOf(k).
 class BarModel
 {
@@ -69,10 +69,8 @@ public:
     const BarState &state() const { return m_state; }
     const SlotWindow &window() const { return m_window; }
     const Icon &icon(int k) const { return m_icons.at(std::size_t(k)); }
-    // The slots of the column, 0 to slots() - 1; fewer than LastSlot + 1 when
-    // start-up stopped at a damaged item.
-    int slots() const { return m_slots; }
-    // A column that start-up completed: only it scrolls and fits the frame.
+    // A column that start-up completed, slots 0 to LastSlot (start-up that
+    // stopped at a damaged item made fewer): only it scrolls and fits the frame.
     bool complete() const { return m_state.LastSlot >= 0 && m_slots == m_state.LastSlot + 1; }
 
     // Start-up for slots 0 to lastSlot: the options (the icon directory

@@ -136,11 +136,6 @@ DirectoryLock::~DirectoryLock()
         ::close(m_fd);
 }
 
-std::chrono::milliseconds DirectoryLock::waitLimit()
-{
-    return g_waitLimit;
-}
-
 std::chrono::milliseconds DirectoryLock::setWaitLimit(std::chrono::milliseconds limit)
 {
     return std::exchange(g_waitLimit, limit);

@@ -11,7 +11,7 @@ namespace quorv {
 // its link's target, for one read-change-rename of that file: every writer
 // that takes it sees the last one's result, so none loses another's change.
 //
-// Another holder is waited for a bounded time (waitLimit), so that a program
+// Another holder is waited for a bounded time (setWaitLimit), so that a program
 // that keeps the lock cannot freeze the caller; while a termination is under
 // way (termination.h) the wait lasts a moment at most. A directory that cannot
 // be opened gives no lock; the write then reports its own error.
@@ -35,7 +35,6 @@ public:
 
     // The longest wait for another holder, and the shorter one while a
     // termination is under way. Tests shorten them; each returns the previous.
-    static std::chrono::milliseconds waitLimit();
     static std::chrono::milliseconds setWaitLimit(std::chrono::milliseconds limit);
     static std::chrono::milliseconds setTerminationWait(std::chrono::milliseconds limit);
 

@@ -26,12 +26,6 @@ namespace quorv {
 class InstanceLock
 {
 public:
-    enum class State {
-        Held, // ours for the run
-        HeldElsewhere, // another process holds it
-        Unusable, // no lock for this run: see status()
-    };
-
     explicit InstanceLock(const QString &settingsDirectory);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
@@ -39,7 +33,6 @@ public:
 
     static QString fileName() { return QStringLiteral(".quorvell.lock"); }
 
-    State state() const { return m_state; }
     bool heldElsewhere() const { return m_state == State::HeldElsewhere; }
     // For Unusable, the error whose message tells the user which file, why it
     // is not used, and that a second bar may start beside this one; success
@@ -61,6 +54,12 @@ public:
     std::optional<Window> runningWindow(std::chrono::milliseconds timeout) const;
 
 private:
+    enum class State {
+        Held, // ours for the run
+        HeldElsewhere, // another process holds it
+        Unusable, // no lock for this run: see status()
+    };
+
     // Takes the lock; the error, naming why, when the file cannot be used.
     quorv::Status acquire();
     void refuse(const QString &why);

@@ -17,7 +17,6 @@ public:
     explicit Icon(QImage image);
 
     bool isEmpty() const { return m_image.isNull(); }
-    void clear() { m_image = QImage(); }
     const QImage &image() const { return m_image; }
 
     // Reads an .ico file; of several images the 32 x 32 one or the nearest.

@@ -9,8 +9,8 @@
 
 namespace quorv {
 
-// A slot image as the icon store sees it: the ItemNumber it shows (its tag) and
-// its picture.
+// A slot image as the icon store sees it: the ItemNumber it shows and its
+// picture.
 class SlotPicture
 {
 public:
@@ -26,7 +26,7 @@ QString IconFilePath(const QString &iconDir, qint32 itemNumber);
 // Fills the slot's picture from the item's icon file, or empties it when the
 // item has no icon. A file that cannot be opened, or that is no valid icon,
 // empties the picture and answers an error whose message is the missing-icon
-// warning (LoadSlotIcon shows it in a warning box).
+// warning (the bar shows it in a warning box).
 Status readSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir);
 
 // Puts the dialog's icon into the slot and writes it to the slot's icon file;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/icons/icontheme.h"
 
+#include "base/xdg/desktopentry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,14 +26,6 @@ std::optional<QString> keyValue(const QString &line, QStringView key)
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
         value = value.mid(1, value.size() - 2);
     return value;
-}
-
-QString configHome()
-{
-    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!set.isEmpty() && QDir::isAbsolutePath(set))
-        return set;
-    return QDir::homePath() + QStringLiteral("/.config");
 }
 
 QByteArray readSmallFile(const QString &path)
@@ -82,7 +76,7 @@ QString chooseIconTheme(const QString &current, const QStringList &settings,
 
 void useInstalledIconTheme()
 {
-    const QString config = configHome();
+    const QString config = xdgConfigHome();
     QStringList settings;
     const QStringList files = {
         config + QStringLiteral("/gtk-3.0/settings.ini"),

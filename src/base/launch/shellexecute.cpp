@@ -344,11 +344,6 @@ quint32 spawnDetached(const QString &path, const QStringList &arguments, const Q
     return error == 0 ? ShellCode::Started : launchCodeForErrno(error);
 }
 
-quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory)
-{
-    return shellExecuteWith(program, parameters, directory, {});
-}
-
 quint32 shellExecuteWith(const QString &program, const QString &parameters,
                          const QString &directory, const LaunchOptions &options)
 {

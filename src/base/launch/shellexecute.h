@@ -46,7 +46,8 @@ struct LaunchOptions
 };
 
 // Starts program with parameters in directory (the current one when empty),
-// detached into its own session, and answers a shell code.
+// detached into its own session, and answers a shell code. options give the
+// program's environment and tell the caller what starts.
 //
 // A program without "/" is looked up in directory, then on PATH; one with "/"
 // is taken as it is (relative to directory). An executable file starts
@@ -59,8 +60,6 @@ struct LaunchOptions
 // Codes: empty program, not found or parameters with an open quote 2; missing
 // directory 3; permission denied 5; out of memory or processes 8; not a
 // runnable format 11; a document without an associated program 31.
-quint32 shellExecute(const QString &program, const QString &parameters, const QString &directory);
-// The same, with the program's environment and the caller told what starts.
 quint32 shellExecuteWith(const QString &program, const QString &parameters,
                          const QString &directory, const LaunchOptions &options);
 

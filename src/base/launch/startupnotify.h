@@ -66,8 +66,6 @@ public:
     // kept are ignored.
     std::optional<QByteArray> add(quint32 sender, bool first, const std::array<char, 20> &piece,
                                   qint64 now);
-    // The unfinished messages kept.
-    std::size_t pending() const { return m_partial.size(); }
 
 private:
     struct Partial

@@ -216,8 +216,6 @@ std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format)
 
 namespace {
 
-enum class PiecesEnd { Done, Stopped, Unencodable };
-
 // The piece of a valid UTF-8 text from `from`, about TextPieceSize bytes long
 // and ending before a character, not inside one.
 QByteArrayView pieceAt(QByteArrayView utf8, qsizetype from)
@@ -228,10 +226,10 @@ QByteArrayView pieceAt(QByteArrayView utf8, qsizetype from)
     return utf8.sliced(from, to - from);
 }
 
-// Takes the bytes of the encoded text, one piece at a time.
-using ByteSink = std::function<bool(QByteArrayView)>;
+} // namespace
 
-PiecesEnd encodePieces(QByteArrayView utf8, const TextFormat &format, const ByteSink &put)
+PiecesEnd encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
+                           const std::function<bool(QByteArrayView)> &put)
 {
     const bool toUtf8 = format.encoding == TextEncoding::Utf8;
     if (toUtf8 && format.utf8Bom && !put(QByteArrayView(Utf8Bom, 3)))
@@ -274,20 +272,12 @@ PiecesEnd encodePieces(QByteArrayView utf8, const TextFormat &format, const Byte
     return PiecesEnd::Done;
 }
 
-} // namespace
-
 bool canEncodeText(QByteArrayView utf8, const TextFormat &format)
 {
     if (format.encoding == TextEncoding::Utf8)
         return true;
-    return encodePieces(utf8, format, [](QByteArrayView) { return true; })
+    return encodeTextPieces(utf8, format, [](QByteArrayView) { return true; })
         != PiecesEnd::Unencodable;
-}
-
-bool encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
-                      const std::function<bool(QByteArrayView)> &put)
-{
-    return canEncodeText(utf8, format) && encodePieces(utf8, format, put) == PiecesEnd::Done;
 }
 
 QStringList textLines(const QString &text)
@@ -385,17 +375,12 @@ Result<FileStamp> saveFile(const QString &path, const PieceSource &data)
 
 } // namespace
 
-Result<FileStamp> saveTextFile(const QString &path, const QByteArray &data)
-{
-    return saveFile(path, onePiece(data));
-}
-
 Result<FileStamp> saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format)
 {
     bool unencodable = false;
     const auto pieces = [&](const PieceSink &put) {
         const PiecesEnd end
-            = encodePieces(utf8, format, [&put](QByteArrayView bytes) { return put(bytes); });
+            = encodeTextPieces(utf8, format, [&put](QByteArrayView bytes) { return put(bytes); });
         unencodable = end == PiecesEnd::Unencodable;
         return end == PiecesEnd::Done;
     };

@@ -84,17 +84,19 @@ void normalizeLineEnds(QString &text);
 std::optional<QByteArray> encodeText(QStringView text, const TextFormat &format);
 
 // The same for a text held as UTF-8 (the text control's own bytes, lines
-// joined by '\n'): whether format's encoding can hold it, and the bytes of
-// encodeText(QString::fromUtf8(utf8), format), a leading U+FEFF kept as a
-// character, made in pieces of about TextPieceSize bytes and handed to put in
-// order. The bytes themselves are handed on where they are the file's bytes
-// (UTF-8 with LF line ends); otherwise they are converted one piece at a time.
-// encodeTextPieces returns false as soon as put does, and false without
-// calling put when the encoding cannot hold the text.
+// joined by '\n'): the bytes of encodeText(QString::fromUtf8(utf8), format),
+// a leading U+FEFF kept as a character, made in pieces of about TextPieceSize
+// bytes and handed to put in order. The bytes themselves are handed on where
+// they are the file's bytes (UTF-8 with LF line ends); otherwise they are
+// converted one piece at a time. Ends as soon as put answers false (Stopped),
+// or at the first piece that format's encoding cannot hold (Unencodable), the
+// pieces before it handed on.
 inline constexpr qsizetype TextPieceSize = qsizetype(1) << 20;
+enum class PiecesEnd { Done, Stopped, Unencodable };
+PiecesEnd encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
+                           const std::function<bool(QByteArrayView)> &put);
+// Whether format's encoding can hold the text held as UTF-8.
 bool canEncodeText(QByteArrayView utf8, const TextFormat &format);
-bool encodeTextPieces(QByteArrayView utf8, const TextFormat &format,
-                      const std::function<bool(QByteArrayView)> &put);
 
 // The lines of text as a file holds them (no empty line after a final '\n').
 QStringList textLines(const QString &text);
@@ -104,8 +106,8 @@ QStringList textLines(const QString &text);
 // is binary or larger than textFileSizeLimit().
 Result<DecodedText> loadTextFile(const QString &path);
 
-// Replaces the file at path by data, or creates it, and returns the file's
-// stamp after the write. Normally a new file is written beside it and renamed
+// Replaces the file at path by the text utf8 in format, or creates it, and
+// returns the file's stamp after the write. Normally a new file is written beside it and renamed
 // over it, keeping its permissions. Where that would break a hard link,
 // change the file's owner or group, or where the directory cannot be written,
 // the file is written in place (writeFileInPlace), after a copy of it was kept
@@ -116,9 +118,9 @@ Result<DecodedText> loadTextFile(const QString &path);
 // read-only file is not overwritten. Answers FileCreateError when the file
 // cannot be created or opened for writing, and StreamWriteError when writing
 // fails part way; the old file is then as it was.
-Result<FileStamp> saveTextFile(const QString &path, const QByteArray &data);
-// The same with the text's bytes in format (encodeTextPieces), written as
-// they are made: the text must be one that format can hold (canEncodeText).
+// The bytes (encodeTextPieces) are written as they are made; a text that
+// format cannot hold (canEncodeText) answers an Error saying so, the old file
+// as it was.
 Result<FileStamp> saveTextFile(const QString &path, QByteArrayView utf8, const TextFormat &format);
 
 // The copy of the file's old contents that an interrupted in-place save left

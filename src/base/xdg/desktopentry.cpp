@@ -276,6 +276,14 @@ QStringList xdgDataDirs()
     return dirs;
 }
 
+QString xdgConfigHome()
+{
+    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        return QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(home);
+}
+
 namespace {
 
 // The file that the rest of a desktop-file id names below dir: "-" may stand

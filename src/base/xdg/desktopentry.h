@@ -57,6 +57,9 @@ QString messagesLocale();
 // XDG_DATA_HOME (default ~/.local/share) followed by XDG_DATA_DIRS (default
 // /usr/local/share:/usr/share), each without trailing "/".
 QStringList xdgDataDirs();
+// XDG_CONFIG_HOME (default ~/.config, also when it is not absolute), without
+// trailing "/".
+QString xdgConfigHome();
 
 // The file of a desktop-file id such as "org.example.App.desktop" in the
 // applications folders of the data directories ("-" in the id may stand for a

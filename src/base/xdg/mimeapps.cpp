@@ -19,14 +19,6 @@ namespace {
 constexpr qint64 MaxListSize = 1 << 20;
 constexpr int MaxScannedEntries = 20000;
 
-QString configHome()
-{
-    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (home.isEmpty() || !QDir::isAbsolutePath(home))
-        return QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(home);
-}
-
 QStringList configDirs()
 {
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
@@ -160,7 +152,7 @@ QStringList mimeAppsListFiles()
 {
     const QStringList desktops = currentDesktops();
     QStringList dirs;
-    dirs << configHome();
+    dirs << xdgConfigHome();
     dirs << configDirs();
     const QStringList data = xdgDataDirs();
     for (const QString &dir : data)

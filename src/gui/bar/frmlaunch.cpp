@@ -206,7 +206,6 @@ void TfrmLaunch::createComponents()
     image->setObjectName(QStringLiteral("imgIcon0"));
     image->setGeometry(3, 3, 32, 32);
     image->setAutoSize(true);
-    image->setTag(0);
     m_panels.push_back(panel);
     m_images.push_back(image);
 
@@ -316,7 +315,6 @@ void TfrmLaunch::createSlot(int k, int top)
     panel->setObjectName(QStringLiteral("pnlIcon%1").arg(k));
     auto *image = new ImageBox(panel);
     image->setGeometry(3, 3, 32, 32);
-    image->setTag(m_model.window().itemOf(k));
     image->setObjectName(QStringLiteral("imgIcon%1").arg(k));
     connectSlot(panel, image);
     filterToolTips(panel);
@@ -362,7 +360,6 @@ void TfrmLaunch::showSlot(int k)
     ImageBox *image = m_images[std::size_t(k)];
     const qint32 itemNumber = m_model.window().itemOf(k);
     image->setPicture(m_model.icon(k));
-    image->setTag(itemNumber);
     setSlotTexts(image, m_model.state().Items[std::size_t(k)], itemNumber);
 }
 

@@ -37,9 +37,6 @@ public:
     // How long a drop waits for the data of the drag's source.
     static constexpr int DropDataLimit = 1500; // milliseconds
 
-    // The slot that shows the drop look, or -1.
-    int marked() const { return m_marked; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

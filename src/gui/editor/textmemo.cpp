@@ -247,11 +247,6 @@ QString TextMemo::admit(QStringView incoming)
     return withLfLineEnds(incoming.toString());
 }
 
-qsizetype TextMemo::length() const
-{
-    return toUnits(SendScintilla(SCI_GETLENGTH));
-}
-
 // Positions in UTF-16 units are the byte positions while the text is ASCII;
 // otherwise they are looked up through a line index, made when a position is
 // first asked for, not while a text is loaded and shown. The engine's count

@@ -38,7 +38,6 @@ public:
     QString controlText() const { return text(); }
     // Text from outside as the control is to hold it: with LF line ends.
     static QString admit(QStringView incoming);
-    qsizetype length() const;
     // The text holds ASCII characters only: a UTF-16 position is its byte
     // position in controlBytes().
     bool isAscii() const { return m_ascii; }

@@ -51,9 +51,7 @@ public:
 
     Bevel outerBevel() const { return m_outer; }
     void setOuterBevel(Bevel bevel);
-    Bevel innerBevel() const { return m_inner; }
     void setInnerBevel(Bevel bevel);
-    int bevelWidth() const { return m_bevelWidth; }
     void setBevelWidth(int width);
     void setColor(const QColor &color);
 
@@ -66,7 +64,7 @@ private:
     int m_bevelWidth = 1;
 };
 
-// An image showing an Icon, with a tag.
+// An image showing an Icon.
 class ImageBox : public MouseWidget
 {
     Q_OBJECT
@@ -75,8 +73,6 @@ public:
 
     const Icon &picture() const { return m_picture; }
     void setPicture(const Icon &icon);
-    qint32 tag() const { return m_tag; }
-    void setTag(qint32 tag) { m_tag = tag; }
     // When set, the image takes the size of its picture (32 x 32 for icons).
     void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
@@ -85,7 +81,6 @@ protected:
 
 private:
     Icon m_picture;
-    qint32 m_tag = 0;
     bool m_autoSize = false;
 };
 

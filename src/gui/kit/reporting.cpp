@@ -38,10 +38,4 @@ void LaunchProgram(StartupFeedback &feedback, const QString &program, const QStr
     }
 }
 
-void LoadSlotIcon(SlotPicture &image, const LaunchItem &item, const QString &iconDir)
-{
-    if (const Status read = readSlotIcon(image, item, iconDir); !read)
-        desktop().warning(nullptr, read.error().message());
-}
-
 } // namespace quorv

@@ -74,11 +74,11 @@ QString missingIcon(const QString &name)
           u"recreate a missing icon."_qs;
 }
 
-// The ItemNumbers the slots show, as "first..last".
+// The ItemNumbers the slots of a complete column show, as "first..last".
 QString shown(const BarModel &model)
 {
     return QString::number(model.window().itemOf(0)) + u".."_qs
-        + QString::number(model.window().itemOf(model.slots() - 1));
+        + QString::number(model.window().itemOf(model.state().LastSlot));
 }
 
 } // namespace
@@ -156,7 +156,6 @@ void TestBarModel::startOptions()
     QCOMPARE(state.IconDir, iconDir);
     QCOMPARE(state.SettingsChanged, changed);
     QCOMPARE(state.LastSlot, 8);
-    QCOMPARE(home.model.slots(), 9);
     QVERIFY(home.model.complete());
 }
 
@@ -198,7 +197,6 @@ void TestBarModel::damagedItemStopsStart()
     QCOMPARE(startup->fills.size(), 2u);
     QVERIFY(!startup->item.ok());
     QCOMPARE(startup->item.error().message(), u"'x' is not a valid integer value"_qs);
-    QCOMPARE(home.model.slots(), 3);
     QCOMPARE(home.model.state().Items[1].Name, u"B"_qs);
     QCOMPARE(home.model.state().Items[2], LaunchItem());
     QVERIFY(!home.model.complete());
@@ -431,7 +429,7 @@ void TestBarModel::fitColumn()
     QVERIFY(column.fitColumn(8).empty());
     QVERIFY(column.fitColumn(5).empty());
     QCOMPARE(column.state().LastSlot, 5);
-    QCOMPARE(column.slots(), 6);
+    QVERIFY(column.complete());
     QCOMPARE(column.state().Items[7], LaunchItem());
     QVERIFY(column.scrollUp().ok());
     QCOMPARE(shown(column), u"1..6"_qs);

@@ -139,8 +139,8 @@ void TestInstanceLock::lockFileNotOursIsLeftAlone()
     InstanceLock first(dir.path() + u'/');
     const InstanceLock second(dir.path() + u'/');
     for (const InstanceLock *instance : { static_cast<const InstanceLock *>(&first), &second }) {
-        QCOMPARE(instance->state(), InstanceLock::State::Unusable);
         QVERIFY(!instance->heldElsewhere());
+        QVERIFY(!instance->status());
         QVERIFY(!instance->runningWindow(0ms));
         QCOMPARE(instance->status().error().message(),
                  u"The lock file %1 %2. It is left as it is, and the rule of one bar for each "
@@ -164,7 +164,7 @@ void TestInstanceLock::lockDescriptorIsCloseOnExec()
 {
     QTemporaryDir dir;
     const InstanceLock lock(dir.path() + u'/');
-    QCOMPARE(lock.state(), InstanceLock::State::Held);
+    QVERIFY(!lock.heldElsewhere());
     QVERIFY(lock.status().ok());
     const QString path = QFileInfo(dir.filePath(InstanceLock::fileName())).canonicalFilePath();
     int found = 0;
@@ -193,7 +193,8 @@ void TestInstanceLock::lockFileThatCannotBeMadeIsSaid()
     QTemporaryDir dir;
     const QString settings = dir.filePath(u"missing"_qs) + u'/';
     const InstanceLock lock(settings);
-    QCOMPARE(lock.state(), InstanceLock::State::Unusable);
+    QVERIFY(!lock.heldElsewhere());
+    QVERIFY(!lock.status());
     QCOMPARE(lock.status().error().message(),
              u"The lock file %1 cannot be made (No such file or directory). Without it, the rule "
              "of one bar for each settings folder is off for this run: another start opens a "

@@ -134,7 +134,7 @@ void TestIconStore::unreadableFileWarnsOnceNamingItem()
     FakeSlot slot(7);
     slot.setPicture(someIcon());
     // One warning, shown by the bar as a warning box titled Quorvell
-    // (tests/gui/kit/tst_reporting.cpp).
+    // (tests/gui/bar/tst_frmlaunch.cpp).
     const Status read = readSlotIcon(slot, itemWithIcon(u"Spreadsheet Program 1234"_qs), m_iconDir);
     QVERIFY(slot.picture().isEmpty());
     QCOMPARE(read.ok() ? u"<no warning>"_qs : read.error().message(),

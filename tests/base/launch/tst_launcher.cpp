@@ -35,7 +35,7 @@ private Q_SLOTS:
 
 void TestLauncher::cleanup()
 {
-    setShellExecute(shellExecute);
+    setShellExecute({});
 }
 
 void TestLauncher::splitCommandLine_data()
@@ -183,7 +183,7 @@ void TestLauncher::passesArgumentsUnchanged()
               calls.append({ p, a, d });
               return 42u;
           });
-    QVERIFY(previous); // the real shell call was installed
+    QVERIFY(!previous); // none: the real shell call, as in the program
     QVERIFY(startThroughShell(u"vi"_qs, u"  'a b' $HOME "_qs, u"/home/u/x y"_qs, u"Vi"_qs).ok());
     QVERIFY(startThroughShell(QString(), QString(), QString(), QString()).ok());
     QCOMPARE(calls.size(), 2);

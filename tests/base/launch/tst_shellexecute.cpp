@@ -320,7 +320,7 @@ void TestShellExecute::argumentsArriveAsTyped()
     const QString file = recordFile();
     const QString all
         = QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file) + u' ' + parameters;
-    QCOMPARE(shellExecute(selfPath(), all, m_work), ShellCode::Started);
+    QCOMPARE(shellExecuteWith(selfPath(), all, m_work, {}), ShellCode::Started);
     const QJsonObject record = waitForRecord(file);
     QCOMPARE(record.value(u"args"_qs).toVariant().toStringList(), args);
 }
@@ -341,8 +341,8 @@ void TestShellExecute::startsDetachedAndClean()
     const auto oldPipe = ::signal(SIGPIPE, SIG_IGN);
 
     const QString file = recordFile();
-    const quint32 code = shellExecute(
-        selfPath(), QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file), m_work);
+    const quint32 code = shellExecuteWith(
+        selfPath(), QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file), m_work, {});
 
     ::signal(SIGPIPE, oldPipe);
     ::signal(SIGUSR2, oldUsr2);
@@ -368,8 +368,9 @@ void TestShellExecute::argumentZeroIsTheProgramAsTyped()
     QVERIFY(QFile::link(selfPath(), m_work + u"/qvself"_qs));
     const auto removeLink = qScopeGuard([&] { QFile::remove(m_work + u"/qvself"_qs); });
     const QString file = recordFile();
-    QCOMPARE(shellExecute(u"qvself"_qs, QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file),
-                          m_work),
+    QCOMPARE(shellExecuteWith(u"qvself"_qs,
+                              QString::fromLatin1(RecordFlag) + u' ' + shellQuote(file), m_work,
+                              {}),
              ShellCode::Started);
     QCOMPARE(waitForRecord(file).value(u"argv0"_qs).toString(), u"qvself"_qs);
 }
@@ -515,7 +516,7 @@ void TestShellExecute::failureCodes()
     } else {
         QFAIL("unknown kind");
     }
-    QCOMPARE(shellExecute(program, parameters, directory), code);
+    QCOMPARE(shellExecuteWith(program, parameters, directory, {}), code);
 }
 
 void TestShellExecute::searchOrder()
@@ -544,7 +545,8 @@ void TestShellExecute::searchOrder()
     };
     for (const Case &c : cases) {
         const QString file = recordFile();
-        QCOMPARE(shellExecute(c.program, shellQuote(file), c.directory), ShellCode::Started);
+        QCOMPARE(shellExecuteWith(c.program, shellQuote(file), c.directory, {}),
+                 ShellCode::Started);
         const QJsonObject record = waitForRecord(file);
         QCOMPARE(record.value(u"args"_qs).toVariant().toStringList(), QStringList { c.where });
     }
@@ -556,7 +558,7 @@ void TestShellExecute::scriptWithoutShebangRunsWithSh()
               "exec " + QFile::encodeName(shellQuote(selfPath())) + " --record-launch \"$@\"\n",
               Exe);
     const QString file = recordFile();
-    QCOMPARE(shellExecute(u"plain-script"_qs, shellQuote(file) + u" 'a b' c"_qs, m_work),
+    QCOMPARE(shellExecuteWith(u"plain-script"_qs, shellQuote(file) + u" 'a b' c"_qs, m_work, {}),
              ShellCode::Started);
     const QJsonObject record = waitForRecord(file);
     QCOMPARE(record.value(u"args"_qs).toVariant().toStringList(),
@@ -572,7 +574,7 @@ void TestShellExecute::documentOpensWithAssociation()
               "[Default Applications]\ntext/plain=quorv-recorder.desktop\n");
     writeFile(m_work + u"/my notes.txt"_qs, "some text\n", NoExe);
     // Parameters do not go to a document's program.
-    QCOMPARE(shellExecute(u"my notes.txt"_qs, u"-x"_qs, m_work), ShellCode::Started);
+    QCOMPARE(shellExecuteWith(u"my notes.txt"_qs, u"-x"_qs, m_work, {}), ShellCode::Started);
     const QJsonObject record = waitForRecord(file);
     QCOMPARE(record.value(u"args"_qs).toVariant().toStringList(),
              QStringList { m_work + u"/my notes.txt"_qs });
@@ -582,7 +584,8 @@ void TestShellExecute::documentOpensWithAssociation()
     const QString second = recordFile();
     installRecorderEntry(u"quorv-recorder.desktop"_qs, second);
     writeFile(m_work + u"/main.c"_qs, "int main(void) { return 0; }\n", NoExe);
-    QCOMPARE(shellExecute(m_work + u"/main.c"_qs, QString(), QString()), ShellCode::Started);
+    QCOMPARE(shellExecuteWith(m_work + u"/main.c"_qs, QString(), QString(), {}),
+             ShellCode::Started);
     QCOMPARE(waitForRecord(second).value(u"args"_qs).toVariant().toStringList(),
              QStringList { m_work + u"/main.c"_qs });
     QFile::remove(m_apps + u"/quorv-recorder.desktop"_qs);
@@ -594,7 +597,7 @@ void TestShellExecute::directoryOpensWithAssociation()
     // By the entry's own MimeType key, without any mimeapps.list.
     installRecorderEntry(u"quorv-files.desktop"_qs, file, u"MimeType=inode/directory;\n"_qs);
     QVERIFY(QDir().mkpath(m_work + u"/folder"_qs));
-    QCOMPARE(shellExecute(u"folder"_qs, QString(), m_work), ShellCode::Started);
+    QCOMPARE(shellExecuteWith(u"folder"_qs, QString(), m_work, {}), ShellCode::Started);
     QCOMPARE(waitForRecord(file).value(u"args"_qs).toVariant().toStringList(),
              QStringList { m_work + u"/folder"_qs });
     QFile::remove(m_apps + u"/quorv-files.desktop"_qs);
@@ -611,7 +614,7 @@ void TestShellExecute::desktopFileRunsItsExec()
             .arg(path, selfPath(), QString::fromLatin1(RecordFlag), file)
             .toUtf8(),
         NoExe);
-    QCOMPARE(shellExecute(entry, u"'a b' c"_qs, QString()), ShellCode::Started);
+    QCOMPARE(shellExecuteWith(entry, u"'a b' c"_qs, QString(), {}), ShellCode::Started);
     const QJsonObject record = waitForRecord(file);
     QCOMPARE(record.value(u"args"_qs).toVariant().toStringList(),
              (QStringList { u"Run"_qs, u"a b"_qs, u"c"_qs }));
@@ -635,7 +638,7 @@ void TestShellExecute::terminalEntryRunsInATerminal()
     const QString entry = m_work + u"/top.desktop"_qs;
     writeFile(entry, "[Desktop Entry]\nType=Application\nName=Top\nExec=top -d 5\nTerminal=true\n",
               NoExe);
-    const quint32 code = shellExecute(entry, QString(), QString());
+    const quint32 code = shellExecuteWith(entry, QString(), QString(), {});
     qputenv("PATH", oldPath);
     QCOMPARE(code, ShellCode::Started);
     QTRY_VERIFY(QFileInfo(seen).size() > 0);
@@ -650,7 +653,7 @@ void TestShellExecute::manyLaunchesLeaveNoZombieOrDescriptor()
     QVERIFY(!truePath.isEmpty());
     const int descriptors = openDescriptorCount();
     for (int i = 0; i < 1000; ++i)
-        QCOMPARE(shellExecute(truePath, QString(), QString()), ShellCode::Started);
+        QCOMPARE(shellExecuteWith(truePath, QString(), QString(), {}), ShellCode::Started);
     QCOMPARE(openDescriptorCount(), descriptors);
     QCOMPARE(ourChildren(), QStringList());
     errno = 0;
@@ -730,8 +733,9 @@ void TestShellExecute::environmentReachesTheProgram()
 
     // Without options the program has our environment as it is.
     const QString plain = recordFile();
-    QCOMPARE(shellExecute(selfPath(), QString::fromLatin1(RecordFlag) + u' ' + shellQuote(plain),
-                          m_work),
+    QCOMPARE(shellExecuteWith(selfPath(),
+                              QString::fromLatin1(RecordFlag) + u' ' + shellQuote(plain), m_work,
+                              {}),
              ShellCode::Started);
     QCOMPARE(waitForRecord(plain).value(u"startupId"_qs).toString(), u"ours"_qs);
 }

@@ -186,17 +186,17 @@ void TestStartupNotify::assemblerInterleavedSenders()
     QVERIFY(!assembler.add(1, true, a[0], 0));
     QVERIFY(!assembler.add(2, true, b[0], 0));
     QVERIFY(!assembler.add(1, false, a[1], 1));
-    QCOMPARE(assembler.pending(), 2u);
     QCOMPARE(assembler.add(2, false, b[1], 2), std::optional<QByteArray>(two));
     QCOMPARE(assembler.add(1, false, a[2], 3), std::optional<QByteArray>(one));
-    QCOMPARE(assembler.pending(), 0u);
+    // A completed message leaves nothing behind: its end again completes none.
+    QVERIFY(!assembler.add(1, false, a[2], 4));
+    QVERIFY(!assembler.add(2, false, b[1], 4));
     // The rest of a message whose beginning was not seen.
     QVERIFY(!assembler.add(3, false, a[2], 4));
-    QCOMPARE(assembler.pending(), 0u);
     // A new beginning replaces the sender's unfinished message.
     QVERIFY(!feed(assembler, 1, unfinished(two), 5));
     QCOMPARE(feed(assembler, 1, a, 6), std::optional<QByteArray>(one));
-    QCOMPARE(assembler.pending(), 0u);
+    QVERIFY(!assembler.add(1, false, a[2], 7));
 }
 
 void TestStartupNotify::assemblerBoundsUnfinished_data()
@@ -223,20 +223,24 @@ void TestStartupNotify::assemblerBoundsUnfinished()
     const Pieces start = unfinished(message);
     for (int sender = 0; sender < senders; ++sender) {
         QVERIFY(!feed(assembler, quint32(sender), start, 0));
-        QVERIFY(assembler.pending() <= startup::Assembler::MaxPending);
+        // Past the bound, the oldest one kept has gone: its end completes none.
+        if (const int oldest = sender - int(startup::Assembler::MaxPending); oldest >= 0)
+            QVERIFY(!assembler.add(quint32(oldest), false, pieces.back(), 0));
     }
-    for (int sender = std::max(0, firstKept - 3); sender < senders; ++sender) {
+    // Only the kept ones complete, each once.
+    for (int sender = 0; sender < senders; ++sender) {
         const auto complete = assembler.add(quint32(sender), false, pieces.back(), later);
         QCOMPARE(complete.has_value(), sender >= firstKept);
         if (complete)
             QCOMPARE(*complete, message);
     }
-    QCOMPARE(assembler.pending(), 0u);
-    // Ever longer without an end: not a message.
+    if (senders > firstKept)
+        QVERIFY(!assembler.add(quint32(senders - 1), false, pieces.back(), later));
+    // Ever longer without an end: not a message, and its end completes none.
     QVERIFY(!assembler.add(7, true, start[0], later));
     for (int i = 0; i < startup::Assembler::MaxLength / 20 + 1; ++i)
         QVERIFY(!assembler.add(7, false, start[0], later));
-    QCOMPARE(assembler.pending(), 0u);
+    QVERIFY(!assembler.add(7, false, pieces.back(), later));
 }
 
 QTEST_APPLESS_MAIN(TestStartupNotify)

@@ -255,11 +255,13 @@ void TestTextFile::encodesControlBytesInPieces()
     QCOMPARE(canEncodeText(utf8, format), whole.has_value());
     if (!whole)
         return;
-    QVERIFY(encodeTextPieces(utf8, format, [&](QByteArrayView piece) {
-        starts << piece.data();
-        joined += piece;
-        return true;
-    }));
+    QCOMPARE(encodeTextPieces(utf8, format,
+                              [&](QByteArrayView piece) {
+                                  starts << piece.data();
+                                  joined += piece;
+                                  return true;
+                              }),
+             PiecesEnd::Done);
     QCOMPARE(joined, *whole);
     // Where they are the file's bytes, the control's own are handed on.
     if (format == TextFormat {} && !text.isEmpty())
@@ -275,14 +277,24 @@ void TestTextFile::encodesControlBytesInPieces()
 void TestTextFile::piecesRefuseWhatCp1252CannotHold()
 {
     // The character that Windows-1252 cannot hold comes after the first
-    // piece: nothing is handed on.
+    // piece: the encoding ends there, and a save leaves the old file.
     const QByteArray utf8 = QByteArray(TextPieceSize + 10, 'a') + "\xce\xa9\n";
     const TextFormat cp1252 { TextEncoding::Cp1252, false, LineEnd::Lf };
     QVERIFY(!canEncodeText(utf8, cp1252));
     int pieces = 0;
-    QVERIFY(!encodeTextPieces(utf8, cp1252, [&](QByteArrayView) { return ++pieces > 0; }));
-    QCOMPARE(pieces, 0);
+    QCOMPARE(encodeTextPieces(utf8, cp1252, [&](QByteArrayView) { return ++pieces > 0; }),
+             PiecesEnd::Unencodable);
+    QCOMPARE(pieces, 1);
     QVERIFY(canEncodeText(utf8, TextFormat {}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.txt"_qs);
+    writeFile(path, "old\n");
+    const Result<FileStamp> saved = saveTextFile(path, utf8, cp1252);
+    QCOMPARE(saved.ok() ? u"<saved>"_qs : saved.error().message(),
+             u"The text holds characters that its encoding cannot hold"_qs);
+    QCOMPARE(readAll(path), QByteArray("old\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"a.txt"_qs });
 }
 
 void TestTextFile::roundTripsFixtures_data()
@@ -376,7 +388,7 @@ void TestTextFile::sizeLimitFollowsMemory()
 void TestTextFile::createsNewFile()
 {
     const QString path = m_dir.filePath(u"new.txt"_qs);
-    QVERIFY(saveTextFile(path, "NEW\n").ok());
+    QVERIFY(saveTextFile(path, "NEW\n", TextFormat {}).ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     const mode_t mask = [] {
         mode_t m = umask(0);
@@ -391,7 +403,7 @@ void TestTextFile::replacesKeepingPermissions()
     const QString path = m_dir.filePath(u"perm.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    QVERIFY(saveTextFile(path, "NEW\n").ok());
+    QVERIFY(saveTextFile(path, "NEW\n", TextFormat {}).ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_mode & 07777, mode_t(0640));
 }
@@ -405,7 +417,7 @@ void TestTextFile::keepsHardLink()
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
     const ino_t inode = statOf(path).st_ino;
 
-    QVERIFY(saveTextFile(path, "NEW\n").ok());
+    QVERIFY(saveTextFile(path, "NEW\n", TextFormat {}).ok());
     QCOMPARE(readAll(link), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_ino, inode);
     QCOMPARE(statOf(path).st_nlink, nlink_t(2));
@@ -420,7 +432,7 @@ void TestTextFile::writesThroughSymbolicLink()
     const QString link = dir.filePath(u"link.txt"_qs);
     writeFile(target, "old\n");
     QVERIFY(QFile::link(target, link));
-    QVERIFY(saveTextFile(link, "NEW\n").ok());
+    QVERIFY(saveTextFile(link, "NEW\n", TextFormat {}).ok());
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(target), QByteArray("NEW\n"));
 }
@@ -433,7 +445,7 @@ void TestTextFile::keepsOwnerOfAnotherUsersFile()
     const QString path = dir.filePath(u"theirs.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-    QVERIFY(saveTextFile(path, "NEW\n").ok());
+    QVERIFY(saveTextFile(path, "NEW\n", TextFormat {}).ok());
     QCOMPARE(readAll(path), QByteArray("NEW\n"));
     QCOMPARE(statOf(path).st_uid, uid_t(65534));
     QCOMPARE(statOf(path).st_gid, gid_t(65534));
@@ -446,7 +458,8 @@ void TestTextFile::refusesReadOnlyFile()
     const QString path = m_dir.filePath(u"readonly.txt"_qs);
     writeFile(path, "old\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
-    QCOMPARE(raisedMessage<FileCreateError>([&] { (void)saveTextFile(path, "NEW\n").orThrow(); }),
+    QCOMPARE(raisedMessage<FileCreateError>(
+                 [&] { (void)saveTextFile(path, "NEW\n", TextFormat {}).orThrow(); }),
              u"Cannot create file "_qs + path);
     QCOMPARE(readAll(path), QByteArray("old\n"));
 }
@@ -468,7 +481,8 @@ void TestTextFile::refusedBySystem()
     QFETCH(QString, path);
     const QStringList before
         = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    QCOMPARE(raisedMessage<FileCreateError>([&] { (void)saveTextFile(path, "NEW\n").orThrow(); }),
+    QCOMPARE(raisedMessage<FileCreateError>(
+                 [&] { (void)saveTextFile(path, "NEW\n", TextFormat {}).orThrow(); }),
              u"Cannot create file "_qs + path);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(readAll(m_dir.filePath(u"plain.txt"_qs)), QByteArray("old\n"));
@@ -507,7 +521,7 @@ void TestTextFile::failedWriteKeepsOldFile()
                      if (inPieces)
                          (void)saveTextFile(path, text, crlf).orThrow();
                      else
-                         (void)saveTextFile(path, "NEW contents\n").orThrow();
+                         (void)saveTextFile(path, "NEW contents\n", TextFormat {}).orThrow();
                  }),
                  u"Stream write error"_qs);
         QVERIFY(failing.failed());
@@ -540,7 +554,7 @@ void TestTextFile::stampsOfLoadAndSave()
     QCOMPARE(loaded.size, 4);
     QCOMPARE(loaded, fileStamp(path));
 
-    const FileStamp saved = saveTextFile(path, "NEW contents\n").orThrow();
+    const FileStamp saved = saveTextFile(path, "NEW contents\n", TextFormat {}).orThrow();
     QCOMPARE(saved, fileStamp(path));
     QCOMPARE(saved.size, 13);
     QCOMPARE(statOf(path).st_nlink, nlink_t(hardLinked ? 2 : 1));
@@ -591,7 +605,7 @@ void TestTextFile::interruptedSavesCopyStays()
     if (hardLinked)
         QCOMPARE(interruptedSaveCopy(dir.filePath(u"b.txt"_qs)), QString());
 
-    QVERIFY(saveTextFile(path, "NEW contents\n").ok());
+    QVERIFY(saveTextFile(path, "NEW contents\n", TextFormat {}).ok());
     QCOMPARE(readAll(path), QByteArray("NEW contents\n"));
     QCOMPARE(readAll(copy), QByteArray("old contents\n"));
     QCOMPARE(interruptedSaveCopy(path), copy);

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void findDesktopFile_data();
     void findDesktopFile();
     void findExecutableOnPath();
+    void configHome_data();
+    void configHome();
     void startupKeys_data();
     void startupKeys();
     void terminalCommand_data();
@@ -334,6 +336,27 @@ void TestDesktopEntry::findDesktopFile()
         want = dir + u"/applications/"_qs + expected.mid(4);
     QCOMPARE(quorv::findDesktopFile(id), want);
     QCOMPARE(quorv::findDesktopFile(u"folder.desktop"_qs), QString());
+}
+
+void TestDesktopEntry::configHome_data()
+{
+    QTest::addColumn<QString>("value"); // null: unset
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("set") << u"/c"_qs << u"/c"_qs;
+    QTest::newRow("trailing-slash") << u"/c/"_qs << u"/c"_qs;
+    QTest::newRow("doubled-and-dot") << u"/c//./x/"_qs << u"/c/x"_qs;
+    QTest::newRow("unset") << QString() << u"/home/u/.config"_qs;
+    QTest::newRow("empty") << u""_qs << u"/home/u/.config"_qs;
+    QTest::newRow("relative") << u"c/x"_qs << u"/home/u/.config"_qs;
+}
+
+void TestDesktopEntry::configHome()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    EnvOverride home("HOME", u"/home/u"_qs);
+    EnvOverride config("XDG_CONFIG_HOME", value);
+    QCOMPARE(xdgConfigHome(), expected);
 }
 
 void TestDesktopEntry::findExecutableOnPath()

@@ -40,6 +40,17 @@ QColor colourOf(const ImageBox *image)
     return image->picture().isEmpty() ? QColor() : image->picture().image().pixelColor(16, 16);
 }
 
+// The ItemNumber of the empty item a slot shows, as a screen reader reads it
+// ("Empty slot <ItemNumber + 1>"); -1 for a slot that reads otherwise.
+int emptyItemShown(const ImageBox *image)
+{
+    const QString name = image->accessibleName();
+    const QString prefix = u"Empty slot "_qs;
+    bool number = false;
+    const int shown = name.startsWith(prefix) ? name.mid(prefix.size()).toInt(&number) : 0;
+    return number && shown > 0 ? shown - 1 : -1;
+}
+
 } // namespace
 
 class TestFrmLaunch : public QObject
@@ -57,8 +68,9 @@ private Q_SLOTS:
     void damagedItemAtStartStopsCreation();
     void unreadableSettingsFileWarnsAtStart();
     void slotsShowItemsAndIcons();
-    void scrollingKeepsTagsConsecutive();
+    void scrollingKeepsItemsConsecutive();
     void scrollUpReadsOneItemAndIcon();
+    void missingIconWarnsEachTimeItEnters_data();
     void missingIconWarnsEachTimeItEnters();
     void damagedValueScrollingIn_data();
     void damagedValueScrollingIn();
@@ -342,7 +354,10 @@ void TestFrmLaunch::slotsShowItemsAndIcons()
     for (int k = 0; k < 9; ++k) {
         QCOMPARE(bar.slotPanel(k)->objectName(), u"pnlIcon%1"_qs.arg(k));
         QCOMPARE(bar.slotImage(k)->objectName(), u"imgIcon%1"_qs.arg(k));
-        QCOMPARE(bar.slotImage(k)->tag(), k);
+        QCOMPARE(bar.slotImage(k)->accessibleName(),
+                 k == 0       ? u"True"_qs
+                     : k == 2 ? u"False"_qs
+                              : u"Empty slot %1"_qs.arg(k + 1));
         QCOMPARE(bar.slotPanel(k)->geometry(), QRect(6, 39 * k, 38, 38));
         QCOMPARE(bar.slotImage(k)->geometry(), QRect(3, 3, 32, 32));
     }
@@ -353,7 +368,7 @@ void TestFrmLaunch::slotsShowItemsAndIcons()
     QVERIFY(desktop.messages.isEmpty());
 }
 
-void TestFrmLaunch::scrollingKeepsTagsConsecutive()
+void TestFrmLaunch::scrollingKeepsItemsConsecutive()
 {
     Home home;
     home.write("[Quorvell]\nIconDir=/icons/\n");
@@ -366,13 +381,13 @@ void TestFrmLaunch::scrollingKeepsTagsConsecutive()
             bar.sbtnUp->click();
         else
             bar.sbtnDown->click();
-        const int first = bar.slotImage(0)->tag();
+        const int first = emptyItemShown(bar.slotImage(0));
         QVERIFY(first >= 0);
         for (int k = 0; k < bar.slotCount(); ++k)
-            QCOMPARE(bar.slotImage(k)->tag(), first + k);
+            QCOMPARE(emptyItemShown(bar.slotImage(k)), first + k);
         QCOMPARE(bar.sbtnDown->isEnabled(), first > 0);
     }
-    QCOMPARE(bar.slotImage(0)->tag(), 1);
+    QCOMPARE(emptyItemShown(bar.slotImage(0)), 1);
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -390,14 +405,14 @@ void TestFrmLaunch::scrollUpReadsOneItemAndIcon()
     QCOMPARE(bar.slotCount(), 9);
 
     bar.sbtnUp->click();
-    QCOMPARE(bar.slotImage(8)->tag(), 9);
     QCOMPARE(bar.slotImage(8)->toolTip(), u"Nine"_qs);
+    QCOMPARE(bar.slotImage(8)->accessibleName(), u"Nine"_qs);
     QCOMPARE(colourOf(bar.slotImage(8)), QColor(Qt::blue));
     QCOMPARE(bar.state().Items[8].Command, u"/bin/nine"_qs);
     QVERIFY(bar.state().Items[8].AskParams);
     QVERIFY(bar.sbtnDown->isEnabled());
     // Item 0 left the bar; slot 0 shows item 1.
-    QCOMPARE(bar.slotImage(0)->tag(), 1);
+    QCOMPARE(emptyItemShown(bar.slotImage(0)), 1);
     QVERIFY(bar.slotImage(0)->picture().isEmpty());
 
     // Back down: item 0 is read again from the file, with its icon.
@@ -409,21 +424,46 @@ void TestFrmLaunch::scrollUpReadsOneItemAndIcon()
     QVERIFY(!bar.sbtnDown->isEnabled());
 }
 
+void TestFrmLaunch::missingIconWarnsEachTimeItEnters_data()
+{
+    QTest::addColumn<bool>("ownDir"); // false: an icon directory that does not exist
+    QTest::addColumn<QByteArray>("content"); // null: no icon file
+    QTest::newRow("no-icon-directory") << false << QByteArray();
+    QTest::newRow("missing-file") << true << QByteArray();
+    QTest::newRow("damaged-file") << true << QByteArray("\0\0\1\0\1\0garbage", 12);
+}
+
 void TestFrmLaunch::missingIconWarnsEachTimeItEnters()
 {
+    QFETCH(bool, ownDir);
+    QFETCH(QByteArray, content);
     Home home;
-    home.write("[Quorvell]\nIconDir=/nonexistent/\nProgClick0=a,a,0,,Lost,0\n");
+    const QString iconDir = ownDir ? home.dir() : u"/nonexistent/"_qs;
+    home.write((u"[Quorvell]\nIconDir="_qs + iconDir
+                + u"\nProgClick0=a,a,0,,Spreadsheet Program 1234,0\n"_qs)
+                   .toUtf8());
+    if (!content.isNull())
+        test::writeFile(iconDir + u"qicon0.ico"_qs, content);
     test::ScriptedDesktop desktop;
     test::TestBar bar(desktop, home.settings, home.history, home.services());
+    const QString warning
+        = u"Quorvell could not find the icon file for Spreadsheet Program 1234. Check that your "
+          u"Quorvell icons (qicon*.ico) are located in the directory pointed to by the IconDir "
+          u"reference in the Control Dialog. Use the Properties Dialog to recreate a missing "
+          u"icon."_qs;
     bar.FormCreate();
-    QCOMPARE(desktop.messages.size(), 1);
-    QVERIFY(
-        desktop.messages[0].text.startsWith(u"Quorvell could not find the icon file for Lost."_qs));
+    QCOMPARE(desktop.messageTexts(), QStringList { warning });
+    QCOMPARE(desktop.messages[0].kind, MessageKind::Warning);
+    QCOMPARE(desktop.messages[0].title, u"Quorvell"_qs);
+    QVERIFY(bar.slotImage(0)->picture().isEmpty());
     bar.sbtnUp->click();
     QCOMPARE(desktop.messages.size(), 1); // moving away reads nothing
     bar.sbtnDown->click();
-    QCOMPARE(desktop.messages.size(), 2); // entering again warns again
+    // Entering again warns again.
+    QCOMPARE(desktop.messageTexts(), QStringList({ warning, warning }));
     QCOMPARE(desktop.messages[1].kind, MessageKind::Warning);
+    QCOMPARE(desktop.messages[1].title, u"Quorvell"_qs);
+    QVERIFY(bar.slotImage(0)->picture().isEmpty());
 }
 
 void TestFrmLaunch::damagedValueScrollingIn_data()
@@ -456,13 +496,20 @@ void TestFrmLaunch::damagedValueScrollingIn()
     QCOMPARE(desktop.messages[0].text,
              fromAbove ? u"Range check error."_qs : u"'$' is not a valid integer value."_qs);
     const int exposed = fromAbove ? 8 : 0;
-    QCOMPARE(bar.slotImage(exposed)->tag(), fromAbove ? 9 : 0);
+    QCOMPARE(emptyItemShown(bar.slotImage(exposed)), fromAbove ? 9 : 0);
     // The exposed slot shows an empty item, not its neighbour's.
     QCOMPARE(bar.state().Items[std::size_t(exposed)], LaunchItem());
     QCOMPARE(bar.slotImage(exposed)->toolTip(), QString());
     QCOMPARE(bar.state().Items[fromAbove ? 7 : 1].Name, fromAbove ? u"Eight"_qs : u"One"_qs);
-    for (int k = 0; k < bar.slotCount(); ++k)
-        QCOMPARE(bar.slotImage(k)->tag(), bar.slotImage(0)->tag() + k);
+    // Each slot shows the item after its neighbour's.
+    const int first = fromAbove ? 1 : 0;
+    for (int k = 0; k < bar.slotCount(); ++k) {
+        const int shown = first + k;
+        QCOMPARE(bar.slotImage(k)->accessibleName(),
+                 shown == 1       ? u"One"_qs
+                     : shown == 8 ? u"Eight"_qs
+                                  : u"Empty slot %1"_qs.arg(shown + 1));
+    }
     QCOMPARE(bar.sbtnDown->isEnabled(), fromAbove);
 }
 
@@ -738,7 +785,7 @@ void TestFrmLaunch::editSlotAfterScrolling()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     for (int i = 0; i < 5; ++i)
         bar.sbtnUp->click();
-    QCOMPARE(bar.slotImage(3)->tag(), 8);
+    QCOMPARE(bar.slotImage(3)->accessibleName(), u"Old"_qs);
 
     QTest::mouseClick(bar.slotPanel(3), Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(asked.size(), 1);

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         current.close();
         say("ready");
         for (;;) {
-            (void)saveTextFile(path, textVersion(letter, bytes)).orThrow();
+            (void)saveTextFile(path, textVersion(letter, bytes), TextFormat {}).orThrow();
             say(letter == 'a' ? "wrote a" : "wrote b");
             letter = letter == 'a' ? 'b' : 'a';
         }

@@ -89,7 +89,7 @@ void typeCharacters(QWidget *widget, const QString &text)
 // Types text at the end of the memo, as the user would.
 void typeAtEnd(test::TestEditor &form, const QString &text)
 {
-    form.memo()->select(form.memo()->length(), form.memo()->length());
+    form.memo()->select(form.memo()->text().size(), form.memo()->text().size());
     bool latin1 = true;
     for (const QChar c : text)
         latin1 = latin1 && c.unicode() < 0x100;
@@ -278,7 +278,7 @@ void TestFrmScriv::formSettings()
 
     // The selection stays visible while the text control has no focus.
     memo->setText(u"selected text\nselected text\n"_qs);
-    memo->select(0, memo->length());
+    memo->select(0, memo->text().size());
     form.MainMenu1->setFocus();
     QTRY_VERIFY(!memo->hasFocus());
     const QRgb highlight = memo->palette().color(QPalette::Active, QPalette::Highlight).rgb();
@@ -772,7 +772,8 @@ void TestFrmScriv::controlTakesNoncharactersForBytes()
     memo.setText(all);
     const QString back = memo.text();
     QCOMPARE(back.size(), all.size());
-    QCOMPARE(memo.length(), all.size());
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo.position(), all.size());
     QCOMPARE(rewritten(back), QList<char32_t> { U'\r' });
     QCOMPARE(back.count(QLatin1Char('\r')), 0);
     // One line break: the CR's.
@@ -797,7 +798,9 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     QCOMPARE(memo.selectedText(), u"b\u2029\ufdd0"_qs);
     QCOMPARE(memo.selectionStart(), 3);
     QCOMPARE(memo.selectionEnd(), 6);
-    memo.select(memo.length(), 1);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo.position(), 11);
+    memo.select(11, 1);
     QCOMPARE(memo.anchor(), 11);
     QCOMPARE(memo.position(), 1);
 
@@ -830,9 +833,9 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     // left is always the start of the text.
     const QString words = u"ab \ufdd0\U0010FFFF x\ufdd1y"_qs;
     memo.setText(words);
-    memo.select(memo.length(), memo.length());
+    memo.select(words.size(), words.size());
     QStringList left;
-    while (memo.length() > 0 && left.size() < 10) {
+    while (!memo.text().isEmpty() && left.size() < 10) {
         QTest::keyClick(&memo, Qt::Key_Backspace, Qt::ControlModifier);
         left << memo.text();
     }
@@ -864,10 +867,12 @@ void TestFrmScriv::noncharactersAreWholeCharacters()
     memo.replaceSelectedText(u"\ufffe\u00e9"_qs);
     QCOMPARE(memo.text(), u"x\ufdd1\U0001FFFE\ufffe\u00e9\n"_qs);
     QCOMPARE(memo.position(), 6);
-    QCOMPARE(memo.length(), 7);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo.position(), 7);
     memo.replaceRange(1, 2, u"\U0010FFFF"_qs);
     QCOMPARE(memo.text(), u"x\U0010FFFF\U0001FFFE\ufffe\u00e9\n"_qs);
-    QCOMPARE(memo.length(), 8);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(memo.position(), 8);
     memo.select(3, 5);
     QCOMPARE(memo.selectedText(), u"\U0001FFFE"_qs);
 }
@@ -901,7 +906,7 @@ void TestFrmScriv::clickAndDropBesideNonCharacters()
     const int y = int(memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L)) + 2;
     const QPoint point(x(1) + int(at * (x(end) - x(1))), y);
     // From a caret after it, and from one before it.
-    for (const qsizetype from : { memo.length(), qsizetype(0) }) {
+    for (const qsizetype from : { text.size(), qsizetype(0) }) {
         memo.select(from, from);
         QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, point);
         QCOMPARE(memo.position(), expected.indexOf(QLatin1Char('X')));
@@ -998,7 +1003,7 @@ void TestFrmScriv::editKeepsTheRest()
     // Typed at the start, the last line changed, a line end added.
     memo->select(0, 0);
     typeCharacters(memo, u"new "_qs);
-    memo->select(memo->length() - 4, memo->length() - 1);
+    memo->select(memo->text().size() - 4, memo->text().size() - 1);
     QTest::keyClick(memo, Qt::Key_Delete);
     typeCharacters(memo, u"last"_qs);
     QTest::keyClick(memo, Qt::Key_Return);
@@ -1025,7 +1030,7 @@ void TestFrmScriv::clipboardKeepsMarks()
     QCOMPARE(clipboard->text(), u"a\u2029b\ufdd0"_qs);
 
     clipboard->setText(u"<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\r\nx\ry"_qs);
-    form.memo()->select(form.memo()->length(), form.memo()->length());
+    form.memo()->select(form.memo()->text().size(), form.memo()->text().size());
     form.Paste1->trigger();
     const QString expected = u"a\u2029b\ufdd0c\n<\ufdd1\ue000\U0010FFFE\U000F0000\u2028>\nx\ny"_qs;
     QCOMPARE(form.memo()->text(), expected);
