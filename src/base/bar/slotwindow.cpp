@@ -12,7 +12,7 @@ Result<qint32> SlotWindow::itemEnteringUp() const
 
 Status SlotWindow::up()
 {
-    // The last slot's tag must stay in range.
+    // The item the last slot then shows must stay in range.
     if (const Result<qint32> entering = itemEnteringUp(); !entering)
         return entering.error();
     const Result<qint32> moved = addInRange<qint32>(first, 1);
