@@ -4,7 +4,7 @@
 add_library(quorv_common INTERFACE)
 target_compile_features(quorv_common INTERFACE cxx_std_20)
 # A dropped Result is an error, not a warning.
-target_compile_options(quorv_common INTERFACE -Wall -Wextra -Werror=unused-result)
+target_compile_options(quorv_common INTERFACE -Wall -Wextra -Werror=unused-result -Werror=switch)
 target_compile_definitions(quorv_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
