@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gui/kit/formtable.h"
+
 #include <QWidget>
 
 #include <memory>
+#include <span>
+
+class QLabel;
 
 namespace quorv {
+
+class ImageBox;
+class Panel;
 
 // The splash window shown while the program starts.
 class TfrmBanner : public QWidget
@@ -20,6 +28,14 @@ public:
     void showNow();
 
 private:
+    // The splash's components, made by its table.
+    static std::span<const FormRow<TfrmBanner>> components();
+
+    Panel *pnlSplash = nullptr;
+    ImageBox *imgBann1 = nullptr;
+    QLabel *lblBann1 = nullptr;
+    QLabel *lblBann2 = nullptr;
+
     struct Captions;
     std::unique_ptr<Captions> m_captions;
     void putCaptions();
