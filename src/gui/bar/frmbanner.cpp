@@ -138,7 +138,6 @@ TfrmBanner::TfrmBanner(QWidget *parent)
         m_captions->labels[i]->setAccessibleName(m_captions->list[i].text);
         m_captions->labels[i]->setAlignment(m_captions->list[i].alignment);
     }
-    m_captions->painter = drawCaptions(m_captions->list);
 }
 
 TfrmBanner::~TfrmBanner()
@@ -147,10 +146,17 @@ TfrmBanner::~TfrmBanner()
         m_captions->painter.join();
 }
 
+void TfrmBanner::startCaptions()
+{
+    if (m_captions && !m_captions->painter.joinable())
+        m_captions->painter = drawCaptions(m_captions->list);
+}
+
 void TfrmBanner::putCaptions()
 {
     if (!m_captions)
         return;
+    startCaptions();
     m_captions->painter.join();
     for (std::size_t i = 0; i < m_captions->list.size(); ++i) {
         QLabel *label = m_captions->labels[i];

@@ -20,11 +20,13 @@ class TfrmBanner : public QWidget
 {
     Q_OBJECT
 public:
-    // Starts drawing the captions, in a thread of their own.
     explicit TfrmBanner(QWidget *parent = nullptr);
     ~TfrmBanner() override;
+    // Starts drawing the captions, in a thread of their own.
+    void startCaptions();
     // Shows the splash centred on the screen and paints it at once, with its
-    // captions (waiting for their drawing if it is not done yet).
+    // captions (drawing them first, or waiting for their drawing if it is not
+    // done yet).
     void showNow();
 
 private:
