@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/editorloader.h"
 #include "app/qtdesktop.h"
 #include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
@@ -10,7 +11,6 @@
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
-#include "gui/editor/frmscriv.h"
 #include "gui/kit/artwork.h"
 #include "gui/kit/deferredstyle.h"
 #include "gui/kit/desktop.h"
@@ -177,8 +177,9 @@ int main(int argc, char *argv[])
     // and then reused; a making that fails is reported by the handler's guard
     // and tried again at the next ask. The editor goes last, after the panel
     // whose View/Edit opens it.
-    FirstUse<TfrmScriv> frmScriv(
-        [&desktop, &frmLaunch] { return std::make_unique<TfrmScriv>(desktop, &frmLaunch); });
+    // The editor comes from its module, loaded then.
+    FirstUse<EditorWindow> frmScriv(
+        [&desktop, &frmLaunch] { return editorModule().makeEditor(desktop, &frmLaunch); });
     FirstUse<TfrmControl> frmControl([&] {
         auto control
             = std::make_unique<TfrmControl>(desktop, runHistory, startupFeedback, &frmLaunch);
@@ -186,7 +187,7 @@ int main(int argc, char *argv[])
         control->FormCreate(runHistory.stringList());
         control->setEditor({ [&frmScriv](const QString &file) { frmScriv.get().loadFile(file); },
                              [&frmScriv] { frmScriv.get().showModal(); },
-                             [&frmScriv] { return &frmScriv.get(); } });
+                             [&frmScriv] { return frmScriv.get().window(); } });
         return control;
     });
     FirstUse<TfrmProps> frmProps(

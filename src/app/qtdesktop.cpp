@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qtdesktop.h"
 
+#include "app/editorloader.h"
 #include "base/core/errors.h"
 #include "gui/kit/programfilter.h"
 #include "gui/kit/widgetsupport.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 
 namespace quorv {
 
@@ -164,9 +163,11 @@ bool QtDesktop::printDialog(QWidget *parent, QPrinter *printer)
 {
     if (programEnding())
         throw Dismissed();
-    QPrintDialog dialog(printer, parent ? parent : defaultBoxParent());
-    const int result = dialog.exec();
-    throwIfDismissed(&dialog);
+    // Only the editor prints: its module holds the print dialogs.
+    const std::unique_ptr<QDialog> dialog
+        = editorModule().makePrintDialog(printer, parent ? parent : defaultBoxParent());
+    const int result = dialog->exec();
+    throwIfDismissed(dialog.get());
     return result == QDialog::Accepted;
 }
 
@@ -174,9 +175,10 @@ bool QtDesktop::pageSetupDialog(QWidget *parent, QPrinter *printer)
 {
     if (programEnding())
         throw Dismissed();
-    QPageSetupDialog dialog(printer, parent ? parent : defaultBoxParent());
-    const int result = dialog.exec();
-    throwIfDismissed(&dialog);
+    const std::unique_ptr<QDialog> dialog
+        = editorModule().makePageSetupDialog(printer, parent ? parent : defaultBoxParent());
+    const int result = dialog->exec();
+    throwIfDismissed(dialog.get());
     return result == QDialog::Accepted;
 }
 
