@@ -137,6 +137,9 @@ TfrmBanner::TfrmBanner(QWidget *parent)
         m_captions->labels[i]->setFont(m_captions->list[i].font);
         m_captions->labels[i]->setAccessibleName(m_captions->list[i].text);
         m_captions->labels[i]->setAlignment(m_captions->list[i].alignment);
+        // Until their pictures come, the labels show nothing, so that the
+        // splash's show lays out no text in the faces that only the thread loads.
+        m_captions->labels[i]->clear();
     }
 }
 
@@ -169,10 +172,11 @@ void TfrmBanner::putCaptions()
 
 void TfrmBanner::showNow()
 {
-    putCaptions();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // Mapped at once, right after the bar; painted once its captions are in.
     show();
+    putCaptions();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

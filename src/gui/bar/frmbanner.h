@@ -25,8 +25,8 @@ public:
     // Starts drawing the captions, in a thread of their own.
     void startCaptions();
     // Shows the splash centred on the screen and paints it at once, with its
-    // captions (drawing them first, or waiting for their drawing if it is not
-    // done yet).
+    // captions (drawing them, or waiting for their drawing if it is not done
+    // yet, once the splash is shown).
     void showNow();
 
 private:

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The editor module: the table of gui/kit/editormodule.h.
+// The editor module's table (gui/kit/editormodule.h).
+#include "gui/kit/editormodule.h"
+
 #include "gui/editor/frmscriv.h"
 #include "gui/kit/desktop.h"
-#include "gui/kit/editormodule.h"
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
