@@ -6,11 +6,14 @@
 # (scripts/build.sh build), and build/bin/keywatch for rows 9b and 9c. Installs
 # nothing: see bench/README.md for what it needs (geany, for the references of
 # rows 9b and 11, is optional: without it those rows have none).
-# Usage: bench/goals.sh [RUNS]   (RUNS whole-program runs per figure, default 5)
+# Usage: bench/goals.sh [--startup] [RUNS]   (RUNS whole-program runs per figure, default 5)
+#   --startup measures only the start-up rows (2a, 2b, 2d, 2e, 3a to 3d).
 #   QUORV_OPEN_REFERENCE=PROGRAM also times the first openings (rows 12) of
 #   PROGRAM, another build of the program, beside this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+STARTUP_ONLY=''
+if [ "${1:-}" = --startup ]; then STARTUP_ONLY=yes; shift; fi
 RUNS=${1:-5}
 BIN=${QUORV_BENCH_BIN:-build/bin}
 
@@ -33,6 +36,7 @@ log "making the files"
 for items in 30 1000 100000; do
     QT_QPA_PLATFORM=offscreen run 60 "$BIN/bench_goals" home "$WORK/home$items" "$items" > /dev/null
 done
+if [ -z "$STARTUP_ONLY" ]; then
 TEXT=$WORK/text10.txt
 run 60 "$BIN/bench_goals" text "$TEXT" $((10 << 20)) 100000 > /dev/null
 TEXT_BYTES=$(stat -c %s "$TEXT")
@@ -45,6 +49,7 @@ run 120 "$BIN/bench_goals" text "$WORK/text100.txt" $((100 << 20)) 0 > /dev/null
 log "scroll clicks"
 click1k=$(run 300 "$BIN/bench_goals" scroll 1000 200 | value click_ms)
 click100k=$(run 300 "$BIN/bench_goals" scroll 100000 200 | value click_ms)
+fi
 
 # 2, 3. The whole program with 30 and 100,000 items against the empty window,
 # run in turn: first map, and resident memory 2 s after the start.
@@ -63,6 +68,25 @@ for r in $(seq "$RUNS"); do
     done
 done
 
+startupRows() { # the start-up rows of the table
+    local q30rss q100krss erss diff
+    q30rss=$(m q30.rss) q100krss=$(m q100000.rss) erss=$(m empty.rss)
+    diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 1024 }')
+    row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
+        "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
+    ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
+    ratioRow "2d. memory 2 s after start, Qt window with one label (for comparison; ref. empty)" \
+        "$(mib "$(m label.rss)")" "$(mib "$erss")" - MiB
+    ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms
+    ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
+    ratioRow "3c. first map, Qt window with one label (for comparison; ref. empty)" \
+        "$(round "$(m label.map)")" "$(round "$(m empty.map)")" - ms
+    ratioRow "2e. memory 2 s after start, 30 items (ref. Qt window with one label)" "$(mib "$q30rss")" \
+        "$(mib "$(m label.rss)")" 1.10 MiB
+    ratioRow "3d. first map, 30 items (ref. Qt window with one label)" "$(round "$(m q30.map)")" \
+        "$(round "$(m label.map)")" 1.05 ms
+}
+if [ -z "$STARTUP_ONLY" ]; then
 # 2c. Idle: the context switches of all the bar's threads in 10 s, from 17 s
 # to 27 s after the start. The clock ticks every 15 s from the bar's creation,
 # each tick within 5 % of its time (Qt's coarse timers), so the first one
@@ -304,6 +328,8 @@ for r in $(seq "$RUNS"); do
     [ -z "$OPEN_REFERENCE" ] || firstOpenings openref "$OPEN_REFERENCE"
 done
 
+fi
+
 m() { median < "$WORK/$1"; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -329,24 +355,14 @@ echo "Quorvell performance goals: medians of $RUNS runs ($(date -u '+%Y-%m-%d %H
 echo
 row what Quorvell reference ratio goal met
 row --- --- --- --- --- ---
+if [ -n "$STARTUP_ONLY" ]; then
+    startupRows
+    exit 0
+fi
 ratioRow "1. scroll click to repaint, 100,000 items (ref. 1,000)" "$(round "$click100k")" "$(round "$click1k")" 1.2 ms
-q30rss=$(m q30.rss) q100krss=$(m q100000.rss) erss=$(m empty.rss)
-diff=$(awk -v a="$q100krss" -v b="$q30rss" 'BEGIN { printf "%+.1f", (a - b) / 1024 }')
-row "2a. memory 2 s after start, 100,000 items (ref. 30)" "$(mib "$q100krss") MiB" "$(mib "$q30rss") MiB" \
-    "$diff MiB" "<= +2 MiB" "$(awk -v d="$diff" 'BEGIN { print (d <= 2 ? "yes" : "no") }')"
-ratioRow "2b. memory 2 s after start, 30 items (ref. empty Qt window)" "$(mib "$q30rss")" "$(mib "$erss")" 1.25 MiB
 row "2c. idle: context switches from 17 s to 27 s after start, all threads" "$idle" "-" "-" "0" \
     "$(awk -v n="$idle" 'BEGIN { print (n == 0 ? "yes" : "no") }')"
-ratioRow "2d. memory 2 s after start, Qt window with one label (for comparison; ref. empty)" \
-    "$(mib "$(m label.rss)")" "$(mib "$erss")" - MiB
-ratioRow "3a. first map, 100,000 items (ref. 30)" "$(round "$(m q100000.map)")" "$(round "$(m q30.map)")" 1.2 ms
-ratioRow "3b. first map, 30 items (ref. empty Qt window)" "$(round "$(m q30.map)")" "$(round "$(m empty.map)")" 1.5 ms
-ratioRow "3c. first map, Qt window with one label (for comparison; ref. empty)" \
-    "$(round "$(m label.map)")" "$(round "$(m empty.map)")" - ms
-ratioRow "2e. memory 2 s after start, 30 items (ref. Qt window with one label)" "$(mib "$q30rss")" \
-    "$(mib "$(m label.rss)")" 1.10 MiB
-ratioRow "3d. first map, 30 items (ref. Qt window with one label)" "$(round "$(m q30.map)")" \
-    "$(round "$(m label.map)")" 1.05 ms
+startupRows
 ratioRow "4a. 10 MiB file, View/Edit to text painted (ref. l3afpad with its start)" \
     "$(round "$(m edit.ms)")" "$(round "$(m l3a.ms)")" 0.6 ms
 ratioRow "4b. 10 MiB file, memory added (ref. the file's size)" "$(mib "$(m edit.rss)")" "$(mib $((TEXT_BYTES / 1024)))" 3 MiB

@@ -49,7 +49,7 @@ icon_sizes=(16 22 24 32 48 64 128 256 512)
 
 installed_files() {
     local missing=0 f
-    for f in bin/quorvell share/applications/quorvell.desktop share/metainfo/*.metainfo.xml \
+    for f in bin/quorvell lib*/quorvell/modules/quorvell-editor.so share/applications/quorvell.desktop share/metainfo/*.metainfo.xml \
         share/icons/hicolor/scalable/apps/quorvell.svg share/man/man1/quorvell.1.gz \
         share/doc/quorvell/copyright share/doc/quorvell/changelog.gz; do
         # shellcheck disable=SC2086 # the metainfo name is a pattern
@@ -92,6 +92,8 @@ check_shown "appstreamcli validate --pedantic" \
     appstreamcli validate --pedantic "$prefix"/share/metainfo/*.metainfo.xml
 check "desktop entry names the installed program and icon" entry_refers
 check "installed program under Xvfb (e2e bar test)" tests/e2e/bar.sh "$prefix/bin/quorvell"
+# The editor comes from its installed module, found relative to the program.
+check "installed program opens its editor (e2e editor test)" tests/e2e/editor.sh "$prefix/bin/quorvell"
 
 # --help and --version answer without a display, and the manual page reads.
 options() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/editorloader.h"
 #include "app/qtdesktop.h"
 #include "base/core/instancelock.h"
 #include "base/core/settingsdir.h"
@@ -10,7 +11,6 @@
 #include "gui/bar/frmlaunch.h"
 #include "gui/dialogs/frmcontrol.h"
 #include "gui/dialogs/frmprops.h"
-#include "gui/editor/frmscriv.h"
 #include "gui/kit/artwork.h"
 #include "gui/kit/deferredstyle.h"
 #include "gui/kit/desktop.h"
@@ -155,11 +155,14 @@ int main(int argc, char *argv[])
     const std::unique_ptr<X11RootWatch> rootWatch = X11RootWatch::open();
     StartupFeedback startupFeedback(rootWatch.get());
 
-    // The splash is made first: its captions are drawn while the bar is made
-    // and shown, and it shows right after the bar.
+    // The splash is made first and its captions are drawn while the bar is
+    // shown, so that it shows right after the bar. Drawn while the bar is
+    // made, they would slow its making down: both threads would work on the
+    // one heap, and the bar's window needs no font before it is mapped.
     auto frmBanner = std::make_unique<TfrmBanner>();
     TfrmLaunch frmLaunch(desktop, settings, runHistory, { startupFeedback, rootWatch.get() });
     frmLaunch.FormCreate();
+    frmBanner->startCaptions();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
 
@@ -174,8 +177,9 @@ int main(int argc, char *argv[])
     // and then reused; a making that fails is reported by the handler's guard
     // and tried again at the next ask. The editor goes last, after the panel
     // whose View/Edit opens it.
-    FirstUse<TfrmScriv> frmScriv(
-        [&desktop, &frmLaunch] { return std::make_unique<TfrmScriv>(desktop, &frmLaunch); });
+    // The editor comes from its module, loaded then.
+    FirstUse<EditorWindow> frmScriv(
+        [&desktop, &frmLaunch] { return editorModule().makeEditor(desktop, &frmLaunch); });
     FirstUse<TfrmControl> frmControl([&] {
         auto control
             = std::make_unique<TfrmControl>(desktop, runHistory, startupFeedback, &frmLaunch);
@@ -183,7 +187,7 @@ int main(int argc, char *argv[])
         control->FormCreate(runHistory.stringList());
         control->setEditor({ [&frmScriv](const QString &file) { frmScriv.get().loadFile(file); },
                              [&frmScriv] { frmScriv.get().showModal(); },
-                             [&frmScriv] { return &frmScriv.get(); } });
+                             [&frmScriv] { return frmScriv.get().window(); } });
         return control;
     });
     FirstUse<TfrmProps> frmProps(

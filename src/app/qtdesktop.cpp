@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qtdesktop.h"
 
+#include "app/editorloader.h"
 #include "base/core/errors.h"
 #include "gui/kit/programfilter.h"
 #include "gui/kit/widgetsupport.h"
@@ -11,8 +12,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
+
+#include <memory>
 
 namespace quorv {
 
@@ -46,15 +47,16 @@ private:
     QString m_defaultSuffix;
 };
 
-// Shows one of Qt's printer dialogs (QPrintDialog, QPageSetupDialog) on
-// printer; true when it was accepted.
-template<typename PrinterDialog> bool execPrinterDialog(QWidget *parent, QPrinter *printer)
+// Shows a printer dialog (print, page setup) that make makes for its parent;
+// true when it was accepted. Only the editor prints: its module holds the
+// printer dialogs.
+template<typename Make> bool execPrinterDialog(QWidget *parent, Make make)
 {
     if (programEnding())
         throw Dismissed();
-    PrinterDialog dialog(printer, parent ? parent : defaultBoxParent());
-    const int result = dialog.exec();
-    throwIfDismissed(&dialog);
+    const std::unique_ptr<QDialog> dialog = make(parent ? parent : defaultBoxParent());
+    const int result = dialog->exec();
+    throwIfDismissed(dialog.get());
     return result == QDialog::Accepted;
 }
 
@@ -174,12 +176,16 @@ FileDialogAnswer QtDesktop::fileDialog(QWidget *parent, const FileDialogRequest 
 
 bool QtDesktop::printDialog(QWidget *parent, QPrinter *printer)
 {
-    return execPrinterDialog<QPrintDialog>(parent, printer);
+    return execPrinterDialog(parent, [printer](QWidget *owner) {
+        return editorModule().makePrintDialog(printer, owner);
+    });
 }
 
 bool QtDesktop::pageSetupDialog(QWidget *parent, QPrinter *printer)
 {
-    return execPrinterDialog<QPageSetupDialog>(parent, printer);
+    return execPrinterDialog(parent, [printer](QWidget *owner) {
+        return editorModule().makePageSetupDialog(printer, owner);
+    });
 }
 
 int QtDesktop::execModal(QDialog *dialog)

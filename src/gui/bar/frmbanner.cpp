@@ -21,13 +21,6 @@ namespace quorv {
 
 namespace {
 
-constexpr ComponentRow BannerComponents[] = {
-    { ComponentKind::Panel, u"pnlSplash", u"", 0, 0, 316, 176 },
-    { ComponentKind::Image, u"imgBann1", u"pnlSplash", 8, 16, 120, 110 },
-    { ComponentKind::Label, u"lblBann1", u"pnlSplash", 136, 24, 164, 43, u"Quorvell" },
-    { ComponentKind::Label, u"lblBann2", u"pnlSplash", 136, 72, 87, 19, u"For Linux" },
-};
-
 QFont serif(int pixels, bool bold, bool italic)
 {
     QFont font = formFont(FontFace::Serif, pixels);
@@ -78,6 +71,30 @@ std::thread drawCaptions(std::vector<Caption> &captions)
 
 } // namespace
 
+std::span<const FormRow<TfrmBanner>> TfrmBanner::components()
+{
+    using F = TfrmBanner;
+    static constexpr FormRow<F> Rows[] = {
+        { &F::pnlSplash, u"pnlSplash", { 0, 0, 316, 176 } },
+        { .member = &F::imgBann1,
+          .name = u"imgBann1",
+          .place = { 8, 16, 120, 110 },
+          .parent = &F::pnlSplash },
+        { .member = &F::lblBann1,
+          .name = u"lblBann1",
+          .place = { 136, 24, 164, 43 },
+          .caption = u"Quorvell",
+          .parent = &F::pnlSplash },
+        { .member = &F::lblBann2,
+          .name = u"lblBann2",
+          .place = { 136, 72, 87, 19 },
+          .caption = u"For Linux",
+          .parent = &F::pnlSplash },
+    };
+    static_assert(wellFormed(Rows));
+    return Rows;
+}
+
 // The captions' labels, what they show, and the thread that draws it.
 struct TfrmBanner::Captions
 {
@@ -94,21 +111,18 @@ TfrmBanner::TfrmBanner(QWidget *parent)
     setFont(formFont(FontFace::Sans, 13));
     setFixedSize(316, 176);
 
-    buildForm(this, BannerComponents);
-    auto *panel = component<Panel>(this, u"pnlSplash"_qs);
-    panel->setColor(QColor(192, 192, 192));
-    panel->setBevelWidth(2);
+    buildForm(this, components());
+    pnlSplash->setColor(QColor(192, 192, 192));
+    pnlSplash->setBevelWidth(2);
 
-    auto *picture = component<ImageBox>(this, u"imgBann1"_qs);
-    picture->setPicture(Icon(artwork::splashPicture()));
+    imgBann1->setPicture(Icon(artwork::splashPicture()));
 
     // The captions show pictures of their texts (drawCaptions); a screen
     // reader still reads the texts.
     m_captions = std::make_unique<Captions>();
-    m_captions->labels
-        = { component<QLabel>(this, u"lblBann1"_qs), component<QLabel>(this, u"lblBann2"_qs) };
-    QLabel *const title = m_captions->labels[0];
-    QLabel *const platform = m_captions->labels[1];
+    m_captions->labels = { lblBann1, lblBann2 };
+    QLabel *const title = lblBann1;
+    QLabel *const platform = lblBann2;
     m_captions->list = {
         { title->text(), serif(37, true, true), Qt::AlignCenter, title->size(), false, {} },
         // The caption keeps its place; it may need more room than its design width.
@@ -123,8 +137,10 @@ TfrmBanner::TfrmBanner(QWidget *parent)
         m_captions->labels[i]->setFont(m_captions->list[i].font);
         m_captions->labels[i]->setAccessibleName(m_captions->list[i].text);
         m_captions->labels[i]->setAlignment(m_captions->list[i].alignment);
+        // Until their pictures come, the labels show nothing, so that the
+        // splash's show lays out no text in the faces that only the thread loads.
+        m_captions->labels[i]->clear();
     }
-    m_captions->painter = drawCaptions(m_captions->list);
 }
 
 TfrmBanner::~TfrmBanner()
@@ -133,10 +149,17 @@ TfrmBanner::~TfrmBanner()
         m_captions->painter.join();
 }
 
+void TfrmBanner::startCaptions()
+{
+    if (m_captions && !m_captions->painter.joinable())
+        m_captions->painter = drawCaptions(m_captions->list);
+}
+
 void TfrmBanner::putCaptions()
 {
     if (!m_captions)
         return;
+    startCaptions();
     m_captions->painter.join();
     for (std::size_t i = 0; i < m_captions->list.size(); ++i) {
         QLabel *label = m_captions->labels[i];
@@ -149,10 +172,11 @@ void TfrmBanner::putCaptions()
 
 void TfrmBanner::showNow()
 {
-    putCaptions();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // Mapped at once, right after the bar; painted once its captions are in.
     show();
+    putCaptions();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

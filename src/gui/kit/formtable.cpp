@@ -118,23 +118,6 @@ QWidget *ComponentBuilder::add(ComponentKind kind, QWidget *parent, const char16
 
 } // namespace detail
 
-void buildForm(QWidget *form, std::span<const ComponentRow> rows, Placement placement)
-{
-    detail::ComponentBuilder builder(form, placement);
-    for (const ComponentRow &row : rows) {
-        const QString parentName = QString::fromUtf16(row.parent);
-        QWidget *parent = parentName.isEmpty() ? form : component<QWidget>(form, parentName);
-        builder.add(row.kind, parent, row.name, { row.left, row.top, row.width, row.height },
-                    row.caption, row.hint, *row.buddy != u'\0');
-    }
-    // Buddies may come later in the table than their labels.
-    for (const ComponentRow &row : rows) {
-        if (*row.buddy)
-            component<QLabel>(form, QString::fromUtf16(row.name))
-                ->setBuddy(component<QWidget>(form, QString::fromUtf16(row.buddy)));
-    }
-}
-
 namespace detail {
 
 QMenu *addMenu(QMenuBar *bar, const char16_t *name, const char16_t *caption)

@@ -28,14 +28,8 @@ class QMenuBar;
 
 namespace quorv {
 
-// A form declared as one table, row for row: kind, name, parent, place, size,
-// caption, hint and, for a label, the component it labels (its buddy, which
-// assistive technology then names by the label). The name is the component's
-// objectName; the parent is another row's name, or empty for the form itself.
-// A label without a buddy of its own whose caption has a mnemonic is the buddy
-// of the next row's component. A component with a hint but no caption is named
-// by its hint. The rows find each other by name; FormRow below is the same
-// table with the form's members in place of the names.
+// The kinds of component that a form's table makes (FormRow below names them
+// by the class of the member that keeps the component).
 enum class ComponentKind {
     Panel, // Panel
     Label, // QLabel
@@ -54,34 +48,11 @@ enum class ComponentKind {
     HelpButton, // the same with the Help glyph
 };
 
-struct ComponentRow
-{
-    ComponentKind kind;
-    const char16_t *name;
-    const char16_t *parent;
-    int left, top, width, height;
-    const char16_t *caption = u"";
-    const char16_t *hint = u"";
-    const char16_t *buddy = u"";
-};
-
 // How a table places its components. Fixed: left and top are client
 // coordinates in the parent, width and height the size. Grid: left and top are
 // the column and row of a cell of the parent's grid, width and height the
 // columns and rows the component spans; the form takes the size its grid needs.
 enum class Placement { Fixed, Grid };
-
-// Creates the components of rows on form, in order.
-void buildForm(QWidget *form, std::span<const ComponentRow> rows,
-               Placement placement = Placement::Fixed);
-
-// The component of form named name; asserts that it exists and has type T.
-template<typename T> T *component(const QWidget *form, const QString &name)
-{
-    T *found = form->findChild<T *>(name);
-    Q_ASSERT_X(found, "quorv::component", qPrintable(name));
-    return found;
-}
 
 // A component's place in its parent: left, top, width and height in pixels
 // (Placement::Fixed), or column, row, columns and rows of the parent's grid
@@ -103,13 +74,16 @@ using ComponentMember
                    QCheckBox * Form::*, QComboBox * Form::*, QWidget * Form::*,
                    RadioGroup * Form::*, QGroupBox * Form::*, QRadioButton * Form::*>;
 
-// A form declared as one table of typed rows, row for row as ComponentRow, but
-// each row is the member of the form that keeps its component: the compiler
-// finds the components, and their class follows from the member's type. The
-// name is the component's objectName; the parent is another, earlier row's
-// member, or none for the form; a button with a glyph shows that standard
-// glyph right of its caption. Labels get their buddies and components their
-// accessible names as with ComponentRow.
+// A form declared as one table, row for row: the member of the form that keeps
+// the component, its name, place and size, caption, parent, hint, the
+// component it labels (for a label: its buddy, which assistive technology then
+// names by the label) and its glyph. The compiler finds the components, and
+// their class follows from the member's type. The name is the component's
+// objectName; the parent is another, earlier row's member, or none for the
+// form; a button with a glyph shows that standard glyph right of its caption.
+// A label without a buddy of its own whose caption has a mnemonic is the buddy
+// of the next row's component. A component with a hint but no caption is named
+// by its hint.
 template<typename Form> struct FormRow
 {
     ComponentMember<Form> member;

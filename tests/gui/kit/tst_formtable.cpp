@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace quorv;
@@ -76,6 +77,25 @@ constexpr FormRow<T> TypedRows[] = {
 };
 static_assert(wellFormed(TypedRows));
 
+// A form laid out in grids, with a group box of its own.
+class GridForm : public QWidget
+{
+public:
+    QLineEdit *edtText = nullptr;
+    QGroupBox *grpSide = nullptr;
+    QRadioButton *rdoLeft = nullptr;
+    QRadioButton *rdoRight = nullptr;
+};
+
+// A label and two edits, the label's buddy left to the table.
+class BuddyForm : public QWidget
+{
+public:
+    QLabel *lblText = nullptr;
+    QLineEdit *edtText = nullptr;
+    QLineEdit *edtOther = nullptr;
+};
+
 // Tables that make no form.
 constexpr FormRow<T> ChildFirst[] = {
     { .member = &T::lblIn, .name = u"lblIn", .place = {}, .parent = &T::pnlBox },
@@ -137,15 +157,19 @@ private Q_SLOTS:
 
 void TestFormTable::fixedPlaces()
 {
-    static constexpr ComponentRow Rows[] = {
-        { ComponentKind::Panel, u"pnlBox", u"", 3, 232, 45, 34 },
-        { ComponentKind::Label, u"lblIn", u"pnlBox", 2, 2, 41, 30, u"", u"A hint" },
+    static constexpr FormRow<T> Rows[] = {
+        { &T::pnlBox, u"pnlBox", { 3, 232, 45, 34 } },
+        { .member = &T::lblIn,
+          .name = u"lblIn",
+          .place = { 2, 2, 41, 30 },
+          .parent = &T::pnlBox,
+          .hint = u"A hint" },
     };
-    QWidget form;
+    TypedForm form;
     buildForm(&form, Rows);
     QVERIFY(!form.layout());
-    QCOMPARE(component<QWidget>(&form, u"pnlBox"_qs)->geometry(), QRect(3, 232, 45, 34));
-    auto *label = component<QLabel>(&form, u"lblIn"_qs);
+    QCOMPARE(form.pnlBox->geometry(), QRect(3, 232, 45, 34));
+    QLabel *label = form.lblIn;
     QCOMPARE(label->parentWidget()->objectName(), u"pnlBox"_qs);
     QCOMPARE(label->geometry(), QRect(2, 2, 41, 30));
     QCOMPARE(label->toolTip(), u"A hint"_qs);
@@ -155,29 +179,30 @@ void TestFormTable::fixedPlaces()
 // own components in a grid; the form takes the size its grid needs.
 void TestFormTable::gridCells()
 {
-    static constexpr ComponentRow Rows[] = {
-        { ComponentKind::Edit, u"edtText", u"", 1, 0, 2, 1 },
-        { ComponentKind::GroupBox, u"grpSide", u"", 2, 1, 1, 2, u"Side" },
-        { ComponentKind::RadioButton, u"rdoLeft", u"grpSide", 0, 0, 1, 1, u"&Left" },
-        { ComponentKind::RadioButton, u"rdoRight", u"grpSide", 1, 0, 1, 1, u"&Right" },
+    using G = GridForm;
+    static constexpr FormRow<G> Rows[] = {
+        { &G::edtText, u"edtText", { 1, 0, 2, 1 } },
+        { &G::grpSide, u"grpSide", { 2, 1, 1, 2 }, u"Side" },
+        { &G::rdoLeft, u"rdoLeft", { 0, 0, 1, 1 }, u"&Left", &G::grpSide },
+        { &G::rdoRight, u"rdoRight", { 1, 0, 1, 1 }, u"&Right", &G::grpSide },
     };
-    QWidget form;
+    static_assert(wellFormed(Rows));
+    GridForm form;
     buildForm(&form, Rows, Placement::Grid);
     QCOMPARE(form.layout()->sizeConstraint(), QLayout::SetFixedSize);
-    const auto expect = [&](const char16_t *name, Cell want) {
-        const Cell got = cellOf(component<QWidget>(&form, QString::fromUtf16(name)));
+    const auto expect = [&](QWidget *widget, Cell want) {
+        const Cell got = cellOf(widget);
         QCOMPARE(got.row, want.row);
         QCOMPARE(got.column, want.column);
         QCOMPARE(got.rowSpan, want.rowSpan);
         QCOMPARE(got.columnSpan, want.columnSpan);
     };
-    expect(u"edtText", { 0, 1, 1, 2 });
-    expect(u"grpSide", { 1, 2, 2, 1 });
-    expect(u"rdoLeft", { 0, 0, 1, 1 });
-    expect(u"rdoRight", { 0, 1, 1, 1 });
-    QCOMPARE(component<QGroupBox>(&form, u"grpSide"_qs)->title(), u"Side"_qs);
-    QCOMPARE(component<QWidget>(&form, u"rdoRight"_qs)->parentWidget()->objectName(),
-             u"grpSide"_qs);
+    expect(form.edtText, { 0, 1, 1, 2 });
+    expect(form.grpSide, { 1, 2, 2, 1 });
+    expect(form.rdoLeft, { 0, 0, 1, 1 });
+    expect(form.rdoRight, { 0, 1, 1, 1 });
+    QCOMPARE(form.grpSide->title(), u"Side"_qs);
+    QCOMPARE(form.rdoRight->parentWidget()->objectName(), u"grpSide"_qs);
 }
 
 // Only a label with a mnemonic gets a buddy: a buddy also names its edit for
@@ -195,16 +220,19 @@ void TestFormTable::labelBuddy()
 {
     QFETCH(QString, caption);
     QFETCH(bool, buddy);
-    const ComponentRow rows[] = {
-        { ComponentKind::Label, u"lblText", u"", 0, 0, 80, 16,
+    using B = BuddyForm;
+    const FormRow<B> rows[] = {
+        { &B::lblText,
+          u"lblText",
+          { 0, 0, 80, 16 },
           reinterpret_cast<const char16_t *>(caption.utf16()) },
-        { ComponentKind::Edit, u"edtText", u"", 0, 16, 80, 22 },
-        { ComponentKind::Edit, u"edtOther", u"", 0, 40, 80, 22 },
+        { &B::edtText, u"edtText", { 0, 16, 80, 22 } },
+        { &B::edtOther, u"edtOther", { 0, 40, 80, 22 } },
     };
-    QWidget form;
+    BuddyForm form;
     buildForm(&form, rows);
-    QWidget *expected = buddy ? component<QLineEdit>(&form, u"edtText"_qs) : nullptr;
-    QCOMPARE(component<QLabel>(&form, u"lblText"_qs)->buddy(), expected);
+    QWidget *expected = buddy ? form.edtText : nullptr;
+    QCOMPARE(form.lblText->buddy(), expected);
 }
 
 // Each row makes its menu or entry, named, in order, kept in the form's member
