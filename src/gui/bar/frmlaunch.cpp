@@ -781,8 +781,8 @@ void TfrmLaunch::launchSlot(int k)
         typed = m_desktop.inputBox(this, QStringLiteral("Parameters"),
                                    QStringLiteral("Enter parameters:"), QString());
     const SplitCommand command = bar::launchCommand(item, typed);
-    LaunchProgram(m_services.feedback, command.program, command.parameters, item.WorkDir, item.Name,
-                  item.IconFile);
+    LaunchProgram(m_desktop, m_services.feedback, command.program, command.parameters, item.WorkDir,
+                  item.Name, item.IconFile);
 }
 
 QRect TfrmLaunch::dialogPlace(int leftOnLeftSide, int rightOffset, int top) const

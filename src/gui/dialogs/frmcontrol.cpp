@@ -273,7 +273,8 @@ void TfrmControl::cboRunFileChange()
 void TfrmControl::btnRunFileClick()
 {
     if (const std::optional<RunRequest> run = runRequestFor(cboRunFile->currentText()))
-        LaunchProgram(m_feedback, run->program, run->parameters, run->directory, run->displayName);
+        LaunchProgram(m_desktop, m_feedback, run->program, run->parameters, run->directory,
+                      run->displayName);
 }
 
 void TfrmControl::btnBrowseClick()

@@ -8,8 +8,9 @@
 
 namespace quorv {
 
-void LaunchProgram(StartupFeedback &feedback, const QString &program, const QString &parameters,
-                   const QString &directory, const QString &displayName, const QString &sourceEntry)
+void LaunchProgram(Desktop &desktop, StartupFeedback &feedback, const QString &program,
+                   const QString &parameters, const QString &directory, const QString &displayName,
+                   const QString &sourceEntry)
 {
     // Once the launch knows what it starts (a document's program, an entry's
     // icon), the program gets a startup id and the desktop hears of the start;
@@ -34,7 +35,7 @@ void LaunchProgram(StartupFeedback &feedback, const QString &program, const QStr
         !started) {
         if (begun)
             feedback.cancel(id);
-        desktop().error(nullptr, started.error().message());
+        desktop.error(nullptr, started.error().message());
     }
 }
 

@@ -24,7 +24,7 @@ void TestReporting::refusedLaunchShowsOneError()
     ScriptedDesktop desktop;
     RecordingShell shell(2);
     StartupFeedback feedback(nullptr);
-    LaunchProgram(feedback, u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
+    LaunchProgram(desktop, feedback, u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs, u"My Editor"_qs);
     QCOMPARE(shell.calls, QList<ShellCall>({ { u"edit"_qs, u"notes.txt"_qs, u"/home/u"_qs } }));
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].kind, MessageKind::Error);
@@ -41,7 +41,7 @@ void TestReporting::startedLaunchShowsNothing()
     ScriptedDesktop desktop;
     RecordingShell shell(42);
     StartupFeedback feedback(nullptr);
-    LaunchProgram(feedback, u"edit"_qs, QString(), QString(), u"Ed"_qs);
+    LaunchProgram(desktop, feedback, u"edit"_qs, QString(), QString(), u"Ed"_qs);
     QCOMPARE(shell.calls.size(), 1);
     QVERIFY(desktop.messages.isEmpty());
 }
