@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
+
+#include <dlfcn.h>
 
 namespace quorv {
 
@@ -16,13 +18,19 @@ const EditorModule &editorModule()
         return *loaded;
     const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/'
                                          + QStringLiteral(QUORV_EDITOR_MODULE));
-    // Kept loaded until the program ends.
-    QLibrary library(path);
+    // Every symbol is bound at once, so that a module that does not fit the
+    // program is refused here; it stays loaded until the program ends.
+    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *entry = module ? ::dlsym(module, "quorvEditorModule") : nullptr;
+    if (!entry) {
+        const char *why = ::dlerror();
+        const QString reason = why ? QString::fromLocal8Bit(why) : path;
+        if (module)
+            ::dlclose(module);
+        throw Error(QStringLiteral("The editor cannot be loaded: %1").arg(reason));
+    }
     using Entry = const EditorModule *(*)();
-    const auto entry = reinterpret_cast<Entry>(library.resolve("quorvEditorModule"));
-    if (!entry)
-        throw Error(QStringLiteral("The editor cannot be loaded: %1").arg(library.errorString()));
-    loaded = entry();
+    loaded = reinterpret_cast<Entry>(entry)();
     return *loaded;
 }
 
