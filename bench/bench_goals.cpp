@@ -51,6 +51,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace quorv;
@@ -209,6 +211,28 @@ int makeHome(const QString &root, int items, bool reverse = false)
     return 0;
 }
 
+// Waits until the settings file under configHome is as old as the settings
+// file indexes only (ProfileFile::settledAge): a user's file is older than
+// that when the bar is clicked.
+void waitSettled(const QString &configHome)
+{
+    const QByteArray path = QFile::encodeName(configHome + u"/quorvell/quorv.ini"_qs);
+    const auto ageMs = [&path] {
+        struct stat info
+        {
+        };
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (::stat(path.constData(), &info) != 0)
+            return qint64(0);
+        const auto ms
+            = [](const timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+        return ms(now) - std::max(ms(info.st_mtim), ms(info.st_ctim));
+    };
+    while (ageMs() < ProfileFile::settledAge().count() + 10)
+        QThread::msleep(20);
+}
+
 // Lines of about 75 characters of words, with `count` needles spread evenly.
 int makeText(const QString &path, qint64 size, qint64 count)
 {
@@ -281,6 +305,7 @@ int scroll(int items, int clicks, bool reverse)
     QTemporaryDir home;
     if (makeHome(home.path(), items, reverse) != 0)
         return 1;
+    waitSettled(home.path());
     return withBar(home.path(), [&](TfrmLaunch &bar, BenchDesktop &desktop) {
         if (!QTest::qWaitForWindowExposed(&bar) || bar.slotCount() == 0) {
             std::fprintf(stderr, "the bar did not show\n");
@@ -353,6 +378,7 @@ int store(const QString &configHome, int times)
 int readItem(const QString &configHome, int times)
 {
     qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+    waitSettled(configHome);
     const SettingsFile settings(SettingsFile::defaultPath());
     std::vector<double> ms;
     QString value;

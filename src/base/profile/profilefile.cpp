@@ -15,8 +15,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -78,6 +80,18 @@ FileIdentity identityOf(const struct stat &info)
     return { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
 }
 
+std::atomic<std::chrono::milliseconds::rep> g_settledAge { 2000 };
+
+// Whether both times of the file are at least settledAge old.
+bool settled(const FileIdentity &identity)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ms = [](const timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    const qint64 newest = std::max(ms(identity.modified), ms(identity.changed));
+    return ms(now) - newest >= g_settledAge.load();
+}
+
 // The one index kept between reads, of one section of one file.
 class KeptIndex
 {
@@ -108,6 +122,14 @@ public:
             return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // Whether the index of path's section is kept for this version of the file.
+    static bool holds(const QString &path, const FileIdentity &identity, QStringView section)
+    {
+        const std::lock_guard lock(s_mutex);
+        return s_kept && s_kept->path == path && s_kept->identity == identity
+            && s_kept->index.section() == section.toString().toCaseFolded();
     }
 
     static void keep(const QString &path, const FileIdentity &identity, ProfileIndex index)
@@ -676,7 +698,8 @@ std::optional<ProfileValues> ProfileFile::scanFile(QStringView section,
     std::optional<ProfileValues> values
         = ProfileScan(section, keys).scan(readNext, ProfileScan::BlockSize, &passed);
     m_state = values ? State::Read : tooLarge ? State::TooLarge : State::Unreadable;
-    if (values && keys.size() == 1 && passed > IndexFrom) {
+    if (values && keys.size() == 1 && passed > IndexFrom && settled(identity)
+        && !KeptIndex::holds(m_path, identity, section)) {
         // A key far into a long section: the next reads of the file use an index.
         total = 0;
         std::optional<ProfileIndex> index = ProfileIndex::build(section, readNext);
@@ -787,6 +810,16 @@ void ProfileFile::readWhole() const
 ProfileFile::KeptIndexSize ProfileFile::keptIndex(const QString &path)
 {
     return KeptIndex::size(path);
+}
+
+std::chrono::milliseconds ProfileFile::settledAge()
+{
+    return std::chrono::milliseconds(g_settledAge.load());
+}
+
+std::chrono::milliseconds ProfileFile::setSettledAge(std::chrono::milliseconds age)
+{
+    return std::chrono::milliseconds(g_settledAge.exchange(age.count()));
 }
 
 Status ProfileFile::save()

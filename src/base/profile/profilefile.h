@@ -8,6 +8,7 @@
 #include "base/core/result.h"
 #include "base/profile/profilescan.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -212,7 +213,9 @@ private:
 // than IndexFrom bytes of its section builds a ProfileIndex of that section,
 // kept for the process (one at a time) while the file is the one indexed: the
 // same device, inode, size and change and modification times, checked before
-// every use; a save through any ProfileFile of the path drops it. Writes are
+// every use; a save through any ProfileFile of the path drops it. A file whose
+// times are younger than settledAge() is not indexed, since another change
+// within the same tick of the file system's clock would leave them as they are. Writes are
 // kept until save(), which finds each in the file by a scan and writes the new
 // file from the old one's bytes around them, copied file to file (up to
 // ScannedWrites of them; more, a read after writes, a new file or one written
@@ -246,6 +249,11 @@ public:
 
     // A single-key read that passes this much of its section indexes it.
     static constexpr qsizetype IndexFrom = qsizetype(1) << 20;
+    // How old a file's change and modification times must be for an index
+    // (2 s, beyond the coarsest clock of the usual file systems); the setter,
+    // for tests, answers the previous age.
+    static std::chrono::milliseconds settledAge();
+    static std::chrono::milliseconds setSettledAge(std::chrono::milliseconds age);
 
     explicit ProfileFile(QString path, Access access = Access::Read);
     ~ProfileFile();

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +81,9 @@ class TestProfileFile : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The tests' files are indexed as soon as they are written, but in
+    // youngFileIsIndexedOnceSettled.
+    void initTestCase() { ProfileFile::setSettledAge(std::chrono::milliseconds(0)); }
     void readsIntegersAndBooleans_data();
     void readsIntegersAndBooleans();
     void readsText_data();
@@ -96,6 +101,7 @@ private Q_SLOTS:
     void fileReadsFarKeysAsTheParse();
     void indexFollowsChangesOfTheFile_data();
     void indexFollowsChangesOfTheFile();
+    void youngFileIsIndexedOnceSettled();
     void scannedWritesWriteAsTheIndex_data();
     void scannedWritesWriteAsTheIndex();
     void fileStoresAsTheDocument_data();
@@ -541,6 +547,39 @@ void TestProfileFile::indexFollowsChangesOfTheFile_data()
     QTest::newRow("appended-before-key") << u"insert"_qs;
     QTest::newRow("replaced-by-rename") << u"rename"_qs;
     QTest::newRow("own-store") << u"store"_qs;
+}
+
+// A file changed within settledAge is scanned, never indexed: a change within
+// the same tick of the file system's clock would not show in its times.
+void TestProfileFile::youngFileIsIndexedOnceSettled()
+{
+    const auto age = std::chrono::milliseconds(400);
+    ProfileFile::setSettledAge(age);
+    const auto restore
+        = qScopeGuard([] { ProfileFile::setSettledAge(std::chrono::milliseconds(0)); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"quorv.ini"_qs);
+    QElapsedTimer written;
+    writeFile(path, longSection("Key=old\n", "\n"));
+    written.start();
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"old"_qs);
+    if (written.elapsed() < age.count() - 50)
+        QCOMPARE(ProfileFile::keptIndex(path).lines, qsizetype(0));
+    // Rewritten at once, the same size: the scan reads the new value.
+    writeFile(path, longSection("Key=new\n", "\n"));
+    written.start();
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"new"_qs);
+    if (written.elapsed() < age.count() - 50)
+        QCOMPARE(ProfileFile::keptIndex(path).lines, qsizetype(0));
+    // Once settled, a far read indexes it.
+    QDeadlineTimer deadline(10000);
+    while (ProfileFile::keptIndex(path).lines == 0 && !deadline.hasExpired()) {
+        QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"new"_qs);
+        QTest::qWait(50);
+    }
+    QVERIFY(ProfileFile::keptIndex(path).lines > 0);
+    QVERIFY(written.elapsed() >= age.count() - 20); // the coarse clock lags a tick at most
+    QCOMPARE(ProfileFile(path).readText(u"S", u"Key", u"DEF"_qs), u"new"_qs);
 }
 
 void TestProfileFile::indexFollowsChangesOfTheFile()
