@@ -151,6 +151,8 @@ package_files() {
         grep -qxF "$f" <<< "$listing" || { echo "missing: $f"; bad=1; }
     done
     grep -qE '^\./usr/share/metainfo/.*\.metainfo\.xml$' <<< "$listing" || { echo "no metainfo"; bad=1; }
+    grep -qE '^\./usr/lib/(.+/)?quorvell/modules/quorvell-editor\.so$' <<< "$listing" \
+        || { echo "no editor module"; bad=1; }
     return $bad
 }
 

@@ -13,9 +13,12 @@ start_x 1024 768
 accessibility_bus
 
 # A copy of the program beside a module folder of the test's own.
-MODULE=$(find "$(realpath "$(dirname "$BUILT")/..")" -name 'quorvell-editor.so' -print -quit)
-[ -n "$MODULE" ] || fail "no editor module beside $BUILT"
-RELATIVE=${MODULE#"$(realpath "$(dirname "$BUILT")/..")"/}
+# QUORV_TEST_MODULE: the built module, found by the program relative to its folder.
+MODULE=$(realpath "${QUORV_TEST_MODULE:?the built editor module}")
+[ -f "$MODULE" ] || fail "no editor module at $MODULE"
+ROOT=$(realpath "$(dirname "$BUILT")/..")
+RELATIVE=${MODULE#"$ROOT"/}
+[ "$RELATIVE" != "$MODULE" ] || fail "the module $MODULE is not below $ROOT"
 mkdir -p "$WORK/tree/bin"
 cp "$BUILT" "$WORK/tree/bin/quorvell"
 PROGRAM=$WORK/tree/bin/quorvell
