@@ -155,14 +155,11 @@ int main(int argc, char *argv[])
     const std::unique_ptr<X11RootWatch> rootWatch = X11RootWatch::open();
     StartupFeedback startupFeedback(rootWatch.get());
 
-    // The splash is made first and its captions are drawn while the bar is
-    // shown, so that it shows right after the bar. Drawn while the bar is
-    // made, they would slow its making down: both threads would work on the
-    // one heap, and the bar's window needs no font before it is mapped.
+    // The splash is made first: its captions are drawn while the bar is made
+    // and shown, and it shows right after the bar.
     auto frmBanner = std::make_unique<TfrmBanner>();
     TfrmLaunch frmLaunch(desktop, settings, runHistory, { startupFeedback, rootWatch.get() });
     frmLaunch.FormCreate();
-    frmBanner->startCaptions();
     frmLaunch.showBar();
     instance.publish(x11DisplayName(), quint64(frmLaunch.winId()));
 

@@ -137,10 +137,8 @@ TfrmBanner::TfrmBanner(QWidget *parent)
         m_captions->labels[i]->setFont(m_captions->list[i].font);
         m_captions->labels[i]->setAccessibleName(m_captions->list[i].text);
         m_captions->labels[i]->setAlignment(m_captions->list[i].alignment);
-        // Until their pictures come, the labels show nothing, so that the
-        // splash's show lays out no text in the faces that only the thread loads.
-        m_captions->labels[i]->clear();
     }
+    m_captions->painter = drawCaptions(m_captions->list);
 }
 
 TfrmBanner::~TfrmBanner()
@@ -149,17 +147,10 @@ TfrmBanner::~TfrmBanner()
         m_captions->painter.join();
 }
 
-void TfrmBanner::startCaptions()
-{
-    if (m_captions && !m_captions->painter.joinable())
-        m_captions->painter = drawCaptions(m_captions->list);
-}
-
 void TfrmBanner::putCaptions()
 {
     if (!m_captions)
         return;
-    startCaptions();
     m_captions->painter.join();
     for (std::size_t i = 0; i < m_captions->list.size(); ++i) {
         QLabel *label = m_captions->labels[i];
@@ -172,11 +163,10 @@ void TfrmBanner::putCaptions()
 
 void TfrmBanner::showNow()
 {
+    putCaptions();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    // Mapped at once, right after the bar; painted once its captions are in.
     show();
-    putCaptions();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -20,13 +20,11 @@ class TfrmBanner : public QWidget
 {
     Q_OBJECT
 public:
+    // Starts drawing the captions, in a thread of their own.
     explicit TfrmBanner(QWidget *parent = nullptr);
     ~TfrmBanner() override;
-    // Starts drawing the captions, in a thread of their own.
-    void startCaptions();
     // Shows the splash centred on the screen and paints it at once, with its
-    // captions (drawing them, or waiting for their drawing if it is not done
-    // yet, once the splash is shown).
+    // captions (waiting for their drawing if it is not done yet).
     void showNow();
 
 private:

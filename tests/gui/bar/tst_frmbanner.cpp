@@ -36,7 +36,6 @@ class TestFrmBanner : public QObject
 private Q_SLOTS:
     void keepsNoFaceOfItsOwn();
     void captionsLookAsLabelsDrawThem();
-    void captionsStartedBeforeTheShow();
 };
 
 void TestFrmBanner::keepsNoFaceOfItsOwn()
@@ -77,24 +76,6 @@ void TestFrmBanner::captionsLookAsLabelsDrawThem()
     const QImage texts = banner.grab().toImage();
     QCOMPARE(pictures.size(), QSize(316, 176));
     QVERIFY(pictures == texts);
-}
-
-// The captions' thread started before the show (as the start does, while the
-// bar shows) draws what a show alone draws, a second start changes nothing,
-// and a splash that never shows still ends its thread.
-void TestFrmBanner::captionsStartedBeforeTheShow()
-{
-    {
-        TfrmBanner unshown;
-        unshown.startCaptions();
-    }
-    TfrmBanner early;
-    early.startCaptions();
-    early.startCaptions();
-    early.showNow();
-    TfrmBanner late;
-    late.showNow();
-    QCOMPARE(early.grab().toImage(), late.grab().toImage());
 }
 
 QTEST_MAIN(TestFrmBanner)
