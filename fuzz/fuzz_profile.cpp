@@ -102,29 +102,20 @@ void checkScanAgainstIndex(const QByteArray &bytes, qsizetype blockSize)
                                                       : std::optional<QString>(found->value));
         }
         check(doc.readTexts(section, keys) == expected);
-        qsizetype given = 0;
-        const auto inBlocks
-            = ProfileScan(section, keys)
-                  .scan(
-                      [&](char *data, qsizetype size) {
-                          const qsizetype n = std::min(size, bytes.size() - given);
-                          std::memcpy(data, bytes.constData() + given, std::size_t(n));
-                          given += n;
-                          return n;
-                      },
-                      blockSize);
-        check(inBlocks && *inBlocks == expected);
-        // The index of the section's key lines, built in blocks, reads the same.
-        given = 0;
-        const std::optional<ProfileIndex> index = ProfileIndex::build(
-            section,
-            [&](char *data, qsizetype size) {
+        // The document's bytes in blocks, from the start at each call.
+        const auto fromStart = [&bytes] {
+            return [&bytes, given = qsizetype(0)](char *data, qsizetype size) mutable {
                 const qsizetype n = std::min(size, bytes.size() - given);
                 std::memcpy(data, bytes.constData() + given, std::size_t(n));
                 given += n;
                 return n;
-            },
-            blockSize);
+            };
+        };
+        const auto inBlocks = ProfileScan(section, keys).scan(fromStart(), blockSize);
+        check(inBlocks && *inBlocks == expected);
+        // The index of the section's key lines, built in blocks, reads the same.
+        const std::optional<ProfileIndex> index
+            = ProfileIndex::build(section, fromStart(), blockSize);
         check(index.has_value());
         ProfileValues indexed;
         const ProfileIndex::Outcome outcome = index->read(
